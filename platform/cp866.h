@@ -1,0 +1,28 @@
+// Code page 866: the system's text is CP866 bytes; the host speaks UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quern {
+
+// The Unicode glyph of each CP866 byte as the text screen shows it, control codes included.
+char32_t cp866Glyph(unsigned char byte);
+
+// CP866 text to UTF-8 for the host: bytes below 0x80 stay as they are (so line
+// breaks and tabs keep their meaning), the upper half becomes its Cyrillic or box glyph.
+std::string toUtf8(std::string_view cp866);
+// The screen's view: every byte as its glyph, control codes included.
+std::string screenToUtf8(std::string_view cp866);
+// UTF-8 to CP866; a character the code page lacks becomes '?', a malformed byte too.
+std::string toCp866(std::string_view utf8);
+// Host file names to CP866 and back. Names are usually UTF-8; a name that is not
+// valid UTF-8 is taken as CP866 bytes already.
+std::string hostNameToCp866(std::string_view host);
+
+std::string encodeUtf8(char32_t cp);
+
+// Source files are UTF-8: `cp("Ошибка ")` gives the system's CP866 text.
+inline std::string cp(std::string_view utf8) { return toCp866(utf8); }
+
+}  // namespace quern

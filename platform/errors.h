@@ -1,0 +1,97 @@
+// Errors are values of one kind, handed to one default error handler.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quern {
+
+struct Error {
+  enum class Severity { Error, Warning };
+  Severity severity = Severity::Error;
+  std::string subsystem;    // "DBFQRN", "BASE", ...; empty shows "???"
+  int subcode = 0;          // 0 shows "???"
+  int dosCode = 0;          // DOS error code, 0 when none
+  std::string description;  // CP866
+  std::string operation;    // the file name or the operation, CP866
+  bool canRetry = false;
+  bool canDefault = false;
+};
+
+// The subsystem name of the table engine, which is also its driver name.
+inline constexpr const char* kEngineSubsystem = "DBFQRN";
+
+// Subcodes of the errors this system raises.
+namespace subcode {
+inline constexpr int kArgument = 1001;       // BASE: argument error of an operation
+inline constexpr int kOpenTable = 1001;      // DBFQRN: the table file cannot be opened
+inline constexpr int kOpenMemo = 1002;       // DBFQRN: the memo file cannot be opened
+inline constexpr int kCreate = 1004;         // DBFQRN: a new file cannot be created
+inline constexpr int kRead = 1010;           // DBFQRN: read error
+inline constexpr int kWrite = 1011;          // DBFQRN: write error
+inline constexpr int kCorruption = 1012;     // DBFQRN: damaged table or memo file
+}  // namespace subcode
+
+// What the default handling decided, for the operation that raised the error.
+enum class Recovery { Retry, Default };
+
+// Thrown to end the program with an exit code; main() catches it after the
+// stack has unwound, so every file is closed on the way out.
+struct ProgramExit {
+  int code;
+};
+
+// The alert's first line: "Ошибка DBFQRN/1001  <description>: <operation>".
+std::string errorHeadline(const Error& e);
+// The whole alert text, lines separated by ';' as an alert box takes them.
+std::string errorMessage(const Error& e);
+
+// How the default handler asks the user. Quit ends the program.
+enum class Choice { Quit, Retry, Default };
+using ErrorAsker = std::function<Choice(const Error&)>;
+
+// Chooses how errors are asked: the full alert box once a terminal backend is
+// installed; a question on the terminal; none at all (take the Quit path).
+void setErrorAsker(ErrorAsker asker);
+// An asker that questions the user on stdin/stderr (no screen of its own).
+Choice askOnTerminalLines(const Error& e);
+// True when standard input is a terminal, so a person can be asked.
+bool canAskUser();
+
+// The default error handling: a quiet default for an in-use open that allows
+// one, otherwise asks. "Завершить" writes the message and the active routines
+// to the error output and throws ProgramExit{1}.
+Recovery handleError(const Error& e);
+
+// The routines of ours that are active, for the "Вызов из" lines.
+class CallStack {
+ public:
+  struct Frame {
+    const char* name;
+    int line;
+  };
+  static std::vector<Frame>& frames();
+};
+
+// Marks a routine as active for its lifetime; `at` records the current line.
+class ActiveRoutine {
+ public:
+  ActiveRoutine(const char* name, int line) { CallStack::frames().push_back({name, line}); index_ = CallStack::frames().size() - 1; }
+  ~ActiveRoutine() { CallStack::frames().pop_back(); }
+  ActiveRoutine(const ActiveRoutine&) = delete;
+  ActiveRoutine& operator=(const ActiveRoutine&) = delete;
+  void at(int line) { CallStack::frames()[index_].line = line; }
+
+ private:
+  size_t index_;
+};
+
+#define QUERN_ROUTINE(name) ::quern::ActiveRoutine activeRoutine_(name, __LINE__)
+#define QUERN_LINE() activeRoutine_.at(__LINE__)
+
+// Writes the "Завершить" report to the error output: the message, then one
+// "Вызов из NAME(LINE)" line per active routine, innermost first.
+void writeTermination(const Error& e);
+
+}  // namespace quern

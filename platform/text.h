@@ -1,0 +1,40 @@
+// The system's text rules, once: positions from 1, substrings with 0 and negative
+// starts, its trim, `=` versus `==`, upper/lower over code page 866.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quern {
+
+bool isBlankChar(char c);                 // space, tab, CR, LF
+bool isBlankText(std::string_view s);     // only blanks (the empty text too)
+
+std::string trimLeft(std::string_view s);   // drops leading space, tab, CR, LF
+std::string trimRight(std::string_view s);  // drops trailing spaces only
+std::string allTrim(std::string_view s);    // both of the above
+
+// SUBSTR: start counts from 1; 0 means 1; negative counts from the end;
+// a missing length runs to the end; a length of 0 or less gives "".
+std::string substr(std::string_view s, long start, std::optional<long> length = std::nullopt);
+std::string left(std::string_view s, long n);
+std::string right(std::string_view s, long n);
+// Position (from 1) of the first occurrence of needle, 0 when absent or needle is empty.
+long at(std::string_view needle, std::string_view haystack);
+long rat(std::string_view needle, std::string_view haystack);  // last occurrence
+
+std::string padRight(std::string_view s, long width, char fill = ' ');  // cut or padded to width
+std::string padLeft(std::string_view s, long width, char fill = ' ');
+std::string padCenter(std::string_view s, long width, char fill = ' ');
+std::string replicate(std::string_view s, long times);
+
+char upperChar(char c);  // Latin a-z and every Cyrillic letter of code page 866
+char lowerChar(char c);
+std::string upper(std::string_view s);
+std::string lower(std::string_view s);
+
+// `=` with exact comparison off: a equals b when a begins with b (everything equals "").
+bool textEquals(std::string_view a, std::string_view b);
+
+}  // namespace quern

@@ -1,0 +1,87 @@
+// The table engine "DBFQRN": DBF tables with FPT memo files, in 255 work areas.
+// This header is the engine's whole promise to its callers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/value.h"
+
+namespace quern {
+
+struct OpenRequest {
+  std::string name;      // DOS-style table name; ".DBF" is added when it has no extension
+  std::string alias;     // empty: the table's base name, upper-cased
+  std::string driver;    // empty: the default driver "DBFQRN"
+  bool newArea = true;   // open in the lowest free work area
+  std::optional<bool> shared;  // not given: the EXCLUSIVE setting decides
+  bool readOnly = false;
+};
+
+// Arguments of a memo compaction: (block size, progress, step) or (progress, step), all optional.
+struct MemoPackOptions {
+  std::optional<int> blockSize;                    // kept only when 16..1024 and a multiple of 16
+  std::function<void(long recordNumber)> progress; // called every `step` records
+  long step = 0;
+  // Reads the arguments as a routine call passes them.
+  static MemoPackOptions fromValues(const std::vector<Value>& args);
+};
+
+class Tables {
+ public:
+  static constexpr int kAreas = 255;
+
+  explicit Tables(Env& env);
+  ~Tables();  // closes every area
+  Tables(const Tables&) = delete;
+  Tables& operator=(const Tables&) = delete;
+
+  // Opens a table. Errors go to the default error handling (open errors 1001 for
+  // the table, 1002 for its memo file, with retry and default allowed; a table in
+  // use by another process gives DOS error 32, which fails quietly). Returns false
+  // when the open failed; the chosen work area is then left empty.
+  bool use(const OpenRequest& request);
+  // Removes the records marked as deleted. Nothing happens in an empty area.
+  void pack();
+  // Rewrites the memo file with only the memos that records refer to.
+  bool memoPack(const MemoPackOptions& options = {});
+  void close();     // the current area; nothing happens when it is empty
+  void closeAll();
+
+  bool select(std::string_view alias);  // false when no area has that alias
+  void selectArea(int area);            // 1..255; 0 selects the lowest free area
+  int currentArea() const;
+  bool isOpen() const;                  // a table is open in the current area
+
+  void goTop();
+  void skip(long count = 1);
+  bool eof() const;  // true at once for an empty table or an empty area
+  long recordNumber() const;
+  long recordCount() const;
+  bool deleted() const;  // the current record is marked as deleted
+
+  // The value of a field of the current record of the area with that alias:
+  // texts for C (and memo contents for M), numbers, dates, logicals. NIL when
+  // the alias or the field is unknown.
+  Value field(std::string_view alias, std::string_view fieldName);
+  Value field(std::string_view fieldName);  // in the current area
+
+  // A progress observer for long work (the packer's progress line): the table's
+  // file name, what is being done ("pack" or "memo"), and the fraction done.
+  using ProgressObserver = std::function<void(const std::string& file, const char* what, double fraction)>;
+  void setProgressObserver(ProgressObserver observer);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The work areas of the program.
+Tables& tables();
+
+}  // namespace quern

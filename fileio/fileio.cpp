@@ -1,0 +1,107 @@
+#include "fileio/fileio.h"
+
+#include "platform/text.h"
+
+namespace quern {
+
+int64_t FILEPOS(DosFiles& fs, int handle) { return fs.seek(handle, 0, 1); }
+
+int64_t FILESIZE(DosFiles& fs, int handle) {
+  int64_t here = FILEPOS(fs, handle);
+  int64_t size = fs.seek(handle, 0, 2);
+  fs.seek(handle, here, 0);
+  return size;
+}
+
+bool FEOF(DosFiles& fs, int handle) {
+  int64_t size = FILESIZE(fs, handle);
+  return size == FILEPOS(fs, handle);
+}
+
+int64_t FILETOP(DosFiles& fs, int handle) { return fs.seek(handle, 0, 0); }
+int64_t FILEBOTTOM(DosFiles& fs, int handle) { return fs.seek(handle, 0, 2); }
+
+int64_t FWRITELN(DosFiles& fs, int handle, const std::string& line) {
+  std::string out = line + "\r\n";
+  return fs.write(handle, out, static_cast<int64_t>(out.size()));
+}
+
+std::string FREADLN(DosFiles& fs, int handle, const ReadLineOptions& options) {
+  const std::string& delimiter = options.delimiter;
+  const auto width = static_cast<int64_t>(std::max(1L, options.window));
+  const auto dl = static_cast<int64_t>(delimiter.size());
+  const int64_t size = FILESIZE(fs, handle);
+
+  bool atEnd = false;
+  std::string gathered, window;
+  int64_t got = 0;
+  for (long line = 1; line <= options.count;) {
+    window.assign(static_cast<size_t>(width), ' ');
+    got = fs.read(handle, window, width);
+    int64_t p = at(delimiter, window);
+    // A delimiter cut by the window's end: read the rest of it so the line is not
+    // mistaken for part of a longer one.
+    if (p == 0 && dl > 1 && got == width) {
+      for (int64_t k = dl - 1; k >= 1; --k) {
+        if (window.compare(window.size() - static_cast<size_t>(k), static_cast<size_t>(k), delimiter, 0,
+                           static_cast<size_t>(k)) != 0)
+          continue;
+        std::string more(static_cast<size_t>(dl - k), ' ');
+        int64_t extra = fs.read(handle, more, dl - k);
+        window += more.substr(0, static_cast<size_t>(extra));
+        got += extra;
+        p = at(delimiter, window);
+        break;
+      }
+    }
+    if (FILEPOS(fs, handle) == size && (p == 0 || p + dl - 1 > got)) {
+      atEnd = true;
+      break;
+    }
+    if (p > 0) {
+      // Just past the delimiter: the first byte of the next line.
+      const int64_t keep = p - 1 + dl;
+      fs.seek(handle, keep - got, 1);
+      window.resize(static_cast<size_t>(keep));
+      ++line;
+    }
+    gathered += window;
+  }
+  if (atEnd) gathered += window.substr(0, static_cast<size_t>(std::max<int64_t>(got, 0)));
+  long cut = at(delimiter, gathered);
+  if (cut > 0) gathered.resize(static_cast<size_t>(cut - 1));
+  return gathered;
+}
+
+namespace {
+
+int handleArg(const std::vector<Value>& args) {
+  const Value& h = arg(args, 0);
+  return h.isNumber() ? static_cast<int>(h.num()) : -1;
+}
+
+Value whole(int64_t v) { return Value::num(static_cast<double>(v)); }
+
+}  // namespace
+
+void registerFileioRoutines(RoutineTable& table) {
+  table.add("FEOF", [](std::vector<Value>& a) { return Value(FEOF(files(), handleArg(a))); });
+  table.add("FREADLN", [](std::vector<Value>& a) {
+    ReadLineOptions o;
+    if (arg(a, 1).isNumber()) o.count = static_cast<long>(arg(a, 1).num());
+    if (arg(a, 2).isNumber()) o.window = static_cast<long>(arg(a, 2).num());
+    if (arg(a, 3).isText()) o.delimiter = arg(a, 3).text();
+    if (o.delimiter.empty()) argumentError("FREADLN");
+    return Value(FREADLN(files(), handleArg(a), o));
+  });
+  table.add("FILEPOS", [](std::vector<Value>& a) { return whole(FILEPOS(files(), handleArg(a))); });
+  table.add("FILESIZE", [](std::vector<Value>& a) { return whole(FILESIZE(files(), handleArg(a))); });
+  table.add("FILETOP", [](std::vector<Value>& a) { return whole(FILETOP(files(), handleArg(a))); });
+  table.add("FILEBOTTOM", [](std::vector<Value>& a) { return whole(FILEBOTTOM(files(), handleArg(a))); });
+  table.add("FWRITELN", [](std::vector<Value>& a) {
+    if (!arg(a, 1).isText()) argumentError("FWRITELN");
+    return whole(FWRITELN(files(), handleArg(a), arg(a, 1).text()));
+  });
+}
+
+}  // namespace quern

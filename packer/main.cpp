@@ -1,0 +1,27 @@
+// quern-pack: started without arguments in the folder that holds ATRIUM.INI.
+#include <cstdio>
+
+#include "packer/packer.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/stream_backend.h"
+#include "platform/table/tables.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    // The program takes no options; refusing them keeps a mistyped command from packing a database.
+    std::fprintf(stderr, "usage: %s (no arguments; run it in the folder that holds ATRIUM.INI)\n", argv[0]);
+    return 2;
+  }
+  quern::StreamBackend out(stdout);
+  quern::console().setBackend(&out);
+  int code = 0;
+  try {
+    code = quern::MAIN();
+  } catch (const quern::ProgramExit& exit) {
+    code = exit.code;
+  }
+  quern::tables().closeAll();
+  out.finish();
+  return code;
+}

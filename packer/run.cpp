@@ -1,0 +1,131 @@
+#include "packer/packer.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/memvars.h"
+#include "platform/table/tables.h"
+#include "platform/text.h"
+
+namespace quern {
+namespace {
+
+Value sum(const Value& a, const Value& b) { return Value::num(a.num() + b.num()); }
+Value difference(const Value& a, const Value& b) { return Value::num(a.num() - b.num()); }
+
+void addTo(const char* total, const Value& amount) {
+  Value* v = memvars().find(total);
+  if (v == nullptr || !v->isNumber()) argumentError(total);
+  *v = sum(*v, amount);
+}
+
+std::string basedir() { return memvars().find("BASEDIR")->text(); }
+
+}  // namespace
+
+Value FSIZE(const std::string& name) {
+  auto entries = files().directory(name);
+  return Value::fixed(entries.empty() ? 0 : static_cast<double>(entries.front().size), 10);
+}
+
+void SAYBASELEN(const std::string& name, const Value& oldSize, const Value& newSize) {
+  Console& con = console();
+  con.printLine({Value(padRight(name, report::kNameWidth))});
+  con.print({oldSize});
+  con.print({newSize});
+  const Value released = difference(oldSize, newSize);
+  con.print({released});
+  addTo("OLDSIZE", oldSize);
+  addTo("NEWSIZE", newSize);
+  addTo("RELEASED", released);
+}
+
+int MAIN() {
+  QUERN_ROUTINE("MAIN");
+  Memvars& vars = memvars();
+  Console& con = console();
+  Tables& t = tables();
+  vars.declarePublic("OLDSIZE", Value::fixed(0));
+  vars.declarePublic("NEWSIZE", Value::fixed(0));
+  vars.declarePublic("RELEASED", Value::fixed(0));
+  vars.declarePublic("BASEDIR", Value(""));
+
+  con.clear();
+  con.printLine({Value(report::kTitle)});
+  QUERN_LINE();
+  SETPUBLIC();
+
+  // Indexes are not rebuilt: the programs that use the database do that.
+  for (const auto& entry : files().directory(basedir() + "*.cdx")) {
+    addTo("OLDSIZE", Value::fixed(static_cast<double>(entry.size)));
+    files().erase(basedir() + entry.name);
+  }
+  con.printLine({Value(report::kIndexes), *vars.find("OLDSIZE"), Value(")")});
+  con.printLine({Value(report::kHeader)});
+  con.printLine({Value(report::kRule)});
+
+  const OpenRequest catalog{basedir() + "QUERN", "AREAS", "", true, std::nullopt, false};
+  Value oldSize = FSIZE(basedir() + "QUERN.DBF");
+  QUERN_LINE();
+  t.use(catalog);
+  t.pack();
+  t.memoPack();
+  t.close();
+  SAYBASELEN("QUERN.DBF", oldSize, FSIZE(basedir() + "QUERN.DBF"));
+
+  QUERN_LINE();
+  t.use(catalog);
+  t.goTop();
+  while (!t.eof()) {
+    const Value name = t.field("AREAS", "FILENAME");
+    if (!name.isText()) argumentError("ALLTRIM");
+    const std::string fileToPack = basedir() + allTrim(name.text());
+    if (files().exists(fileToPack + ".dbf")) {
+      const Value oldTable = FSIZE(fileToPack + ".dbf");
+      const Value oldMemo = FSIZE(fileToPack + ".fpt");
+      QUERN_LINE();
+      t.use({fileToPack, "", "DBFQRN", true, std::nullopt, false});
+      t.memoPack(MemoPackOptions::fromValues({Value(), Value(), Value()}));
+      t.pack();
+      t.memoPack();
+      t.close();
+      SAYBASELEN(fileToPack + ".DBF", oldTable, FSIZE(fileToPack + ".dbf"));
+      SAYBASELEN(fileToPack + ".FPT", oldMemo, FSIZE(fileToPack + ".fpt"));
+    }
+    t.select("AREAS");
+    t.skip(1);
+  }
+
+  con.printLine({Value(report::kRule)});
+  con.printLine({Value(report::kTotal)});
+  con.print({*vars.find("OLDSIZE")});
+  con.print({*vars.find("NEWSIZE")});
+  con.print({*vars.find("RELEASED")});
+  return 0;
+}
+
+void registerPackerRoutines(RoutineTable& table) {
+  table.add("SETPUBLIC", [](std::vector<Value>&) {
+    SETPUBLIC();
+    return Value();
+  });
+  table.add("CONFIG", [](std::vector<Value>& a) {
+    if (!arg(a, 0).isText()) argumentError("CONFIG");
+    CONFIG(arg(a, 0).text());
+    return Value();
+  });
+  table.add("ISNUMERIC", [](std::vector<Value>& a) {
+    if (!arg(a, 0).isText()) argumentError("ISNUMERIC");
+    return Value(ISNUMERIC(arg(a, 0).text()));
+  });
+  table.add("FSIZE", [](std::vector<Value>& a) {
+    // An unusable name gives 0.
+    return arg(a, 0).isText() ? FSIZE(arg(a, 0).text()) : Value::fixed(0);
+  });
+  table.add("SAYBASELEN", [](std::vector<Value>& a) {
+    if (!arg(a, 0).isText() || !arg(a, 1).isNumber() || !arg(a, 2).isNumber()) argumentError("SAYBASELEN");
+    SAYBASELEN(arg(a, 0).text(), arg(a, 1), arg(a, 2));
+    return Value();
+  });
+}
+
+}  // namespace quern

@@ -89,6 +89,12 @@ class PosixFile final : public File {
 
   const std::string& path() const override { return path_; }
 
+  FileId id() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return {};
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  }
+
  private:
   int fd_;
   std::string path_;
@@ -159,6 +165,7 @@ class PosixEnv final : public Env {
     entry->name = baseName(path);
     entry->regular = S_ISREG(st.st_mode);
     entry->size = static_cast<uint64_t>(st.st_size);
+    entry->id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     return Status::ok();
   }
 

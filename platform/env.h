@@ -14,6 +14,15 @@
 
 namespace quern {
 
+// Which file a name or an open handle denotes (device and inode on the host).
+// Lock protocols compare the file they locked with the file a name now names.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool known() const { return device != 0 || inode != 0; }
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
 // An open file with positional access. Not thread-safe; the system is single-threaded.
 class File {
  public:
@@ -30,6 +39,8 @@ class File {
   // The lock lasts until the file is closed.
   virtual Status lock() = 0;
   virtual const std::string& path() const = 0;
+  // The file this handle has open; unknown ({}) when the Env cannot tell.
+  virtual FileId id() { return {}; }
 };
 
 struct OpenMode {
@@ -43,6 +54,7 @@ struct DirEntry {
   std::string name;  // without folder
   uint64_t size = 0;
   bool regular = false;  // an ordinary file (not a folder, device, ...)
+  FileId id;             // filled by stat(); unknown ({}) when the Env cannot tell
 };
 
 class Env {

@@ -35,6 +35,12 @@ inline constexpr const char* kTotal = "                 Total:                ";
 inline constexpr int kNameWidth = 40;
 }  // namespace report
 
+// The report's fixed lines, printed as MAIN prints them.
+void printTitle();
+void printIndexLine();
+void printReportHeader();
+void printTotals();
+
 // SETPUBLIC, CONFIG, ISNUMERIC, FSIZE and SAYBASELEN by name.
 void registerPackerRoutines(RoutineTable& table);
 

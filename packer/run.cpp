@@ -39,6 +39,24 @@ void SAYBASELEN(const std::string& name, const Value& oldSize, const Value& newS
   addTo("RELEASED", released);
 }
 
+void printTitle() { console().printLine({Value(report::kTitle)}); }
+
+void printIndexLine() { console().printLine({Value(report::kIndexes), *memvars().find("OLDSIZE"), Value(")")}); }
+
+void printReportHeader() {
+  console().printLine({Value(report::kHeader)});
+  console().printLine({Value(report::kRule)});
+}
+
+void printTotals() {
+  Console& con = console();
+  con.printLine({Value(report::kRule)});
+  con.printLine({Value(report::kTotal)});
+  con.print({*memvars().find("OLDSIZE")});
+  con.print({*memvars().find("NEWSIZE")});
+  con.print({*memvars().find("RELEASED")});
+}
+
 int MAIN() {
   QUERN_ROUTINE("MAIN");
   Memvars& vars = memvars();
@@ -50,7 +68,7 @@ int MAIN() {
   vars.declarePublic("BASEDIR", Value(""));
 
   con.clear();
-  con.printLine({Value(report::kTitle)});
+  printTitle();
   QUERN_LINE();
   SETPUBLIC();
 
@@ -59,9 +77,8 @@ int MAIN() {
     addTo("OLDSIZE", Value::fixed(static_cast<double>(entry.size)));
     files().erase(basedir() + entry.name);
   }
-  con.printLine({Value(report::kIndexes), *vars.find("OLDSIZE"), Value(")")});
-  con.printLine({Value(report::kHeader)});
-  con.printLine({Value(report::kRule)});
+  printIndexLine();
+  printReportHeader();
 
   const OpenRequest catalog{basedir() + "QUERN", "AREAS", "", true, std::nullopt, false};
   Value oldSize = FSIZE(basedir() + "QUERN.DBF");
@@ -95,11 +112,7 @@ int MAIN() {
     t.skip(1);
   }
 
-  con.printLine({Value(report::kRule)});
-  con.printLine({Value(report::kTotal)});
-  con.print({*vars.find("OLDSIZE")});
-  con.print({*vars.find("NEWSIZE")});
-  con.print({*vars.find("RELEASED")});
+  printTotals();
   return 0;
 }
 

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "packer/packer.h"
+#include "platform/console.h"
+#include "platform/memvars.h"
+#include "platform/number.h"
+
+namespace quern {
+namespace {
+
+class Report : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console().reset();
+    memvars().clear();
+    memvars().declarePublic("OLDSIZE", Value::fixed(0));
+    memvars().declarePublic("NEWSIZE", Value::fixed(0));
+    memvars().declarePublic("RELEASED", Value::fixed(0));
+  }
+  static std::string row(int r) {
+    std::string s = console().cells().rowText(r);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  static void addToOld(double bytes) {
+    Value* v = memvars().find("OLDSIZE");
+    *v = Value::num(v->num() + bytes);
+  }
+};
+
+TEST_F(Report, WorkedExampleScreenRowByRow) {
+  console().clear();
+  printTitle();
+  addToOld(2097152);  // the deleted index files
+  printIndexLine();
+  printReportHeader();
+  SAYBASELEN("QUERN.DBF", Value::fixed(10240), Value::fixed(9728));
+  SAYBASELEN("C:\\BASE\\ARTICLES.DBF", Value::fixed(1523712), Value::fixed(1201664));
+  SAYBASELEN("C:\\BASE\\ARTICLES.FPT", Value::fixed(8388608), Value::fixed(5242880));
+  printTotals();
+
+  const char* expected[] = {
+      "",
+      "QUERN Database Packer.",
+      "All Indexes are killed. (    2097152 )",
+      "  DataBase                               Old Size    New Size   Released",
+      "---------------------------------------|-----------|-----------|-----------",
+      "QUERN.DBF                                    10240      9728       512",
+      "C:\\BASE\\ARTICLES.DBF                       1523712   1201664    322048",
+      "C:\\BASE\\ARTICLES.FPT                       8388608   5242880   3145728",
+      "---------------------------------------|-----------|-----------|-----------",
+      "                 Total:                  12019712   6454272   3468288",
+  };
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(row(r), expected[r]) << "row " << r;
+  for (int r = 10; r < 25; ++r) EXPECT_EQ(row(r), "") << "row " << r;
+  EXPECT_EQ(memvars().find("RELEASED")->num(), 3468288);
+}
+
+TEST_F(Report, IndexLineWithoutIndexesKeepsTheFixedZero) {
+  printIndexLine();
+  EXPECT_EQ(row(1), "All Indexes are killed. (          0 )");
+}
+
+TEST_F(Report, NameColumnIsCutOrPaddedToForty) {
+  SAYBASELEN(std::string(40, 'N'), Value::fixed(1), Value::fixed(0));
+  EXPECT_EQ(row(1), std::string(40, 'N') + "         1         0         1");
+  SAYBASELEN(std::string(40, 'M') + "LOST!", Value::fixed(0), Value::fixed(0));
+  EXPECT_EQ(row(2), std::string(40, 'M') + "         0         0         0");
+}
+
+TEST_F(Report, GrownFileShowsNegativeReleasedAndSubtractsIt) {
+  SAYBASELEN("A.DBF", Value::fixed(1024), Value::fixed(1536));
+  EXPECT_EQ(row(1).substr(60), "      -512");
+  EXPECT_EQ(memvars().find("RELEASED")->num(), -512);
+}
+
+TEST_F(Report, LargeTotalTakesTwentyCharactersAndShiftsTheRest) {
+  SAYBASELEN("BIG.FPT", Value::fixed(1410065408), Value::fixed(0));
+  printTotals();
+  std::string total = row(3);
+  EXPECT_EQ(total.size(), 39u + 20 + 10 + 20);
+  EXPECT_EQ(total.substr(39, 20), "          1410065408");
+  EXPECT_EQ(total.substr(59, 10), "         0");
+}
+
+struct FormatCase {
+  Number n;
+  std::string text;
+};
+
+class NumberFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(NumberFormat, FieldWidthSignAndAsterisks) { EXPECT_EQ(formatNumber(GetParam().n), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberFormat,
+    ::testing::Values(FormatCase{{0, 10}, "         0"},                       // fixed width constant
+                      FormatCase{{1410065407, 0}, "1410065407"},              // the largest in 10
+                      FormatCase{{1410065408, 0}, "          1410065408"},    // 20 from here
+                      FormatCase{{-999999999, 0}, "-999999999"},
+                      FormatCase{{-1000000000, 0}, "         -1000000000"},
+                      FormatCase{{-512, 0}, "      -512"},
+                      FormatCase{{12345678901.0, 10}, "**********"},          // does not fit its fixed width
+                      FormatCase{{4294967296.0 * 3, 0}, "         12884901888"},  // past 32 bits, still whole
+                      FormatCase{{1e21, 0}, "********************"}));
+
+}  // namespace
+}  // namespace quern

@@ -95,7 +95,11 @@ void SETPUBLIC() {
     basedir = memvars().find("BASEDIR");
   }
   if (!basedir->isText()) argumentError("SETPUBLIC");
-  if (right(basedir->text(), 1) != "\\") basedir->text() += "\\";
+  // A folder written the Linux way (/srv/db) gets a slash, so the report's names read naturally.
+  std::string& folder = basedir->text();
+  const bool linuxStyle = at("/", folder) > 0 && at("\\", folder) == 0;
+  const std::string last = right(folder, 1);
+  if (last != "\\" && !(linuxStyle && last == "/")) folder += linuxStyle ? "/" : "\\";
 }
 
 }  // namespace quern

@@ -106,6 +106,8 @@ TEST_F(SetPublic, GivesTheFolderItsBackslash) {
   EXPECT_EQ(basedirAfter("BASEDIR=C:\\DATA\r\n"), "C:\\DATA\\");
   EXPECT_EQ(basedirAfter("BASEDIR=C:\\DATA\\\r\n"), "C:\\DATA\\");
   EXPECT_EQ(basedirAfter("BASEDIR=C:\r\n"), "C:\\");
+  EXPECT_EQ(basedirAfter("BASEDIR=/srv/db\n"), "/srv/db/") << "a Linux folder gets a slash";
+  EXPECT_EQ(basedirAfter("BASEDIR=/srv/db/\n"), "/srv/db/");
 }
 
 TEST_F(SetPublic, KeepsAFolderThatLooksLikeANumberOrLogicalAsText) {

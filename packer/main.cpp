@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "packer/packer.h"
+#include "packer/progress.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/stream_backend.h"
@@ -13,8 +14,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s (no arguments; run it in the folder that holds ATRIUM.INI)\n", argv[0]);
     return 2;
   }
-  quern::StreamBackend out(stdout);
+  quern::StreamBackend out(stdout, stderr);
   quern::console().setBackend(&out);
+  quern::ProgressLine progress(out);
+  quern::tables().setProgressObserver(
+      [&](const std::string& file, const char* what, double fraction) { progress.update(file, what, fraction); });
   int code = 0;
   try {
     code = quern::MAIN();

@@ -1,9 +1,11 @@
 // Presents the console as plain output lines: what the print operations write
 // goes to a stream as UTF-8, so a report stays readable after the program ends
-// and in a redirected log.
+// and in a redirected log. A transient status line may show on a second stream
+// (the error output) while long work runs; it never lands in the report.
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -12,17 +14,26 @@ namespace quern {
 
 class StreamBackend final : public ConsoleBackend {
  public:
-  explicit StreamBackend(std::FILE* out);
+  explicit StreamBackend(std::FILE* out, std::FILE* status = nullptr);
   void printed(std::string_view text) override;
   // Clearing the screen clears the terminal, and only a terminal.
   void cleared() override;
   // Ends the last line, so the output ends as a text file does.
   void finish();
 
+  // Shows or replaces the status line (UTF-8); only when the status stream is a terminal.
+  void showStatus(const std::string& line);
+  void clearStatus();
+  bool statusEnabled() const { return status_ != nullptr; }
+
  private:
+  void endLine();
   std::FILE* out_;
+  std::FILE* status_;  // null unless a terminal
   bool terminal_;
   bool lineOpen_ = false;
+  bool breakGiven_ = false;  // the next line break was already written
+  size_t statusWidth_ = 0;
 };
 
 }  // namespace quern

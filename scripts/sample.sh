@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds quern-pack, makes a sample database in ./sample and packs it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+quern_need_packages g++ cmake make python3 libncurses-dev
+cmake -S . -B build-sample -DCMAKE_BUILD_TYPE=Release -DQUERN_TESTS=OFF >/dev/null
+cmake --build build-sample -j"$(nproc)" --target quern-pack >/dev/null
+rm -rf sample
+python3 tools/make_sample.py sample
+echo "Sample database made in sample/ (ATRIUM.INI and sample/BASE/); packing it:"
+cd sample
+../build-sample/packer/quern-pack

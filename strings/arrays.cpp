@@ -1,0 +1,59 @@
+// APOS and AEQUAL: searching and comparing arrays by exact equality.
+#include <utility>
+#include <vector>
+
+#include "platform/routines.h"
+#include "strings/strings.h"
+
+namespace quern {
+namespace {
+
+// The exact comparison `==` of two values: NIL equals only NIL and is unequal
+// to anything else; two other values of different kinds, or two code blocks,
+// cannot be compared and meet the argument error. Lists compare as references.
+bool exactlyEqual(const Value& a, const Value& b) {
+  if (a.isNil() || b.isNil()) return a.isNil() && b.isNil();
+  if (a.kind() != b.kind() || a.isBlock()) argumentError("==");
+  return valueExactlyEquals(a, b);
+}
+
+using Pair = std::pair<const ValueList*, const ValueList*>;
+
+// `open` holds the pairs of lists being compared further up: a list that holds
+// itself (directly or deeper) would otherwise be compared for ever. Meeting such
+// a pair again adds nothing new, so it counts as equal there.
+bool aequal(const ValueList& a, const ValueList& b, std::vector<Pair>& open) {
+  if (a.size() != b.size()) return false;
+  for (const Pair& p : open)
+    if (p.first == &a && p.second == &b) return true;
+  open.emplace_back(&a, &b);
+  bool equal = true;
+  for (size_t i = 0; i < a.size() && equal; ++i) {
+    const Value& x = a[i];
+    const Value& y = b[i];
+    if (x.kind() != y.kind()) {
+      equal = false;
+    } else if (x.isList()) {
+      equal = aequal(*x.list(), *y.list(), open);
+    } else {
+      equal = exactlyEqual(x, y);
+    }
+  }
+  open.pop_back();
+  return equal;
+}
+
+}  // namespace
+
+size_t apos(const Value& v, const ValueList& list) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (exactlyEqual(v, list[i])) return i + 1;
+  return 0;
+}
+
+bool aequal(const ValueList& a, const ValueList& b) {
+  std::vector<Pair> open;
+  return aequal(a, b, open);
+}
+
+}  // namespace quern

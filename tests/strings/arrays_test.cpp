@@ -1,0 +1,104 @@
+// APOS and AEQUAL over values of every kind.
+#include <gtest/gtest.h>
+
+#include "platform/date.h"
+#include "platform/errors.h"
+#include "strings/strings.h"
+
+namespace quern {
+namespace {
+
+Value n(double v) { return Value::num(v); }
+Value list(ValueList items) { return Value::makeList(std::move(items)); }
+Value block() {
+  return Value::makeBlock([](std::vector<Value>&) { return Value(); });
+}
+
+class Arrays : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setErrorAsker([](const Error&) { return Choice::Quit; });
+  }
+};
+
+TEST_F(Arrays, AposFindsTheFirstExactlyEqualElement) {
+  const Value shared = list({n(1)});
+  const Date day = makeDate(1999, 3, 5);
+  struct Case {
+    Value value;
+    Value array;
+    size_t expected;
+  } cases[] = {
+      {n(3), list({n(1), n(2), n(3), n(3)}), 3},
+      {Value("a"), list({Value("ab")}), 0},
+      {Value("ab"), list({Value("a"), Value("ab")}), 2},
+      {Value("a"), list({}), 0},
+      {Value(), list({n(1), Value()}), 2},
+      {n(1), list({Value(), n(1)}), 2},
+      {Value::fixed(1), list({n(1)}), 1},
+      {Value(day), list({Value(makeDate(1999, 3, 6)), Value(day)}), 2},
+      {Value(false), list({Value(true), Value(false)}), 2},
+      // Lists compare as references: an equal copy is not the same array.
+      {shared, list({list({n(1)}), shared}), 2},
+      // The search stops before an element that could not be compared.
+      {n(1), list({n(1), Value("a")}), 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(apos(c.value, *c.array.list()), c.expected);
+}
+
+TEST_F(Arrays, AposOverElementsOfAnotherKindMeetsTheArgumentError) {
+  EXPECT_THROW(apos(Value("a"), *list({n(1)}).list()), ProgramExit);
+  EXPECT_THROW(apos(n(1), *list({Value("1")}).list()), ProgramExit);
+  const Value b = block();
+  EXPECT_THROW(apos(b, *list({b}).list()), ProgramExit);
+}
+
+TEST_F(Arrays, AequalComparesElementByElement) {
+  struct Case {
+    Value a, b;
+    bool expected;
+  } cases[] = {
+      {list({}), list({}), true},
+      {list({n(1)}), list({n(1), n(2)}), false},
+      {list({Value("a")}), list({Value("a ")}), false},
+      {list({Value("ab")}), list({Value("a")}), false},
+      // Different kinds are unequal, not an error.
+      {list({n(1)}), list({Value("1")}), false},
+      {list({list({n(1)})}), list({n(1)}), false},
+      {list({Value()}), list({n(0)}), false},
+      {list({Value()}), list({Value()}), true},
+      {list({Value::fixed(7)}), list({n(7)}), true},
+      {list({Value(makeDate(2000, 1, 1)), Value(true)}), list({Value(makeDate(2000, 1, 1)), Value(true)}), true},
+      // Nested lists compare by contents, at any depth.
+      {list({list({n(1), Value("x")}), n(2)}), list({list({n(1), Value("x")}), n(2)}), true},
+      {list({list({n(1), list({Value("y")})})}), list({list({n(1), list({Value("z")})})}), false},
+      {list({list({}), list({list({})})}), list({list({}), list({list({})})}), true},
+      // The first unequal element ends the comparison before the code blocks.
+      {list({n(1), block()}), list({n(2), block()}), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(aequal(*c.a.list(), *c.b.list()), c.expected);
+}
+
+TEST_F(Arrays, AequalOfCodeBlocksMeetsTheArgumentError) {
+  const Value b = block();
+  EXPECT_THROW(aequal(*list({b}).list(), *list({b}).list()), ProgramExit);
+}
+
+TEST_F(Arrays, AequalEndsOnListsThatHoldThemselves) {
+  Value a = list({n(1)});
+  a.list()->push_back(a);
+  Value b = list({n(1)});
+  b.list()->push_back(b);
+  EXPECT_TRUE(aequal(*a.list(), *a.list()));
+  EXPECT_TRUE(aequal(*a.list(), *b.list()));
+  Value c = list({n(2)});
+  c.list()->push_back(c);
+  EXPECT_FALSE(aequal(*a.list(), *c.list()));
+  // Break the cycles so the lists are freed.
+  a.list()->clear();
+  b.list()->clear();
+  c.list()->clear();
+}
+
+}  // namespace
+}  // namespace quern

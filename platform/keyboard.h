@@ -1,0 +1,143 @@
+// The keyboard service: a type-ahead queue, waiting and looking for a key, the
+// last key, emptying the type-ahead, and the direct read with character code
+// and scan code. Keys come from a KeySource: the terminal, or a scripted list.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quern {
+
+// Key codes as reading a key returns them: the character code for character
+// keys, these numbers for the others, 256 plus the scan code for Alt keys.
+namespace key {
+inline constexpr int kHome = 1;
+inline constexpr int kCtrlRight = 2;
+inline constexpr int kPgDn = 3;
+inline constexpr int kRight = 4;
+inline constexpr int kUp = 5;
+inline constexpr int kEnd = 6;
+inline constexpr int kDel = 7;
+inline constexpr int kBackspace = 8;
+inline constexpr int kTab = 9;
+inline constexpr int kEnter = 13;
+inline constexpr int kPgUp = 18;
+inline constexpr int kLeft = 19;
+inline constexpr int kIns = 22;
+inline constexpr int kCtrlEnd = 23;
+inline constexpr int kDown = 24;
+inline constexpr int kCtrlLeft = 26;
+inline constexpr int kEsc = 27;
+inline constexpr int kF1 = 28;
+inline constexpr int kCtrlHome = 29;
+inline constexpr int kCtrlPgDn = 30;
+inline constexpr int kCtrlPgUp = 31;
+inline constexpr int kSpace = 32;
+// F2..F10 are -1..-9.
+inline constexpr int kF2 = -1;
+inline constexpr int kF10 = -9;
+inline constexpr int kShiftTab = 256 + 0x0F;
+inline constexpr int kAltBase = 256;
+inline constexpr int fn(int n) { return n == 1 ? kF1 : 1 - n; }  // F1..F10
+}  // namespace key
+
+// One key press: its key code, and the character code and scan code that the
+// direct read gives (character code 0 for an extended key).
+struct KeyPress {
+  int code = 0;
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+// The key press of a key code: the character and scan code a PC keyboard gives
+// for it. Character codes keep their byte and get the scan code of their key on
+// the US layout (0 for bytes no key types).
+KeyPress keyPressOf(int code);
+// Alt held with a key that types `ch` (Latin letters and digits, the punctuation
+// of the Alt table, Cyrillic letters of the Russian layout in CP866); nothing
+// when Alt with that key gives no code.
+std::optional<KeyPress> altKeyOf(uint8_t ch);
+
+// Key names as people write them: Enter, Esc, Up, Ctrl-PgUp, F1..F10, Alt-A,
+// Alt-0, Space, Tab, ... (letter case ignored). Nothing for an unknown name.
+std::optional<KeyPress> keyByName(std::string_view name);
+
+// Where keys come from.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Blocks until a key is pressed.
+  virtual KeyPress wait() = 0;
+  // A key if one can be had without waiting.
+  virtual std::optional<KeyPress> look() = 0;
+  // True when a key is waiting that look() would return, without taking it.
+  virtual bool pending() = 0;
+  // Drops keys pressed and not yet read.
+  virtual void drop() {}
+};
+
+// A person with a list of keys who types the next one only when the program
+// waits or looks for a key: keys never pile up, so emptying the type-ahead
+// drops none of them. When the list runs out every wait or look gets Esc; after
+// `patience` of those the run is stopped with ProgramExit{3}.
+class ScriptedKeys : public KeySource {
+ public:
+  explicit ScriptedKeys(std::vector<KeyPress> keys = {}, int patience = 1000);
+  void add(KeyPress k) { keys_.push_back(k); }
+  KeyPress wait() override { return next(); }
+  std::optional<KeyPress> look() override { return next(); }
+  bool pending() override { return false; }
+  size_t left() const { return keys_.size(); }
+  int escapesAfterEnd() const { return escapes_; }
+
+ private:
+  KeyPress next();
+  std::deque<KeyPress> keys_;
+  int patience_;
+  int escapes_ = 0;
+};
+
+// Parses a comma-separated key list: key names (see keyByName), a single
+// character, or a quoted "text" typed character by character (UTF-8, turned
+// into CP866); a comma inside quotes belongs to the text, so the comma key is
+// written ",". Sets *error and returns nothing for an unknown name.
+std::optional<std::vector<KeyPress>> parseKeyList(std::string_view list, std::string* error);
+
+class Keyboard {
+ public:
+  Keyboard();
+  void setSource(KeySource* source);
+  KeySource* source() const { return source_; }
+
+  // Waits for a key and takes it (INKEY(0)).
+  int wait();
+  // Takes a waiting key, or returns 0 at once (INKEY()).
+  int look();
+  // The code of the last key taken.
+  int last() const { return last_; }
+  // True when a key is waiting, without taking it.
+  bool pending();
+  // Drops every key waiting.
+  void clear();
+  // Puts a key into the type-ahead, as if it had been pressed.
+  void push(int code);
+  // Waits for a key straight from the source, bypassing the type-ahead;
+  // leaves the last key as it was.
+  KeyPress readDirect();
+
+ private:
+  std::deque<int> typeahead_;
+  KeySource* source_;
+  int last_ = 0;
+};
+
+// The program's keyboard. Without a source set it has a ScriptedKeys with an
+// empty list, so a program without a terminal reads Esc.
+Keyboard& keyboard();
+
+}  // namespace quern

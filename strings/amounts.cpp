@@ -140,8 +140,11 @@ const Currency& tenge() {
 std::string integerInWords(const std::string& amount, const Currency& c) {
   const NumberWords& w = numberWords();
   std::string result;
+  result.reserve(192);
   auto append = [&](const std::string& word) {
-    if (!word.empty()) result += " " + word;
+    if (word.empty()) return;
+    result += ' ';
+    result += word;
   };
   const size_t groups = c.orders.size();
   for (size_t g = 0; g < groups; ++g) {
@@ -181,15 +184,16 @@ std::string rubInWords(double amount) {
   std::string result = allTrim(integerInWords(text, c));
   result += " " + text.substr(10, 2) + c.fraction;
   upperFirst(result);
+  static const std::string many = cp("ек"), one = cp("йка"), few = cp("йки");
   const char kopTens = text[10], kopUnits = text[11];
   if (kopTens == '1') {
-    result += cp("ек");
+    result += many;
   } else if (kopUnits == '1') {
-    result += cp("йка");
+    result += one;
   } else if (kopUnits >= '2' && kopUnits <= '4') {
-    result += cp("йки");
+    result += few;
   } else {
-    result += cp("ек");
+    result += many;
   }
   return result;
 }

@@ -1,0 +1,48 @@
+// The FPT memo file's header and the memo references that records hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quern::fpt {
+
+struct Header {
+  uint32_t nextFree = 0;
+  uint32_t blockSize = 0;
+  bool signature = false;  // "QrnMemo" and a NUL at offset 8
+};
+
+enum class Damage { None, TooShort, BlockSize };
+
+// `bytes` holds the first 512 bytes of the file (fewer when it is shorter).
+Damage parseHeader(const uint8_t* bytes, size_t n, uint64_t fileSize, Header* out);
+// Clears bytes 8..511 and stores the signature; the rest of the header stays.
+void applySignature(uint8_t* header);
+// A complete header of a new memo file.
+void encodeHeader(uint32_t nextFree, uint16_t blockSize, uint8_t* header);
+
+// A memo reference in a record field: 10 (or any other width) ASCII digits,
+// right-aligned, blank- or zero-padded; or 4 bytes, a little-endian uint32.
+struct Ref {
+  enum class Kind { None, Block, Bad };
+  Kind kind = Kind::None;
+  uint64_t block = 0;
+  bool zeroPadded = false;  // ASCII form padded with '0' rather than blanks
+};
+
+Ref decodeRef(const uint8_t* field, uint32_t length);
+// Writes `block` in the form of `like`; false when it does not fit the width.
+bool encodeRef(uint64_t block, const Ref& like, uint8_t* field, uint32_t length);
+
+// Where the memo that a block number points at lies: its 8-byte header and
+// data. `headerBytes` are the 8 bytes at the block. False when the memo does
+// not lie inside the file (a reference that leads nowhere).
+bool memoExtent(uint64_t block, uint32_t blockSize, uint64_t fileSize, const uint8_t* headerBytes,
+                uint64_t* offset, uint64_t* size);
+// Whether the memo header of a block lies inside the file past the file header.
+bool blockInFile(uint64_t block, uint32_t blockSize, uint64_t fileSize);
+
+// Blocks that a memo of `size` bytes (its header included) occupies.
+inline uint64_t blocksFor(uint64_t size, uint32_t blockSize) { return (size + blockSize - 1) / blockSize; }
+
+}  // namespace quern::fpt

@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/table/format.h"
+#include "platform/table/operations.h"
+#include "platform/table/stream_io.h"
+
+namespace quern::table {
+namespace {
+
+using Kind = Failure::Kind;
+using Outcome = MemoPackOutcome;
+
+Outcome failed(Kind kind, Status s) { return {Outcome::Kind::Failed, "", Failure::of(kind, std::move(s))}; }
+Outcome kept(const OpenTable& t, const char* why) {
+  return {Outcome::Kind::Kept, "DBFQRN: " + t.memoPath + ": " + why, {}};
+}
+Outcome notPossible() { return {Outcome::Kind::NotPossible, "", {}}; }
+
+const char* const kLeadsNowhere = "ссылки записей ведут за конец мемо-файла; он оставлен как был";
+const char* const kTooMany = "новые номера блоков не помещаются в ссылки; мемо-файл оставлен как был";
+
+// The copy of one table and its memo file, field by field.
+class MemoCopier {
+ public:
+  MemoCopier(OpenTable& t, uint32_t blockSize, Writer& memoOut)
+      : t_(t), oldBs_(t.memoHeader.blockSize), newBs_(blockSize), in_(*t.memo, t.memoSize), out_(memoOut),
+        next_(fpt::firstBlock(blockSize)) {}
+
+  // Copies the memo a reference points at and rewrites the reference.
+  Outcome copyField(uint8_t* field, uint32_t length) {
+    const fpt::Ref ref = fpt::decodeRef(field, length);
+    if (ref.kind == fpt::Ref::Kind::None) return {};
+    if (ref.kind == fpt::Ref::Kind::Bad || !fpt::blockInFile(ref.block, oldBs_, t_.memoSize))
+      return kept(t_, kLeadsNowhere);
+    uint8_t head[fpt::kMemoHeaderSize];
+    if (Status s = in_.read(ref.block * oldBs_, head, sizeof head); !s) return failed(Kind::Read, s);
+    uint64_t offset = 0, size = 0;
+    if (!fpt::memoExtent(ref.block, oldBs_, t_.memoSize, head, &offset, &size)) return kept(t_, kLeadsNowhere);
+    const uint64_t blocks = fpt::blocksFor(size, newBs_);
+    if (next_ + blocks > UINT32_MAX || !fpt::encodeRef(next_, ref, field, length)) return kept(t_, kTooMany);
+    if (Status s = in_.copyTo(offset, size, out_); !s)
+      return s.file() == t_.memoPath ? failed(Kind::Read, s) : failed(Kind::Write, s);
+    if (Status s = out_.zeros(blocks * newBs_ - size); !s) return failed(Kind::Write, s);
+    next_ += blocks;
+    return {};
+  }
+
+  uint32_t nextFree() const { return static_cast<uint32_t>(next_); }
+
+ private:
+  OpenTable& t_;
+  uint32_t oldBs_;
+  uint32_t newBs_;
+  Reader in_;
+  Writer& out_;
+  uint64_t next_;
+};
+
+Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {
+  OpenMode mode;
+  mode.write = mode.create = mode.truncate = true;
+  if (Status s = env.open(path, mode, f); !s) return s;
+  return (*f)->lock();
+}
+
+}  // namespace
+
+Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fraction) {
+  if (!t.hasMemo()) return notPossible();
+  const WorkNames& names = t.names;
+  const uint32_t bs = plan.blockSize != 0 ? plan.blockSize : t.memoHeader.blockSize;
+  const std::string memoName = baseName(t.memoPath);
+
+  // The new memo file carries the shared name while it is written.
+  std::unique_ptr<File> f;
+  if (!acquireSharedTemp(t.env, names.dir, &f).isOk()) return notPossible();
+  ScratchFile memoNew(t.env, names.path(kSharedMemoTemp), std::move(f));
+  if (!createScratch(t.env, names.path(names.newTable()), &f).isOk()) return notPossible();
+  ScratchFile tableNew(t.env, names.path(names.newTable()), std::move(f));
+
+  Writer memoOut(memoNew.file(), 0);
+  if (Status s = memoOut.zeros(fpt::firstBlock(bs) * bs); !s) return failed(Kind::Write, s);
+  Writer tableOut(tableNew.file(), 0);
+  if (Status s = tableOut.append(t.headerBytes.data(), t.headerBytes.size()); !s) return failed(Kind::Write, s);
+
+  const uint32_t rl = t.header.recordLength;
+  const uint64_t hl = t.header.headerLength;
+  const uint64_t count = t.header.count;
+  std::vector<const dbf::Field*> memoFields;
+  for (const auto& field : t.header.fields)
+    if (dbf::memoType(field.type)) memoFields.push_back(&field);
+
+  MemoCopier copier(t, bs, memoOut);
+  Reader records(*t.dbf, t.tableSize);
+  const uint64_t chunk = std::max<uint64_t>(1, kStreamBuffer / rl);
+  std::vector<uint8_t> work(static_cast<size_t>(std::min(chunk, std::max<uint64_t>(count, 1)) * rl));
+  const long step = plan.step > 0 ? plan.step : 1;
+  for (uint64_t i = 0; i < count; i += chunk) {
+    const uint64_t n = std::min(chunk, count - i);
+    if (Status s = records.read(hl + i * rl, work.data(), static_cast<size_t>(n * rl)); !s)
+      return failed(Kind::Read, s);
+    for (uint64_t j = 0; j < n; ++j) {
+      uint8_t* rec = work.data() + j * rl;
+      for (const dbf::Field* field : memoFields)
+        if (Outcome o = copier.copyField(rec + field->offset, field->length); o.kind != Outcome::Kind::Done) return o;
+      const uint64_t recno = i + j + 1;
+      if (plan.perRecord && recno % static_cast<uint64_t>(step) == 0) plan.perRecord(static_cast<long>(recno));
+    }
+    if (Status s = tableOut.append(work.data(), static_cast<size_t>(n * rl)); !s) return failed(Kind::Write, s);
+    if (fraction) fraction(static_cast<double>(i + n) / static_cast<double>(count));
+  }
+  // Whatever follows the records (the end byte) stays as it was.
+  if (Status s = records.copyTo(t.header.dataEnd(), t.tableSize - t.header.dataEnd(), tableOut); !s)
+    return failed(Kind::Read, s);
+  const uint64_t tableSize = tableOut.position();
+  const uint64_t memoSize = memoOut.position();
+  if (Status s = tableOut.flush(); !s) return failed(Kind::Write, s);
+  if (Status s = memoOut.flush(); !s) return failed(Kind::Write, s);
+  uint8_t head[fpt::kHeaderSize];
+  fpt::encodeHeader(copier.nextFree(), static_cast<uint16_t>(bs), head);
+  if (Status s = memoNew.file().write(0, head, sizeof head); !s) return failed(Kind::Write, s);
+  if (Status s = memoNew.file().sync(); !s) return failed(Kind::Write, s);
+  if (Status s = tableNew.file().sync(); !s) return failed(Kind::Write, s);
+
+  // Off the shared name before the switch: from here on only this table's
+  // recovery may decide about the new memo file.
+  if (Status s = t.env.rename(memoNew.path(), names.path(names.newMemo())); !s) return failed(Kind::Write, s);
+  memoNew.renamed(names.path(names.newMemo()));
+  bool decided = false;
+  const std::vector<Move> moves = {{names.newTable(), names.table}, {names.newMemo(), memoName}};
+  if (Status s = commitMoves(t.env, names, moves, &decided); !s) {
+    if (!decided) return failed(Kind::Write, s);
+    // The switch stands: the new files are the table now. Finish the names if
+    // the folder lets us; otherwise the next open does.
+    recover(t.env, names);
+    t.adopt(tableNew.keep(), t.headerBytes, tableSize);
+    t.adoptMemo(memoNew.keep(), {copier.nextFree(), bs, true}, memoSize);
+    return failed(Kind::Write, s);
+  }
+  t.adopt(tableNew.keep(), t.headerBytes, tableSize);
+  t.adoptMemo(memoNew.keep(), {copier.nextFree(), bs, true}, memoSize);
+  return {};
+}
+
+}  // namespace quern::table

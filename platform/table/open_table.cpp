@@ -1,0 +1,229 @@
+#include "platform/table/open_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp866.h"
+#include "platform/table/format.h"
+
+namespace quern::table {
+namespace {
+
+constexpr int kOpenAttempts = 16;  // a name that keeps moving while we lock it
+
+Status openFile(Env& env, const std::string& path, bool write, std::unique_ptr<File>* f) {
+  OpenMode mode;
+  mode.write = write;
+  return env.open(path, mode, f);
+}
+
+// Opens and, for exclusive use, locks a file, checking that the lock is on
+// the file that the name still names.
+Status openLocked(Env& env, const std::string& path, bool write, bool lock, std::unique_ptr<File>* f) {
+  for (int i = 0; i < kOpenAttempts; ++i) {
+    if (Status s = openFile(env, path, write, f); !s) return s;
+    if (!lock) return Status::ok();
+    Status s = lockAsNamed(env, **f, path);
+    if (s.code() != Status::Code::Invalid) return s;
+    f->reset();
+  }
+  return Status::busy(path);
+}
+
+}  // namespace
+
+int64_t julianDay(int y, int m, int d) {
+  const int a = (14 - m) / 12;
+  const int64_t yy = y + 4800 - a;
+  const int mm = m + 12 * a - 3;
+  return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+Failure OpenTable::open(Env& env, const OpenParams& p, std::unique_ptr<OpenTable>* out) {
+  auto t = std::make_unique<OpenTable>(env);
+  t->tablePath = p.tablePath;
+  t->names = {parentDir(p.tablePath), baseName(p.tablePath)};
+  t->exclusive = p.exclusive;
+  t->readOnly = p.readOnly;
+
+  // The table's lock first; then the folder is made whole under it. A
+  // recovery that renamed files means the handle may hold an old file: again.
+  for (int attempt = 0;; ++attempt) {
+    if (Status s = openLocked(env, p.tablePath, !p.readOnly, p.exclusive, &t->dbf); !s)
+      return Failure::of(Failure::Kind::OpenTable, s);
+    std::unique_ptr<File> hold;
+    if (!p.exclusive) {
+      // A shared open still needs the lock for a moment to recover safely;
+      // a table held exclusively elsewhere is in use.
+      if (Status s = openLocked(env, p.tablePath, false, true, &hold); !s)
+        return Failure::of(Failure::Kind::OpenTable, s);
+    }
+    bool changed = false;
+    if (Status s = recover(env, t->names, &changed); !s) return Failure::of(Failure::Kind::Write, s);
+    if (!changed) break;
+    t->dbf.reset();
+    if (attempt >= kOpenAttempts) return Failure::of(Failure::Kind::OpenTable, Status::busy(p.tablePath));
+  }
+
+  // Validation: nothing is trusted before it has passed.
+  if (Status s = t->dbf->size(&t->tableSize); !s) return Failure::of(Failure::Kind::Read, s);
+  std::vector<uint8_t> probe(static_cast<size_t>(std::min<uint64_t>(t->tableSize, dbf::kHeaderProbe)));
+  size_t got = 0;
+  if (Status s = t->dbf->read(0, probe.data(), probe.size(), &got); !s) return Failure::of(Failure::Kind::Read, s);
+  if (dbf::Damage d = dbf::parseHeader(probe.data(), got, t->tableSize, &t->header); d != dbf::Damage::None)
+    return Failure::damaged(p.tablePath, dbf::damageDescription(d));
+  int endByte = -1;
+  if (t->header.dataEnd() < t->tableSize) {
+    uint8_t b = 0;
+    if (Status s = t->dbf->read(t->header.dataEnd(), &b, 1, &got); !s) return Failure::of(Failure::Kind::Read, s);
+    if (got == 1) endByte = b;
+  }
+  if (dbf::Damage d = dbf::checkExtent(t->header, t->tableSize, endByte); d != dbf::Damage::None)
+    return Failure::damaged(p.tablePath, dbf::damageDescription(d));
+  t->headerBytes.assign(probe.begin(), probe.begin() + t->header.headerLength);
+
+  if (t->header.announcesMemo()) {
+    t->memoPath = p.memoPath();
+    if (Status s = openLocked(env, t->memoPath, !p.readOnly, p.exclusive, &t->memo); !s)
+      return Failure::of(Failure::Kind::OpenMemo, s);
+    if (Status s = t->memo->size(&t->memoSize); !s) return Failure::of(Failure::Kind::Read, s);
+    uint8_t head[fpt::kHeaderSize] = {};
+    if (Status s = t->memo->read(0, head, sizeof head, &got); !s) return Failure::of(Failure::Kind::Read, s);
+    switch (fpt::parseHeader(head, got, t->memoSize, &t->memoHeader)) {
+      case fpt::Damage::None: break;
+      case fpt::Damage::TooShort:
+        return Failure::damaged(t->memoPath, cp("Мемо-файл повреждён: файл короче заголовка"));
+      case fpt::Damage::BlockSize:
+        return Failure::damaged(t->memoPath, cp("Мемо-файл повреждён: размер блока 0"));
+    }
+    if (!t->memoHeader.signature && p.exclusive && !p.readOnly) {
+      fpt::applySignature(head);
+      Status s = t->memo->write(0, head, sizeof head);
+      if (s) s = t->memo->sync();
+      if (!s) return Failure::of(Failure::Kind::Write, s);
+      t->memoHeader.signature = true;
+    }
+  }
+  t->goTop(false);
+  *out = std::move(t);
+  return {};
+}
+
+void OpenTable::adopt(std::unique_ptr<File> newDbf, const std::vector<uint8_t>& newHeaderBytes, uint64_t newTableSize) {
+  dbf = std::move(newDbf);
+  headerBytes = newHeaderBytes;
+  header.count = endian::getLE32(headerBytes.data() + dbf::kOffCount);
+  tableSize = newTableSize;
+  loaded_ = 0;
+}
+
+void OpenTable::adoptMemo(std::unique_ptr<File> newMemo, const fpt::Header& h, uint64_t newSize) {
+  memo = std::move(newMemo);
+  memoHeader = h;
+  memoSize = newSize;
+}
+
+const uint8_t* OpenTable::record() {
+  if (eof()) return nullptr;
+  if (loaded_ != recno_) {
+    rec_.resize(header.recordLength);
+    size_t got = 0;
+    const uint64_t at = header.headerLength + (recno_ - 1) * header.recordLength;
+    if (!dbf->read(at, rec_.data(), rec_.size(), &got).isOk() || got != rec_.size()) {
+      loaded_ = 0;
+      return nullptr;
+    }
+    loaded_ = recno_;
+  }
+  return rec_.data();
+}
+
+bool OpenTable::deleted() {
+  const uint8_t* r = record();
+  return r != nullptr && r[0] == dbf::kDeleted;
+}
+
+void OpenTable::goTop(bool hideDeleted) {
+  recno_ = 1;
+  while (hideDeleted && !eof() && deleted()) ++recno_;
+}
+
+void OpenTable::skip(long count, bool hideDeleted) {
+  for (; count > 0 && !eof(); --count) {
+    ++recno_;
+    while (hideDeleted && !eof() && deleted()) ++recno_;
+  }
+  for (; count < 0; ++count) {
+    uint64_t r = recno_;
+    do {
+      if (r <= 1) {
+        goTop(hideDeleted);  // before the first record: stay on it
+        return;
+      }
+      recno_ = --r;
+    } while (hideDeleted && deleted());
+  }
+}
+
+Value OpenTable::memoValue(const dbf::Field& f, const uint8_t* rec) {
+  const fpt::Ref ref = fpt::decodeRef(rec + f.offset, f.length);
+  if (!memo || ref.kind != fpt::Ref::Kind::Block) return Value(std::string());
+  uint8_t head[fpt::kMemoHeaderSize];
+  size_t got = 0;
+  uint64_t offset = 0, size = 0;
+  if (!fpt::blockInFile(ref.block, memoHeader.blockSize, memoSize)) return Value(std::string());
+  if (!memo->read(ref.block * memoHeader.blockSize, head, sizeof head, &got).isOk() || got != sizeof head)
+    return Value(std::string());
+  if (!fpt::memoExtent(ref.block, memoHeader.blockSize, memoSize, head, &offset, &size)) return Value(std::string());
+  std::string data(static_cast<size_t>(size - fpt::kMemoHeaderSize), '\0');
+  if (!memo->read(offset + fpt::kMemoHeaderSize, data.data(), data.size(), &got).isOk()) return Value(std::string());
+  data.resize(got);
+  return Value(std::move(data));
+}
+
+Value OpenTable::fieldValue(std::string_view name) {
+  const dbf::Field* f = header.find(name);
+  if (f == nullptr) return {};
+  const uint8_t* rec = record();
+  if (rec == nullptr) return {};
+  const uint8_t* p = rec + f->offset;
+  const std::string raw(reinterpret_cast<const char*>(p), f->length);
+  switch (f->type) {
+    case 'C': return Value(raw);
+    case 'M': case 'G': case 'P': case 'W': return memoValue(*f, rec);
+    case 'N': case 'F': {
+      const double v = std::strtod(raw.c_str(), nullptr);
+      return Value(Number{v, static_cast<int>(f->length), f->decimals});
+    }
+    case 'D': {
+      int y = 0, m = 0, d = 0;
+      if (f->length < 8 || std::sscanf(raw.c_str(), "%4d%2d%2d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+        return Value(Date{});
+      return Value(Date{julianDay(y, m, d)});
+    }
+    case 'L': return Value(f->length > 0 && std::strchr("TtYy", p[0]) != nullptr && p[0] != 0);
+    case 'I':
+      if (f->length == 4) return Value::num(static_cast<int32_t>(endian::getLE32(p)));
+      break;
+    case 'B':
+      if (f->length == 8) {
+        double v;
+        const uint64_t bits = endian::getLE64(p);
+        std::memcpy(&v, &bits, sizeof v);
+        return Value::num(v, f->decimals);
+      }
+      break;
+    case 'Y':
+      if (f->length == 8) return Value::num(static_cast<double>(static_cast<int64_t>(endian::getLE64(p))) / 10000.0, 4);
+      break;
+    case 'T':
+      if (f->length == 8) return Value(Date{static_cast<int32_t>(endian::getLE32(p))});
+      break;
+    default: break;
+  }
+  return Value(raw);
+}
+
+}  // namespace quern::table

@@ -1,0 +1,100 @@
+// One table open in a work area: its files, its validated headers, the
+// record pointer. Opening validates everything before anything is trusted or
+// written, and first makes the folder whole after an interrupted replacement.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/status.h"
+#include "platform/table/dbf_header.h"
+#include "platform/table/memo_file.h"
+#include "platform/table/replace.h"
+#include "platform/value.h"
+
+namespace quern::table {
+
+// Why an open or an operation failed, for the caller to turn into an Error.
+struct Failure {
+  enum class Kind { None, OpenTable, OpenMemo, Damaged, Read, Write, Create };
+  Kind kind = Kind::None;
+  Status status;            // the host's answer, for the open, read and write kinds
+  std::string description;  // CP866, for Damaged
+  std::string file;         // host path
+
+  explicit operator bool() const { return kind != Kind::None; }
+  static Failure of(Kind kind, Status status) {
+    Failure f;
+    f.kind = kind;
+    f.file = status.file();
+    f.status = std::move(status);
+    return f;
+  }
+  static Failure damaged(std::string file, std::string description) {
+    Failure f;
+    f.kind = Kind::Damaged;
+    f.file = std::move(file);
+    f.description = std::move(description);
+    return f;
+  }
+};
+
+struct OpenParams {
+  std::string tablePath;                      // host path of the DBF
+  std::function<std::string()> memoPath;      // host path of the FPT, asked only when needed
+  bool exclusive = true;
+  bool readOnly = false;
+};
+
+class OpenTable {
+ public:
+  static Failure open(Env& env, const OpenParams& params, std::unique_ptr<OpenTable>* out);
+
+  Env& env;
+  WorkNames names;
+  std::string tablePath;
+  std::string memoPath;  // empty when the table has no memo file
+  std::unique_ptr<File> dbf;
+  std::unique_ptr<File> memo;
+  dbf::Header header;
+  std::vector<uint8_t> headerBytes;  // the first headerLength bytes, copied by rewrites
+  uint64_t tableSize = 0;
+  fpt::Header memoHeader;
+  uint64_t memoSize = 0;
+  bool exclusive = true;
+  bool readOnly = false;
+
+  bool hasMemo() const { return memo != nullptr; }
+
+  // Record pointer, in record-number order. With `hideDeleted` the records
+  // marked as deleted are passed over.
+  void goTop(bool hideDeleted);
+  void skip(long count, bool hideDeleted);
+  bool eof() const { return recno_ > header.count; }
+  long recordNumber() const { return static_cast<long>(recno_); }
+  bool deleted();
+  // NIL when the field is unknown or the record cannot be read.
+  Value fieldValue(std::string_view name);
+
+  // After a rewrite: the new files take the place of the old handles.
+  void adopt(std::unique_ptr<File> newDbf, const std::vector<uint8_t>& newHeaderBytes, uint64_t newTableSize);
+  void adoptMemo(std::unique_ptr<File> newMemo, const fpt::Header& h, uint64_t newSize);
+
+  explicit OpenTable(Env& e) : env(e) {}
+
+ private:
+  const uint8_t* record();  // the current record, nullptr at eof or on a read error
+  Value memoValue(const dbf::Field& f, const uint8_t* rec);
+  uint64_t recno_ = 1;
+  std::vector<uint8_t> rec_;
+  uint64_t loaded_ = 0;  // record number in rec_, 0 for none
+};
+
+// Calendar helpers for D fields and the header date.
+int64_t julianDay(int year, int month, int day);
+
+}  // namespace quern::table

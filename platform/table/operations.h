@@ -1,0 +1,46 @@
+// The two rewrites of an open table: pack and memo compaction. Both write new
+// files beside the old ones and switch over crash-safely (replace.h); on any
+// failure the old files stay as they were and the new ones are removed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/table/open_table.h"
+
+namespace quern::table {
+
+// Fraction of the work done, 0..1.
+using Fraction = std::function<void(double)>;
+
+// Removes the records marked as deleted, keeps the order of the others,
+// stamps today's date and ends the records with the end-of-file byte.
+Failure packTable(OpenTable& t, const Fraction& fraction);
+
+struct MemoPackPlan {
+  uint32_t blockSize = 0;                 // 0: keep the memo file's block size
+  std::function<void(long)> perRecord;    // called every `step` records with the record number
+  long step = 1;
+};
+
+struct MemoPackOutcome {
+  enum class Kind {
+    Done,
+    NotPossible,  // no memo file, or the new file cannot be created: quietly nothing
+    Kept,         // the memo file cannot be copied faithfully; `note` says why
+    Failed,       // a read or write error: `failure`
+  };
+  Kind kind = Kind::Done;
+  std::string note;  // one line for the error output, UTF-8
+  Failure failure;
+};
+
+// Rewrites the memo file with the memos the records refer to, record by record
+// and field by field, and the references to match.
+MemoPackOutcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fraction);
+
+// Today's date into header bytes 1..3 (year - 1900, month, day).
+void stampDate(uint8_t* header);
+
+}  // namespace quern::table

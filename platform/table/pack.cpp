@@ -1,0 +1,123 @@
+#include <algorithm>
+#include <ctime>
+
+#include "platform/table/format.h"
+#include "platform/table/operations.h"
+#include "platform/table/stream_io.h"
+
+namespace quern::table {
+
+void stampDate(uint8_t* header) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  header[dbf::kOffYear] = static_cast<uint8_t>(local.tm_year);  // years since 1900
+  header[dbf::kOffYear + 1] = static_cast<uint8_t>(local.tm_mon + 1);
+  header[dbf::kOffYear + 2] = static_cast<uint8_t>(local.tm_mday);
+}
+
+namespace {
+
+using Kind = Failure::Kind;
+
+// Records per window of the stream buffer.
+uint64_t recordsPerChunk(uint32_t recordLength) { return std::max<uint64_t>(1, kStreamBuffer / recordLength); }
+
+// No record goes: only the date and the end byte change, in place.
+Failure finishInPlace(OpenTable& t, std::vector<uint8_t>& header) {
+  const uint64_t end = t.header.dataEnd();
+  const uint8_t eofByte = dbf::kEndOfFile;
+  if (Status s = t.dbf->write(dbf::kOffYear, header.data() + dbf::kOffYear, 3); !s) return Failure::of(Kind::Write, s);
+  if (Status s = t.dbf->write(end, &eofByte, 1); !s) return Failure::of(Kind::Write, s);
+  if (t.tableSize > end + 1)
+    if (Status s = t.dbf->truncate(end + 1); !s) return Failure::of(Kind::Write, s);
+  if (Status s = t.dbf->sync(); !s) return Failure::of(Kind::Write, s);
+  t.headerBytes = header;
+  t.tableSize = end + 1;
+  return {};
+}
+
+}  // namespace
+
+Failure packTable(OpenTable& t, const Fraction& fraction) {
+  const uint32_t rl = t.header.recordLength;
+  const uint64_t hl = t.header.headerLength;
+  const uint64_t count = t.header.count;
+  const uint64_t chunk = recordsPerChunk(rl);
+  Reader in(*t.dbf, t.tableSize);
+  auto report = [&](uint64_t done) {
+    if (fraction && count > 0) fraction(static_cast<double>(done) / static_cast<double>(count));
+  };
+
+  // Until the first deleted record nothing needs to move.
+  uint64_t first = count;
+  for (uint64_t i = 0; i < count && first == count; i += chunk) {
+    const uint64_t n = std::min(chunk, count - i);
+    const uint8_t* p = nullptr;
+    if (Status s = in.view(hl + i * rl, static_cast<size_t>(n * rl), &p); !s) return Failure::of(Kind::Read, s);
+    for (uint64_t j = 0; j < n; ++j)
+      if (p[j * rl] == dbf::kDeleted) {
+        first = i + j;
+        break;
+      }
+    report(std::min(i + n, first) / 2);
+  }
+  std::vector<uint8_t> header = t.headerBytes;
+  stampDate(header.data());
+  if (first == count) {
+    Failure f = finishInPlace(t, header);
+    report(count);
+    return f;
+  }
+
+  const std::string newPath = t.names.path(t.names.newTable());
+  std::unique_ptr<File> created;
+  OpenMode mode;
+  mode.write = mode.create = mode.truncate = true;
+  if (Status s = t.env.open(newPath, mode, &created); !s) return Failure::of(Kind::Create, s);
+  ScratchFile out(t.env, newPath, std::move(created));
+  // Locked before it takes the table's name, so no other open slips in between.
+  if (Status s = out.file().lock(); !s) return Failure::of(Kind::Create, s);
+
+  Writer w(out.file(), 0);
+  if (Status s = w.append(header.data(), header.size()); !s) return Failure::of(Kind::Write, s);
+  if (Status s = in.copyTo(hl, first * rl, w); !s) return Failure::of(s.file() == newPath ? Kind::Write : Kind::Read, s);
+  uint64_t live = first;
+  for (uint64_t i = first; i < count; i += chunk) {
+    const uint64_t n = std::min(chunk, count - i);
+    const uint8_t* p = nullptr;
+    if (Status s = in.view(hl + i * rl, static_cast<size_t>(n * rl), &p); !s) return Failure::of(Kind::Read, s);
+    // Runs of live records go out in one piece.
+    uint64_t runStart = 0;
+    for (uint64_t j = 0; j <= n; ++j) {
+      if (j < n && p[j * rl] != dbf::kDeleted) continue;
+      if (j > runStart) {
+        if (Status s = w.append(p + runStart * rl, static_cast<size_t>((j - runStart) * rl)); !s)
+          return Failure::of(Kind::Write, s);
+        live += j - runStart;
+      }
+      runStart = j + 1;
+    }
+    report(count / 2 + (i + n) / 2);
+  }
+  const uint8_t eofByte = dbf::kEndOfFile;
+  if (Status s = w.append(&eofByte, 1); !s) return Failure::of(Kind::Write, s);
+  if (Status s = w.flush(); !s) return Failure::of(Kind::Write, s);
+  endian::putLE32(header.data() + dbf::kOffCount, static_cast<uint32_t>(live));
+  if (Status s = out.file().write(0, header.data(), dbf::kHeaderSize); !s) return Failure::of(Kind::Write, s);
+  if (Status s = out.file().sync(); !s) return Failure::of(Kind::Write, s);
+  const uint64_t newSize = hl + live * rl + 1;
+
+  if (Status s = replaceFile(t.env, t.names, t.names.newTable(), t.names.table); !s) {
+    // A rename that did not happen leaves the old table; one that did stands.
+    DirEntry e;
+    if (t.env.stat(newPath, &e).isOk()) return Failure::of(Kind::Write, s);
+    t.adopt(out.keep(), header, newSize);
+    return Failure::of(Kind::Write, s);
+  }
+  t.adopt(out.keep(), header, newSize);
+  report(count);
+  return {};
+}
+
+}  // namespace quern::table

@@ -1,0 +1,104 @@
+// Crash-safe replacement of a table's files.
+//
+// New files are written beside the old ones under the engine's own names and
+// synced. A single file replaces its old one by one rename. Files that must
+// switch together (a table and its memo file) are named in an intent record,
+// written and synced with a checksum before the first rename; the next open of
+// the table completes the renames when the intent is whole, and otherwise
+// deletes the new files, so a crash leaves either every old file or every new one.
+//
+// The memo compaction's file "$$$$$$$$.FPT" is shared by every table of a
+// folder: its owner holds its lock, and only a leftover that can be locked,
+// and that is still the file at that name, is reused or deleted.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace quern::table {
+
+inline constexpr const char* kSharedMemoTemp = "$$$$$$$$.FPT";
+
+// The engine's working names beside a table: host names in the table's folder.
+struct WorkNames {
+  std::string dir;
+  std::string table;  // the table file's name as it is on disk
+
+  std::string path(const std::string& name) const;
+  std::string newTable() const { return table + ".qrn-new"; }
+  std::string newMemo() const { return table + ".qrn-memo"; }
+  std::string intent() const { return table + ".qrn-intent"; }
+};
+
+struct Move {
+  std::string from;  // names in the same folder
+  std::string to;
+};
+
+// The intent record's bytes, and back. Decoding fails on any damage.
+std::string encodeIntent(const std::vector<Move>& moves);
+bool decodeIntent(const std::string& bytes, std::vector<Move>* moves);
+
+// Puts `from` in the place of `to` with one rename and makes it durable.
+Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to);
+
+// Puts every move's `from` in the place of its `to`, all or none across a
+// crash (with recover() at the next open). Every `from` is complete and synced.
+// `decided` tells whether a failure came after the intent was durable: the
+// replacement then stands and recover() completes it; before that, nothing
+// was renamed and the new files are still there to discard.
+Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& moves, bool* decided);
+
+// Makes the table's folder whole again after a crash: completes or undoes an
+// interrupted replacement and removes the engine's leftover files. Runs while
+// the caller holds the table's lock. `changed` tells whether a file was renamed.
+Status recover(Env& env, const WorkNames& names, bool* changed = nullptr);
+
+// Removes the working files of an operation that did not finish.
+void discardWork(Env& env, const WorkNames& names);
+
+// Creates (or takes over a leftover) "$$$$$$$$.FPT" in `dir`, locked and
+// empty. Busy when another process owns it.
+Status acquireSharedTemp(Env& env, const std::string& dir, std::unique_ptr<File>* file);
+// Deletes a leftover "$$$$$$$$.FPT" that nobody owns.
+void removeLeftoverSharedTemp(Env& env, const std::string& dir);
+
+// Locks `file` and checks that `path` still names it. Busy when another
+// process holds the lock; Invalid (try again) when the name moved on.
+Status lockAsNamed(Env& env, File& file, const std::string& path);
+
+}  // namespace quern::table
+
+namespace quern::table {
+
+// A working file that is removed (while still held, so its lock protects the
+// name to the end) unless it is kept.
+class ScratchFile {
+ public:
+  ScratchFile(Env& env, std::string path, std::unique_ptr<File> file)
+      : env_(env), path_(std::move(path)), file_(std::move(file)) {}
+  ~ScratchFile() { discard(); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  File& file() { return *file_; }
+  const std::string& path() const { return path_; }
+  void renamed(std::string path) { path_ = std::move(path); }
+  // Hands the file over; it is no longer removed.
+  std::unique_ptr<File> keep() { return std::move(file_); }
+  void discard() {
+    if (!file_) return;
+    env_.remove(path_);
+    file_.reset();
+  }
+
+ private:
+  Env& env_;
+  std::string path_;
+  std::unique_ptr<File> file_;
+};
+
+}  // namespace quern::table

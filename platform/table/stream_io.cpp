@@ -1,0 +1,104 @@
+#include "platform/table/stream_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace quern::table {
+
+Writer::Writer(File& file, uint64_t start, size_t capacity)
+    : file_(file), start_(start), capacity_(capacity), buffer_(new uint8_t[capacity]) {}
+
+Status Writer::append(const void* data, size_t n) {
+  const auto* in = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    if (used_ == 0 && n >= capacity_) {
+      // Large pieces go straight to the file.
+      const size_t chunk = n - n % capacity_;
+      if (Status s = file_.write(start_, in, chunk); !s) return s;
+      start_ += chunk;
+      in += chunk;
+      n -= chunk;
+      continue;
+    }
+    const size_t take = std::min(n, capacity_ - used_);
+    std::memcpy(buffer_.get() + used_, in, take);
+    used_ += take;
+    in += take;
+    n -= take;
+    if (used_ == capacity_)
+      if (Status s = flush(); !s) return s;
+  }
+  return Status::ok();
+}
+
+Status Writer::zeros(uint64_t n) {
+  while (n > 0) {
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(n, capacity_ - used_));
+    std::memset(buffer_.get() + used_, 0, take);
+    used_ += take;
+    n -= take;
+    if (used_ == capacity_)
+      if (Status s = flush(); !s) return s;
+  }
+  return Status::ok();
+}
+
+Status Writer::flush() {
+  if (used_ == 0) return Status::ok();
+  if (Status s = file_.write(start_, buffer_.get(), used_); !s) return s;
+  start_ += used_;
+  used_ = 0;
+  return Status::ok();
+}
+
+Reader::Reader(File& file, uint64_t fileSize, size_t capacity)
+    : file_(file), fileSize_(fileSize), capacity_(capacity), buffer_(new uint8_t[capacity]) {}
+
+Status Reader::fill(uint64_t offset) {
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity_, fileSize_ - std::min(offset, fileSize_)));
+  size_t got = 0;
+  windowSize_ = 0;
+  if (Status s = file_.read(offset, buffer_.get(), want, &got); !s) return s;
+  windowStart_ = offset;
+  windowSize_ = got;
+  return Status::ok();
+}
+
+Status Reader::view(uint64_t offset, size_t n, const uint8_t** out) {
+  if (n > capacity_) return Status::invalid(file_.path(), "read larger than the window");
+  if (offset < windowStart_ || offset + n > windowStart_ + windowSize_) {
+    if (Status s = fill(offset); !s) return s;
+    if (n > windowSize_) return Status::ioError(file_.path(), EIO, "file ends early");
+  }
+  *out = buffer_.get() + (offset - windowStart_);
+  return Status::ok();
+}
+
+Status Reader::read(uint64_t offset, void* out, size_t n) {
+  auto* dst = static_cast<uint8_t*>(out);
+  while (n > 0) {
+    const size_t take = std::min(n, capacity_);
+    const uint8_t* src = nullptr;
+    if (Status s = view(offset, take, &src); !s) return s;
+    std::memcpy(dst, src, take);
+    dst += take;
+    offset += take;
+    n -= take;
+  }
+  return Status::ok();
+}
+
+Status Reader::copyTo(uint64_t offset, uint64_t n, Writer& to) {
+  while (n > 0) {
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(n, capacity_));
+    const uint8_t* src = nullptr;
+    if (Status s = view(offset, take, &src); !s) return s;
+    if (Status s = to.append(src, take); !s) return s;
+    offset += take;
+    n -= take;
+  }
+  return Status::ok();
+}
+
+}  // namespace quern::table

@@ -1,0 +1,256 @@
+#include "tests/support/dbf_files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace quern::testing {
+namespace fs = std::filesystem;
+namespace {
+
+void le16(std::string& s, size_t at, uint32_t v) {
+  s[at] = static_cast<char>(v & 0xFF);
+  s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+void le32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void be32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
+}
+uint32_t rle16(const std::string& s, size_t at) {
+  return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8;
+}
+uint32_t rle32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
+  return v;
+}
+uint32_t rbe32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
+  return v;
+}
+bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'P' || t == 'W'; }
+
+}  // namespace
+
+TableBytes build(const TableSpec& spec) {
+  const bool later = spec.version == 0x30 || spec.version == 0x31 || spec.version == 0x32;
+  const bool hasMemo = std::any_of(spec.fields.begin(), spec.fields.end(), [](auto& f) { return isMemoType(f.type); });
+  const size_t headerLength = 32 + 32 * spec.fields.size() + 1 + (later ? 263 : 0);
+  size_t recordLength = 1;
+  for (const auto& f : spec.fields) recordLength += static_cast<size_t>(f.length);
+
+  TableBytes out;
+  std::string& h = out.dbf;
+  h.assign(headerLength, '\0');
+  h[0] = static_cast<char>(spec.version);
+  h[1] = 124, h[2] = 5, h[3] = 17;  // 2024-05-17
+  le32(h, 4, static_cast<uint32_t>(spec.records.size()));
+  le16(h, 8, static_cast<uint32_t>(headerLength));
+  le16(h, 10, static_cast<uint32_t>(recordLength));
+  h[28] = static_cast<char>(hasMemo && spec.memoFlag ? 0x02 : 0x00);
+  h[29] = 0x65;
+  size_t offset = 1;
+  for (size_t i = 0; i < spec.fields.size(); ++i) {
+    const auto& f = spec.fields[i];
+    const size_t d = 32 + 32 * i;
+    std::copy(f.name.begin(), f.name.begin() + std::min<size_t>(f.name.size(), 10), h.begin() + static_cast<long>(d));
+    h[d + 11] = f.type;
+    if (later) le32(h, d + 12, static_cast<uint32_t>(offset));
+    h[d + 16] = static_cast<char>(f.length & 0xFF);
+    h[d + 17] = static_cast<char>(f.type == 'C' ? (f.length >> 8) & 0xFF : f.decimals);
+    offset += static_cast<size_t>(f.length);
+  }
+  h[32 + 32 * spec.fields.size()] = 0x0D;
+
+  const uint32_t bs = spec.blockSize;
+  std::string& m = out.fpt;
+  if (hasMemo) m.assign(((512 + bs - 1) / bs) * bs, '\0');
+  auto placeMemo = [&](const Memo& memo, bool last) {
+    const uint32_t block = static_cast<uint32_t>(m.size() / bs);
+    std::string piece(8, '\0');
+    be32(piece, 0, memo.type);
+    be32(piece, 4, static_cast<uint32_t>(memo.data.size()));
+    piece += memo.data;
+    if (!last || spec.padLastMemo) piece.resize((piece.size() + bs - 1) / bs * bs, '\0');
+    m += piece;
+    return block;
+  };
+  // Which memo is the last one written decides the padding.
+  size_t memoCount = 0, placed = 0;
+  for (const auto& r : spec.records)
+    for (const auto& c : r.cells)
+      if (std::holds_alternative<Memo>(c)) memoCount += spec.garbageBetween ? 2 : 1;
+
+  for (const auto& r : spec.records) {
+    std::string rec(recordLength, ' ');
+    rec[0] = static_cast<char>(r.flag);
+    size_t at = 1;
+    for (size_t i = 0; i < spec.fields.size(); ++i) {
+      const auto& f = spec.fields[i];
+      const Cell cell = i < r.cells.size() ? r.cells[i] : Cell{std::string()};
+      std::string value;
+      if (isMemoType(f.type)) {
+        uint32_t block = 0;
+        if (const Memo* memo = std::get_if<Memo>(&cell)) {
+          block = placeMemo(*memo, ++placed == memoCount);
+          if (spec.garbageBetween) placeMemo(Memo{1, "garbage nobody refers to"}, ++placed == memoCount);
+        }
+        if (f.length == 4) {
+          value.assign(4, '\0');
+          le32(value, 0, block);
+        } else if (block == 0) {
+          value.assign(static_cast<size_t>(f.length), ' ');
+        } else {
+          value = std::to_string(block);
+          value.insert(0, static_cast<size_t>(f.length) - value.size(), spec.zeroPadded ? '0' : ' ');
+        }
+      } else {
+        value = std::get<std::string>(cell);
+        value.resize(static_cast<size_t>(f.length), ' ');
+      }
+      std::copy(value.begin(), value.end(), rec.begin() + static_cast<long>(at));
+      at += static_cast<size_t>(f.length);
+    }
+    h += rec;
+  }
+  if (spec.endByte) h += '\x1A';
+  if (hasMemo) {
+    be32(m, 0, static_cast<uint32_t>((m.size() + bs - 1) / bs));
+    m[6] = static_cast<char>(bs >> 8);
+    m[7] = static_cast<char>(bs & 0xFF);
+    if (spec.signature) m.replace(8, 8, std::string("QrnMemo\0", 8));
+  }
+  return out;
+}
+
+void writeTable(const std::string& dir, const std::string& base, const TableSpec& spec) {
+  const TableBytes b = build(spec);
+  spit(dir + "/" + base + ".DBF", b.dbf);
+  if (!b.fpt.empty()) spit(dir + "/" + base + ".FPT", b.fpt);
+}
+
+TableContent readTable(const std::string& dbfPath, const std::string& fptPath) {
+  TableContent t;
+  const std::string d = slurp(dbfPath);
+  const std::string m = fptPath.empty() ? std::string() : slurp(fptPath);
+  if (d.size() < 32) {
+    t.error = "table too short";
+    return t;
+  }
+  t.version = static_cast<uint8_t>(d[0]);
+  t.count = rle32(d, 4);
+  const uint32_t hl = rle16(d, 8), rl = rle16(d, 10);
+  struct F {
+    char type;
+    uint32_t length;
+  };
+  std::vector<F> fields;
+  for (size_t at = 32; at + 32 <= hl && d[at] != 0x0D; at += 32) {
+    const char type = d[at + 11];
+    uint32_t len = static_cast<uint8_t>(d[at + 16]);
+    if (type == 'C') len += 256u * static_cast<uint8_t>(d[at + 17]);
+    fields.push_back({type, len});
+  }
+  if (m.size() >= 512) {
+    t.nextFree = rbe32(m, 0);
+    t.blockSize = static_cast<uint8_t>(m[6]) << 8 | static_cast<uint8_t>(m[7]);
+    t.signature = m.compare(8, 8, std::string("QrnMemo\0", 8)) == 0;
+  }
+  if (uint64_t{hl} + uint64_t{t.count} * rl > d.size()) {
+    t.error = "table shorter than its records";
+    return t;
+  }
+  for (uint32_t r = 0; r < t.count; ++r) {
+    const size_t base = hl + size_t{r} * rl;
+    TableContent::Row row;
+    row.flag = static_cast<uint8_t>(d[base]);
+    size_t at = base + 1;
+    for (const auto& f : fields) {
+      const std::string raw = d.substr(at, f.length);
+      at += f.length;
+      if (!isMemoType(f.type)) {
+        row.cells.emplace_back(raw);
+        continue;
+      }
+      uint64_t block = 0;
+      if (f.length == 4) {
+        block = rle32(raw, 0);
+      } else {
+        std::string digits = raw;
+        for (auto& c : digits)
+          if (c == '\0') c = ' ';
+        block = std::strtoull(digits.c_str(), nullptr, 10);
+      }
+      if (block == 0) {
+        row.cells.emplace_back(std::string());
+        continue;
+      }
+      const uint64_t off = block * t.blockSize;
+      if (t.blockSize == 0 || off + 8 > m.size() || off + 8 + rbe32(m, off + 4) > m.size()) {
+        t.error = "memo reference leads nowhere in record " + std::to_string(r + 1);
+        return t;
+      }
+      row.cells.emplace_back(Memo{rbe32(m, off), m.substr(off + 8, rbe32(m, off + 4))});
+    }
+    t.rows.push_back(std::move(row));
+  }
+  return t;
+}
+
+std::vector<TableContent::Row> rowsOf(const TableSpec& spec, bool liveOnly) {
+  std::vector<TableContent::Row> rows;
+  for (const auto& r : spec.records) {
+    if (liveOnly && r.flag == '*') continue;
+    TableContent::Row row;
+    row.flag = r.flag;
+    for (size_t i = 0; i < spec.fields.size(); ++i) {
+      const auto& f = spec.fields[i];
+      Cell cell = i < r.cells.size() ? r.cells[i] : Cell{std::string()};
+      if (auto* s = std::get_if<std::string>(&cell)) s->resize(isMemoType(f.type) ? 0 : static_cast<size_t>(f.length), ' ');
+      row.cells.push_back(std::move(cell));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool fileExists(const std::string& path) { return fs::exists(path); }
+
+std::vector<std::string> listFolder(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "quern-table-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+}  // namespace quern::testing

@@ -1,0 +1,217 @@
+#include "tests/support/fault_env.h"
+
+#include <cerrno>
+
+namespace quern::testing {
+namespace {
+
+class FaultFile final : public File {
+ public:
+  FaultFile(FaultEnv& env, std::unique_ptr<File> base, long node) : env_(env), base_(std::move(base)), node_(node) {}
+
+  Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override { return base_->read(offset, buffer, n, got); }
+  Status write(uint64_t offset, const void* data, size_t n) override {
+    if (Status s = env_.writeStep(path(), n); !s) return s;
+    return base_->write(offset, data, n);
+  }
+  Status size(uint64_t* bytes) override { return base_->size(bytes); }
+  Status truncate(uint64_t bytes) override {
+    if (Status s = env_.step(path()); !s) return s;
+    return base_->truncate(bytes);
+  }
+  Status sync() override {
+    if (Status s = env_.step(path()); !s) return s;
+    if (Status s = base_->sync(); !s) return s;
+    if (node_ != 0) env_.synced(node_, *base_);
+    return Status::ok();
+  }
+  Status lock() override { return base_->lock(); }
+  const std::string& path() const override { return base_->path(); }
+  FileId id() override { return base_->id(); }
+
+ private:
+  FaultEnv& env_;
+  std::unique_ptr<File> base_;
+  long node_;
+};
+
+std::pair<uint64_t, uint64_t> key(const FileId& id) { return {id.device, id.inode}; }
+
+}  // namespace
+
+FaultEnv::FaultEnv(Env& base) : base_(base) {}
+
+void FaultEnv::failStep(long n, Status::Code code) {
+  failStepAt_ = steps_ + n;
+  failCode_ = code;
+}
+void FaultEnv::failWrite(long n, Status::Code code) {
+  failWriteAt_ = writes_ + n;
+  failCode_ = code;
+}
+void FaultEnv::limitSpace(uint64_t bytes) {
+  limited_ = true;
+  space_ = bytes;
+}
+void FaultEnv::crashAtStep(long n) { crashAt_ = steps_ + n; }
+
+Status FaultEnv::step(const std::string& path) {
+  if (crashed_) return Status::ioError(path, EIO, "after the crash");
+  ++steps_;
+  if (steps_ == crashAt_) {
+    crashed_ = true;
+    throw SimulatedCrash{};
+  }
+  if (steps_ == failStepAt_) {
+    if (failCode_ == Status::Code::DiskFull) return Status::diskFull(path, ENOSPC);
+    return Status::ioError(path, EIO, "injected");
+  }
+  return Status::ok();
+}
+
+Status FaultEnv::writeStep(const std::string& path, size_t n) {
+  if (Status s = step(path); !s) return s;
+  ++writes_;
+  if (writes_ == failWriteAt_) {
+    if (failCode_ == Status::Code::DiskFull) return Status::diskFull(path, ENOSPC);
+    return Status::ioError(path, EIO, "injected");
+  }
+  if (limited_) {
+    if (n > space_) return Status::diskFull(path, ENOSPC);
+    space_ -= n;
+  }
+  return Status::ok();
+}
+
+bool FaultEnv::watched(const std::string& path) const { return !dir_.empty() && parentDir(path) == dir_; }
+
+std::string FaultEnv::readAll(File& f) {
+  uint64_t size = 0;
+  f.size(&size);
+  std::string s(size, '\0');
+  size_t got = 0;
+  f.read(0, s.data(), s.size(), &got);
+  s.resize(got);
+  return s;
+}
+
+long FaultEnv::nodeFor(const FileId& id, File* file) {
+  auto it = nodeOf_.find(key(id));
+  if (it != nodeOf_.end()) return it->second;
+  // A file that appeared without us: take it as durable as it is.
+  const long node = nextNode_++;
+  nodeOf_[key(id)] = node;
+  durable_[node] = file ? readAll(*file) : std::string();
+  return node;
+}
+
+void FaultEnv::synced(long node, File& file) { durable_[node] = readAll(file); }
+
+void FaultEnv::watch(const std::string& dir) {
+  dir_ = dir;
+  nodeOf_.clear();
+  durable_.clear();
+  durableDir_.clear();
+  pending_.clear();
+  std::vector<DirEntry> entries;
+  base_.list(dir, &entries);
+  for (const auto& e : entries) {
+    if (!e.regular) continue;
+    std::unique_ptr<File> f;
+    if (!base_.open(dir + "/" + e.name, {}, &f).isOk()) continue;
+    durableDir_[e.name] = nodeFor(f->id(), f.get());
+  }
+}
+
+Status FaultEnv::open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) {
+  const bool changes = mode.create || mode.truncate;
+  DirEntry before;
+  const bool existed = base_.stat(path, &before).isOk();
+  if (changes || mode.write) {
+    if (crashed_) return Status::ioError(path, EIO, "after the crash");
+  }
+  if (changes && !(existed && !mode.truncate))
+    if (Status s = step(path); !s) return s;
+  std::unique_ptr<File> f;
+  if (Status s = base_.open(path, mode, &f); !s) return s;
+  long node = 0;
+  if (watched(path)) {
+    if (!existed) {
+      // A new file: a new node, whatever inode number the host reuses.
+      node = nextNode_++;
+      nodeOf_[key(f->id())] = node;
+      durable_[node] = "";
+      pending_.push_back({DirChange::Create, baseName(path), "", node});
+    } else {
+      node = nodeFor(f->id(), f.get());
+    }
+  }
+  *file = std::make_unique<FaultFile>(*this, std::move(f), node);
+  return Status::ok();
+}
+
+Status FaultEnv::remove(const std::string& path) {
+  if (Status s = step(path); !s) return s;
+  if (Status s = base_.remove(path); !s) return s;
+  if (watched(path)) pending_.push_back({DirChange::Remove, baseName(path), "", 0});
+  return Status::ok();
+}
+
+Status FaultEnv::rename(const std::string& from, const std::string& to) {
+  if (Status s = step(from); !s) return s;
+  if (Status s = base_.rename(from, to); !s) return s;
+  if (watched(from) && watched(to)) pending_.push_back({DirChange::Rename, baseName(from), baseName(to), 0});
+  return Status::ok();
+}
+
+Status FaultEnv::syncDir(const std::string& dir) {
+  if (Status s = step(dir); !s) return s;
+  if (Status s = base_.syncDir(dir); !s) return s;
+  if (dir == dir_) {
+    for (const auto& c : pending_) apply(durableDir_, c);
+    pending_.clear();
+  }
+  return Status::ok();
+}
+
+void FaultEnv::apply(std::map<std::string, long>& names, const DirChange& c) {
+  switch (c.kind) {
+    case DirChange::Create: names[c.name] = c.node; break;
+    case DirChange::Remove: names.erase(c.name); break;
+    case DirChange::Rename:
+      if (auto it = names.find(c.name); it != names.end()) {
+        const long n = it->second;
+        names.erase(it);
+        names[c.to] = n;
+      }
+      break;
+  }
+}
+
+Status FaultEnv::list(const std::string& dir, std::vector<DirEntry>* entries) { return base_.list(dir, entries); }
+Status FaultEnv::stat(const std::string& path, DirEntry* entry) { return base_.stat(path, entry); }
+std::string FaultEnv::currentDir() { return base_.currentDir(); }
+
+void FaultEnv::materialize(long keepDirChanges) {
+  std::map<std::string, long> names = durableDir_;
+  for (long i = 0; i < keepDirChanges && i < static_cast<long>(pending_.size()); ++i) {
+    apply(names, pending_[static_cast<size_t>(i)]);
+  }
+  std::vector<DirEntry> entries;
+  base_.list(dir_, &entries);
+  for (const auto& e : entries)
+    if (e.regular) base_.remove(dir_ + "/" + e.name);
+  for (const auto& [name, node] : names) {
+    std::unique_ptr<File> f;
+    OpenMode mode;
+    mode.write = mode.create = mode.truncate = true;
+    if (!base_.open(dir_ + "/" + name, mode, &f).isOk()) continue;
+    const std::string& content = durable_[node];
+    f->write(0, content.data(), content.size());
+  }
+  crashed_ = false;
+  crashAt_ = 0;
+  watch(dir_);  // what survived is durable now
+}
+
+}  // namespace quern::testing

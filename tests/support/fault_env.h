@@ -1,0 +1,87 @@
+// An Env for tests that wraps the host's and injects faults:
+//  - fails the n-th step (or the n-th write) with an I/O error, once;
+//  - runs out of space after a number of bytes written;
+//  - simulates a crash: the n-th step does not happen, the call throws
+//    SimulatedCrash and every later change fails; materialize() then turns
+//    the watched folder into what a power cut would leave: every file with
+//    its content as of its last sync, and only some of the folder changes
+//    made since the last syncDir.
+// Steps are the calls that change something: creating or truncating open,
+// write, truncate, sync, rename, remove, syncDir.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace quern::testing {
+
+struct SimulatedCrash {};
+
+class FaultEnv final : public Env {
+ public:
+  explicit FaultEnv(Env& base = hostEnv());
+
+  // Faults, counted from now.
+  void failStep(long n, Status::Code code = Status::Code::IoError);
+  void failWrite(long n, Status::Code code = Status::Code::IoError);
+  void limitSpace(uint64_t bytes);  // later writes fail with DiskFull beyond this many bytes
+  void crashAtStep(long n);         // step n does not happen
+
+  long steps() const { return steps_; }
+  long writes() const { return writes_; }
+  bool crashed() const { return crashed_; }
+
+  // Snapshot of a folder whose durability is modelled; its files count as durable now.
+  void watch(const std::string& dir);
+  // Folder changes since the last syncDir of the watched folder.
+  long pendingDirChanges() const { return static_cast<long>(pending_.size()); }
+  // After a crash, with every file closed: rewrites the watched folder as a
+  // power cut leaves it, keeping the first `keepDirChanges` pending changes.
+  void materialize(long keepDirChanges);
+
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
+  Status remove(const std::string& path) override;
+  Status rename(const std::string& from, const std::string& to) override;
+  Status syncDir(const std::string& dir) override;
+  Status list(const std::string& dir, std::vector<DirEntry>* entries) override;
+  Status stat(const std::string& path, DirEntry* entry) override;
+  std::string currentDir() override;
+
+  // For FaultFile.
+  Status step(const std::string& path);
+  Status writeStep(const std::string& path, size_t n);
+  void synced(long node, File& file);
+
+ private:
+  struct DirChange {
+    enum Kind { Create, Rename, Remove } kind;
+    std::string name, to;
+    long node = 0;
+  };
+  static void apply(std::map<std::string, long>& names, const DirChange& c);
+  bool watched(const std::string& path) const;
+  long nodeFor(const FileId& id, File* file);
+  static std::string readAll(File& f);
+
+  Env& base_;
+  long steps_ = 0, writes_ = 0;
+  long failStepAt_ = 0, failWriteAt_ = 0, crashAt_ = 0;
+  Status::Code failCode_ = Status::Code::IoError;
+  bool limited_ = false;
+  uint64_t space_ = 0;
+  bool crashed_ = false;
+
+  std::string dir_;
+  long nextNode_ = 1;
+  std::map<std::pair<uint64_t, uint64_t>, long> nodeOf_;  // current file id -> node
+  std::map<long, std::string> durable_;                  // node -> content at its last sync
+  std::map<std::string, long> durableDir_;               // name -> node at the last syncDir
+  std::vector<DirChange> pending_;
+};
+
+}  // namespace quern::testing

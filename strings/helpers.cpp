@@ -1,6 +1,7 @@
 // String, date and key helpers of module STRING.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/cp866.h"

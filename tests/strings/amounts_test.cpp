@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <ostream>
 #include <limits>
 
 #include "platform/cp866.h"
@@ -21,6 +23,9 @@ struct AmountCase {
   const char* rub;
   const char* tenge;
 };
+
+// Names the case by its amount in test listings.
+void PrintTo(const AmountCase& c, std::ostream* os) { *os << std::fixed << std::setprecision(3) << c.amount; }
 
 class AmountTable : public ::testing::TestWithParam<AmountCase> {};
 

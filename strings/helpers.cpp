@@ -36,13 +36,13 @@ std::string replaceOnce(std::string_view text, std::string_view search, std::str
   return out;
 }
 
-// Repeatedly replaces the leftmost occurrence. The text left of the scan point
-// holds no occurrence, so after a replacement the next one can begin at most
-// search.size() - 1 characters earlier: scanning resumes there instead of at the
-// start, which gives the same result without rescanning the whole text.
-// `done` is a plain string; `pending` holds the rest reversed, so that the
-// replacement can be pushed in front of it cheaply. Gives up (nullopt) after
-// `maxSteps` replacements or when the text grows past `maxLength`.
+// Repeatedly replaces the leftmost occurrence, without searching from the
+// start again: `done` holds no occurrence, and the characters are moved over
+// one at a time, so the first occurrence to complete at the end of `done` is
+// the leftmost one, also when it begins before a replacement just put back in
+// front. `pending` holds the rest reversed, so that a replacement goes in front
+// of it cheaply. Gives up (nullopt) after `maxSteps` replacements or when the
+// text grows past `maxLength`.
 std::optional<std::string> replaceUntilGone(std::string_view text, std::string_view search, std::string_view replace,
                                             size_t maxSteps, size_t maxLength) {
   std::string done;
@@ -58,10 +58,6 @@ std::optional<std::string> replaceUntilGone(std::string_view text, std::string_v
     if (++steps > maxSteps) return std::nullopt;
     done.resize(done.size() - m);
     pending.append(replace.rbegin(), replace.rend());
-    for (size_t back = std::min(m - 1, done.size()); back > 0; --back) {
-      pending.push_back(done.back());
-      done.pop_back();
-    }
     if (done.size() + pending.size() > maxLength) return std::nullopt;
   }
   return done;

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   }
   quern::StreamBackend out(stdout, stderr);
   quern::console().setBackend(&out);
+  quern::setBeforeErrorOutput([&] { out.endLine(); });
   quern::ProgressLine progress(out);
   quern::tables().setProgressObserver(
       [&](const std::string& file, const char* what, double fraction) { progress.update(file, what, fraction); });

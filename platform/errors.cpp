@@ -15,7 +15,18 @@ ErrorAsker& currentAsker() {
   return asker;
 }
 
+std::function<void()>& beforeErrorOutput() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void prepareErrorOutput() {
+  if (beforeErrorOutput()) beforeErrorOutput()();
+}
+
 }  // namespace
+
+void setBeforeErrorOutput(std::function<void()> hook) { beforeErrorOutput() = std::move(hook); }
 
 std::vector<CallStack::Frame>& CallStack::frames() {
   static std::vector<Frame> stack;
@@ -44,6 +55,7 @@ void setErrorAsker(ErrorAsker asker) { currentAsker() = std::move(asker); }
 bool canAskUser() { return ::isatty(STDIN_FILENO) == 1; }
 
 Choice askOnTerminalLines(const Error& e) {
+  prepareErrorOutput();
   std::string message = errorMessage(e);
   for (auto& c : message)
     if (c == ';') c = '\n';
@@ -62,6 +74,7 @@ Choice askOnTerminalLines(const Error& e) {
 }
 
 void writeTermination(const Error& e) {
+  prepareErrorOutput();
   std::string message = errorMessage(e);
   for (auto& c : message)
     if (c == ';') c = '\n';

@@ -91,6 +91,10 @@ class ActiveRoutine {
 #define QUERN_ROUTINE(name) ::quern::ActiveRoutine activeRoutine_(name, __LINE__)
 #define QUERN_LINE() activeRoutine_.at(__LINE__)
 
+// Called before anything of the error handling is written to the error output,
+// so that a program can first end the line it left open on standard output.
+void setBeforeErrorOutput(std::function<void()> hook);
+
 // Writes the "Завершить" report to the error output: the message, then one
 // "Вызов из NAME(LINE)" line per active routine, innermost first.
 void writeTermination(const Error& e);

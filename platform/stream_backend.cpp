@@ -35,7 +35,8 @@ void StreamBackend::printed(std::string_view text) {
   if (line.empty()) return;
   std::fputs(toUtf8(line).c_str(), out_);
   lineOpen_ = line.back() != '\n';
-  if (status_ != nullptr) std::fflush(out_);
+  // A person watching sees each report line as soon as it is known.
+  if (terminal_ || status_ != nullptr) std::fflush(out_);
 }
 
 void StreamBackend::cleared() {

@@ -20,6 +20,9 @@ class StreamBackend final : public ConsoleBackend {
   void cleared() override;
   // Ends the last line, so the output ends as a text file does.
   void finish();
+  // Ends the open line now, without changing the output: the next line break
+  // the console writes is then the one already given.
+  void endLine();
 
   // Shows or replaces the status line (UTF-8); only when the status stream is a terminal.
   void showStatus(const std::string& line);
@@ -27,7 +30,6 @@ class StreamBackend final : public ConsoleBackend {
   bool statusEnabled() const { return status_ != nullptr; }
 
  private:
-  void endLine();
   std::FILE* out_;
   std::FILE* status_;  // null unless a terminal
   bool terminal_;

@@ -38,9 +38,22 @@ def report_line(name, old, new):
     return name.ljust(40)[:40] + field(old, True) + field(new, True) + field(old - new)
 
 
+class LaterFieldTypes(dbfread.FieldParser):
+    """Reads the later style's blob and variable fields as raw bytes, so they are compared too."""
+
+    def parseW(self, field, data):
+        return self.get_memo(self._parse_memo_index(data))
+
+    def parseV(self, field, data):
+        return bytes(data)
+
+    parseQ = parseV
+
+
 def read_table(path):
     """Live and deleted records, memos included, as the independent reader sees them."""
-    table = dbfread.DBF(path, encoding="cp866", char_decode_errors="strict", ignorecase=True)
+    table = dbfread.DBF(path, encoding="cp866", char_decode_errors="strict", ignorecase=True,
+                        parserclass=LaterFieldTypes)
     return [dict(r) for r in table], [dict(r) for r in table.deleted]
 
 

@@ -134,7 +134,7 @@ class Parser {
   Node arithmetic() {
     arithmeticOnly_ = true;
     Node n = sum();
-    if (tok_.kind != Tok::End) throw SyntaxError("unexpected " + describe(tok_), tok_.pos);
+    if (tok_.kind != Tok::End) throw unexpected(tok_);
     return n;
   }
 
@@ -148,9 +148,13 @@ class Parser {
     if (!isPunct(p)) throw SyntaxError("expected '" + std::string(p) + "' instead of " + describe(tok_), tok_.pos);
     advance();
   }
+  static SyntaxError unexpected(const Token& t) {
+    if (t.kind == Tok::End) return SyntaxError("the text ends inside an expression", t.pos);
+    return SyntaxError("unexpected " + describe(t), t.pos);
+  }
   static std::string describe(const Token& t) {
     switch (t.kind) {
-      case Tok::End: return "the end";
+      case Tok::End: return "the end of the text";
       case Tok::Punct: return "'" + t.text + "'";
       case Tok::Name: return "name " + t.text;
       default: return "a value";
@@ -242,7 +246,7 @@ class Parser {
       expect(")");
       return n;
     }
-    if (arithmeticOnly_) throw SyntaxError("unexpected " + describe(t), t.pos);
+    if (arithmeticOnly_) throw unexpected(t);
     switch (t.kind) {
       case Tok::Text: advance(); return literal(Value(toCp866(t.text)));
       case Tok::True: advance(); return literal(Value(true));
@@ -265,7 +269,7 @@ class Parser {
       return n;
     }
     if (isPunct("@")) throw SyntaxError("'@' passes a variable to a routine only", t.pos);
-    throw SyntaxError("unexpected " + describe(t), t.pos);
+    throw unexpected(t);
   }
 
   Node name() {

@@ -148,6 +148,10 @@ KeyPress ScriptedKeys::next() {
 
 std::optional<std::vector<KeyPress>> parseKeyList(std::string_view list, std::string* error) {
   std::vector<KeyPress> out;
+  if (!list.empty() && list.back() == ',') {
+    if (error) *error = "the key list ends with a comma";
+    return std::nullopt;
+  }
   size_t i = 0;
   while (i < list.size()) {
     while (i < list.size() && list[i] == ' ') ++i;

@@ -1,0 +1,224 @@
+// quern-demo: evaluates an expression that calls any routine of the system and
+// prints its value, then the screen, attributes, tones and cursor on request.
+//
+//   quern-demo [--headless] [--keys LIST] [--screen] [--attrs] [--tones] EXPR
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "demo/routines.h"
+#include "platform/alert.h"
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "platform/errors.h"
+#include "platform/expr.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/terminal/terminal.h"
+
+namespace {
+
+using namespace quern;
+
+constexpr const char* kUsage =
+    "usage: quern-demo [--headless] [--keys LIST] [--screen] [--attrs] [--tones] EXPR\n"
+    "  EXPR      expressions separated by ';', e.g. 'CENTER(0, 80, \"abc\")'\n"
+    "  --headless  no terminal: a blank 80x25 screen in memory\n"
+    "  --keys LIST keys typed one at a time when the program waits or looks for one:\n"
+    "              Enter,Esc,Up,Down,F1..F10,Alt-A,Ctrl-PgUp,a,\"text\",...\n"
+    "  --screen  print the 25 screen rows     --attrs  print their attributes in hex\n"
+    "  --tones   print the tones sounded\n";
+
+struct Options {
+  bool headless = false;
+  bool screen = false;
+  bool attrs = false;
+  bool tones = false;
+  std::optional<std::vector<KeyPress>> keys;
+  std::string expr;
+};
+
+// Returns an exit code when the program must stop at once.
+std::optional<int> parseOptions(int argc, char** argv, Options* o) {
+  std::vector<std::string> rest;
+  bool optionsDone = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (optionsDone || !a.starts_with("--")) {
+      rest.push_back(a);
+    } else if (a == "--") {
+      optionsDone = true;
+    } else if (a == "--headless") {
+      o->headless = true;
+    } else if (a == "--screen") {
+      o->screen = true;
+    } else if (a == "--attrs") {
+      o->attrs = true;
+    } else if (a == "--tones") {
+      o->tones = true;
+    } else if (a == "--keys" || a.starts_with("--keys=")) {
+      std::string list;
+      if (a == "--keys") {
+        if (++i >= argc) {
+          std::fprintf(stderr, "quern-demo: --keys needs a list\n");
+          return 2;
+        }
+        list = argv[i];
+      } else {
+        list = a.substr(7);
+      }
+      std::string error;
+      o->keys = parseKeyList(list, &error);
+      if (!o->keys) {
+        std::fprintf(stderr, "quern-demo: %s\n", error.c_str());
+        return 2;
+      }
+    } else if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "quern-demo: unknown option %s\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (rest.size() != 1) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  o->expr = rest[0];
+  return std::nullopt;
+}
+
+// The listed keys first, then the person at the terminal.
+class KeysThenTerminal : public KeySource {
+ public:
+  KeysThenTerminal(std::vector<KeyPress> keys, KeySource& then) : keys_(keys.begin(), keys.end()), then_(then) {}
+  KeyPress wait() override {
+    if (keys_.empty()) return then_.wait();
+    KeyPress k = keys_.front();
+    keys_.pop_front();
+    return k;
+  }
+  std::optional<KeyPress> look() override {
+    if (keys_.empty()) return then_.look();
+    return wait();
+  }
+  bool pending() override { return keys_.empty() && then_.pending(); }
+  void drop() override { then_.drop(); }
+
+ private:
+  std::deque<KeyPress> keys_;
+  KeySource& then_;
+};
+
+// Sounds through another backend and keeps a record for --tones.
+class RecordingTee : public SpeakerBackend {
+ public:
+  RecordingTee(SpeakerBackend& out, RecordingSpeaker& record) : out_(out), record_(record) {}
+  void play(const Tone& t) override {
+    record_.play(t);
+    out_.play(t);
+  }
+
+ private:
+  SpeakerBackend& out_;
+  RecordingSpeaker& record_;
+};
+
+void printSections(const Options& o, const RecordingSpeaker& tones) {
+  const Console& con = console();
+  if (o.screen) {
+    std::puts("--- screen");
+    for (int r = 0; r < CellBuffer::kRows; ++r) std::puts(con.cells().rowUtf8(r).c_str());
+  }
+  if (o.attrs) {
+    std::puts("--- attrs");
+    for (int r = 0; r < CellBuffer::kRows; ++r) std::puts(con.cells().rowAttrsHex(r).c_str());
+  }
+  if (o.tones) {
+    std::puts("--- tones");
+    for (const Tone& t : tones.tones()) std::printf("%d %d\n", t.frequency, t.ticks);
+  }
+  if (o.screen || o.attrs) std::printf("--- cursor %d %d %s\n", con.row(), con.col(), con.cursorVisible() ? "on" : "off");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (auto code = parseOptions(argc, argv, &o)) return *code;
+
+  demo::registerAllRoutines(routineTable());
+  demo::defineApplicationPublics();
+
+  std::optional<Expression> program;
+  try {
+    program = Expression::parse(o.expr);
+  } catch (const UnknownRoutine& e) {
+    std::fprintf(stderr, "quern-demo: unknown routine %s\n", e.name().c_str());
+    return 2;
+  } catch (const SyntaxError& e) {
+    std::fprintf(stderr, "quern-demo: syntax error at character %zu: %s\n", e.position() + 1, e.what());
+    return 2;
+  }
+
+  if (!o.headless && !terminalAvailable()) {
+    std::fprintf(stderr, "quern-demo: no terminal here; running headless\n");
+    o.headless = true;
+  }
+
+  RecordingSpeaker tones;
+  std::optional<ScriptedKeys> scripted;
+  std::unique_ptr<Terminal> terminal;
+  std::unique_ptr<KeysThenTerminal> keysFirst;
+  std::unique_ptr<RecordingTee> tee;
+  if (o.headless) {
+    scripted.emplace(o.keys.value_or(std::vector<KeyPress>{}));
+    keyboard().setSource(&*scripted);
+    speaker().setBackend(&tones);
+    // A listed key stands for a person who can answer the alert box; without
+    // one nobody can, and an error takes the "Завершить" path.
+    if (o.keys) installAlertBox();
+    else setErrorAsker([](const Error&) { return Choice::Quit; });
+  } else {
+    terminal = std::make_unique<Terminal>();
+    if (!terminal->ok()) {
+      std::fprintf(stderr, "quern-demo: the terminal cannot be used (TERM=%s)\n", std::getenv("TERM"));
+      return 2;
+    }
+    terminal->install();
+    if (o.keys) {
+      keysFirst = std::make_unique<KeysThenTerminal>(*o.keys, terminal->keys());
+      keyboard().setSource(keysFirst.get());
+    }
+    tee = std::make_unique<RecordingTee>(terminal->speaker(), tones);
+    speaker().setBackend(tee.get());
+    setErrorAsker([&terminal](const Error& e) {
+      Choice c = alertError(e);
+      // The last words go to the error output after the terminal is given back.
+      if (c == Choice::Quit) terminal->end();
+      return c;
+    });
+  }
+
+  int code = 0;
+  std::optional<Value> result;
+  try {
+    result = program->evaluate();
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  if (terminal) terminal->end();
+  keyboard().setSource(nullptr);
+  speaker().setBackend(nullptr);
+
+  if (code == 3) std::fprintf(stderr, "quern-demo: the key list ran out and 1000 more waits for a key got Esc; stopped\n");
+  if (result) std::puts(screenToUtf8(literalForm(*result)).c_str());
+  printSections(o, tones);
+  std::fflush(stdout);
+  return code;
+}

@@ -1,0 +1,175 @@
+// The expression evaluator behind quern-demo and CONFIG's numbers.
+#include <gtest/gtest.h>
+
+#include "platform/cp866.h"
+#include "platform/date.h"
+#include "platform/errors.h"
+#include "platform/expr.h"
+#include "platform/memvars.h"
+
+namespace quern {
+namespace {
+
+struct terminalExpr : testing::Test {
+  void SetUp() override {
+    memvars().clear();
+    setErrorAsker([](const Error&) { return Choice::Quit; });
+    table.add("TWICE", [](std::vector<Value>& a) { return Value::num(arg(a, 0).num() * 2); });
+    table.add("COUNT", [](std::vector<Value>& a) { return Value::fixed(static_cast<double>(a.size())); });
+    table.add("KINDS", [](std::vector<Value>& a) {
+      std::string s;
+      for (const auto& v : a) s += kindName(v.kind())[0];
+      return Value(s);
+    });
+    // Takes its first argument for update, as NEXTWORD does.
+    table.add("BUMP", [](std::vector<Value>& a) {
+      if (a.empty()) return Value();
+      Value old = a[0];
+      a[0] = Value::num((a[0].isNumber() ? a[0].num() : 0) + 1);
+      return old;
+    });
+    table.add("STOD", [](std::vector<Value>& a) { return Value(dateFromDtos(arg(a, 0).text())); });
+  }
+  std::string eval(std::string_view text) { return toUtf8(literalForm(evaluate(text, table))); }
+  RoutineTable table;
+};
+
+TEST_F(terminalExpr, ValuesAndOperators) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"12", "12"},
+      {"-3", "-3"},
+      {"1.5", "1.5"},
+      {"  7  ", "7"},
+      {"\"abc\"", "\"abc\""},
+      {".T.", ".T."},
+      {".f.", ".F."},
+      {"nil", "NIL"},
+      {"{}", "{}"},
+      {"{1, \"a\", {2}}", "{1, \"a\", {2}}"},
+      {"{NIL, .T., {}}", "{NIL, .T., {}}"},
+      {"1 + 2 * 3", "7"},
+      {"(1 + 2) * 3", "9"},
+      {"7 / 2", "3.5"},
+      {"1 / 0", "0"},
+      {"10 - 2 - 3", "5"},
+      {"- - 4", "4"},
+      {"2 * -3", "-6"},
+      {"\"ab\" + \"cd\"", "\"abcd\""},
+      {"\"ab  \" - \"cd\"", "\"abcd  \""},
+      {"\"Привет\"", "\"Привет\""},
+      {"STOD(\"19990305\")", "STOD(\"19990305\")"},
+      {"STOD(\"\")", "STOD(\"\")"},
+      {"STOD(\"19990305\") + 1", "STOD(\"19990306\")"},
+      {"STOD(\"19990305\") - STOD(\"19990301\")", "4"},
+      {"1; 2; 3", "3"},
+      {"1;", "1"},
+      {";;5", "5"},
+      {"TWICE(21)", "42"},
+      {"twice(twice(1) + 1)", "6"},
+      {"COUNT()", "0"},
+      {"COUNT(1, , 3)", "3"},
+      {"KINDS(1, , \"x\", {})", "\"nNtl\""},
+      {"X := 5; X * 2", "10"},
+      {"X := Y := 3; X + Y", "6"},
+      {"LONGVARIABLE1 := 1; LONGVARIABLE2", "1"},  // ten characters count
+      {"A := {1}; B := A; B", "{1}"},
+      {"'say \"hi\"'", "'say \"hi\"'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    memvars().clear();
+    EXPECT_EQ(eval(c.text), c.shown);
+  }
+}
+
+TEST_F(terminalExpr, SyntaxErrorsAndUnknownRoutines) {
+  const char* bad[] = {"",    "1 +",   "(1",     "{1,",   "1 2",     "\"open", "X :=",  "@X",
+                       "F(",  "#",     "1 ; ; )", "TWICE(1", "'a' 'b'", "{,}",    "TWICE(@1)"};
+  for (const char* b : bad) {
+    SCOPED_TRACE(b);
+    EXPECT_THROW(Expression::parse(b, table), SyntaxError);
+  }
+  try {
+    Expression::parse("1; NOSUCHFUNC(2)", table);
+    FAIL();
+  } catch (const UnknownRoutine& e) {
+    EXPECT_EQ(e.name(), "NOSUCHFUNC");
+    EXPECT_EQ(e.position(), 3u);
+  }
+  // Nesting is bounded instead of overflowing the stack.
+  EXPECT_THROW(Expression::parse(std::string(100000, '('), table), SyntaxError);
+  EXPECT_THROW(Expression::parse(std::string(100000, '-') + "1", table), SyntaxError);
+}
+
+TEST_F(terminalExpr, UnknownRoutineIsFoundBeforeAnythingRuns) {
+  EXPECT_THROW(evaluate("Z := 1; NOSUCH()", table), UnknownRoutine);
+  EXPECT_EQ(memvars().find("Z"), nullptr);
+}
+
+TEST_F(terminalExpr, AssignmentCreatesAPublicAndReachesTheVisibleVariable) {
+  evaluate("NEWVAR := 'x'", table);
+  ASSERT_NE(memvars().find("NEWVAR"), nullptr);
+  {
+    Memvars::Scope routine(memvars());
+    memvars().declarePrivate("NEWVAR", Value("private"));
+    evaluate("NEWVAR := 'changed'", table);
+    EXPECT_EQ(memvars().find("NEWVAR")->text(), "changed");
+  }
+  EXPECT_EQ(memvars().find("NEWVAR")->text(), "x");  // the public was hidden, not touched
+}
+
+TEST_F(terminalExpr, ReferenceHandsTheNewValueBack) {
+  EXPECT_EQ(eval("N := 5; BUMP(@N)"), "5");
+  EXPECT_EQ(eval("N"), "6");
+  EXPECT_EQ(eval("N := 5; BUMP(N); N"), "5");  // by value: unchanged
+  EXPECT_EQ(eval("BUMP(@FRESH); FRESH"), "1");  // a new variable receives the value
+}
+
+TEST_F(terminalExpr, WrongKindsAndMissingVariablesGoToTheErrorHandling) {
+  const char* failing[] = {"1 + 'a'", "'a' * 2", "-'a'", "{} / 1", "NOSUCHVAR", "STOD('') + 1"};
+  for (const char* f : failing) {
+    SCOPED_TRACE(f);
+    try {
+      evaluate(f, table);
+      FAIL() << "no error";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code, 1);
+    }
+  }
+}
+
+TEST_F(terminalExpr, ArithmeticOfConfigurationValues) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+    int decimals;
+  } cases[] = {
+      {"12", 12, 0},      {"-3", -3, 0},     {"1.5", 1.5, 1},     {"1-2", -1, 0},      {"+7", 7, 0},
+      {"1.25+1", 2.25, 2}, {"--3", 3, 0},    {"0.5", 0.5, 1},     {".5", 0.5, 1},      {"4/0", 0, 0},
+      {"", std::nullopt, 0}, {".", std::nullopt, 0}, {"1.2.3", std::nullopt, 0}, {"1-", std::nullopt, 0},
+      {"+", std::nullopt, 0}, {"1..2", std::nullopt, 0}, {"X", std::nullopt, 0}, {"TWICE(1)", std::nullopt, 0},
+      {"'1'", std::nullopt, 0}, {"{1}", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = evaluateArithmetic(c.text);
+    ASSERT_EQ(v.has_value(), c.value.has_value());
+    if (!v) continue;
+    ASSERT_TRUE(v->isNumber());
+    EXPECT_DOUBLE_EQ(v->num(), *c.value);
+    EXPECT_EQ(v->number().width, 0) << "arithmetic results have no fixed width";
+    EXPECT_EQ(v->number().decimals, c.decimals);
+  }
+}
+
+TEST_F(terminalExpr, WholeLiteralsCarryTheFixedWidth) {
+  EXPECT_EQ(evaluate("12", table).number().width, 10);
+  EXPECT_EQ(evaluate("12 + 0", table).number().width, 0);
+  EXPECT_EQ(evaluate("1.5", table).number().width, 0);
+}
+
+}  // namespace
+}  // namespace quern

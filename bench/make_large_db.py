@@ -21,7 +21,7 @@ def records(count):
     for i in range(count):
         words = " ".join(WORDS[(i + k) % len(WORDS)] for k in range(3 + i % 7))
         summary = ("Аннотация %d: " % i) + words * 3
-        body = ("Статья %d. " % i) + (words + ". ") * (4 + i % 9)
+        body = ("Статья %d. " % i) + (words + ". ") * (2 + i % 7)
         yield (i % 3 == 1, [i, "Статья номер %d" % i, words[:40], "2026%02d%02d" % (1 + i % 12, 1 + i % 28),
                             summary, body, i % 2 == 0, float(i % 1000) / 10])
 

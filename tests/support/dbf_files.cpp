@@ -151,12 +151,18 @@ TableContent readTable(const std::string& dbfPath, const std::string& fptPath) {
     uint32_t length;
   };
   std::vector<F> fields;
-  for (size_t at = 32; at + 32 <= hl && d[at] != 0x0D; at += 32) {
+  uint32_t wide = 1;
+  for (size_t at = 32; at + 32 <= hl && d[at] != 0x0D && d[at] != 0x0A; at += 32) {
     const char type = d[at + 11];
     uint32_t len = static_cast<uint8_t>(d[at + 16]);
     if (type == 'C') len += 256u * static_cast<uint8_t>(d[at + 17]);
     fields.push_back({type, len});
+    wide += len;
   }
+  // Writers that leave junk in a C field's decimal count: the record length tells.
+  if (wide != rl)
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].type == 'C') fields[i].length &= 0xFF;
   if (m.size() >= 512) {
     t.nextFree = rbe32(m, 0);
     t.blockSize = static_cast<uint8_t>(m[6]) << 8 | static_cast<uint8_t>(m[7]);

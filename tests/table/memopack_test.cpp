@@ -1,0 +1,258 @@
+// Memo compaction: only referenced memos stay, byte for byte, references
+// rewritten in their own form, the header carrying the signature.
+#include <gtest/gtest.h>
+
+#include "platform/table/replace.h"
+#include "table_test_util.h"
+
+namespace quern::testing {
+namespace {
+
+uint32_t be32At(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
+  return v;
+}
+uint32_t le16At(const std::string& s, size_t at) {
+  return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8;
+}
+
+// The memo field's raw reference bytes of every record.
+std::vector<std::string> references(const std::string& dbf, size_t fieldOffset, size_t width) {
+  const uint32_t hl = le16At(dbf, 8), rl = le16At(dbf, 10);
+  std::vector<std::string> refs;
+  for (size_t at = hl; at + rl <= dbf.size(); at += rl) refs.push_back(dbf.substr(at + fieldOffset, width));
+  return refs;
+}
+
+// The memos a compacted file holds lie one after the other from the first block.
+void expectDense(const std::string& fpt, uint32_t bs) {
+  uint64_t block = (512 + bs - 1) / bs;
+  while (block * bs < fpt.size()) {
+    const uint64_t size = 8 + be32At(fpt, block * bs + 4);
+    block += (size + bs - 1) / bs;
+  }
+  EXPECT_EQ(block, be32At(fpt, 0));
+  EXPECT_EQ(fpt.size(), block * bs);
+}
+
+struct LayoutCase {
+  const char* name;
+  int refWidth;        // 10 ASCII or 4 binary
+  bool zeroPadded;
+  uint16_t blockSize;  // of the old file
+  int option;          // 0: none
+  uint16_t expectedBlockSize;
+};
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class MemoPackLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(MemoPackLayout, CopiesReferencedMemosAndRewritesReferencesInTheirForm) {
+  const LayoutCase& k = GetParam();
+  TempDir dir;
+  TableSpec s = memoTable(k.refWidth, k.blockSize);
+  s.zeroPadded = k.zeroPadded;
+  writeTable(dir.path(), "T", s);
+  const std::string oldFpt = slurp(dir.file("T.FPT"));
+
+  Tables t(hostEnv());
+  ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+  MemoPackOptions o;
+  if (k.option != 0) o.blockSize = k.option;
+  ASSERT_TRUE(t.memoPack(o));
+  EXPECT_EQ(t.field("NOTES").text(), "memo one");  // the open table reads the new file
+  t.close();
+
+  const std::string fpt = slurp(dir.file("T.FPT"));
+  const std::string dbf = slurp(dir.file("T.DBF"));
+  const TableContent c = readTable(dir.file("T.DBF"), dir.file("T.FPT"));
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.rows, rowsOf(s));  // every record, deleted ones too, with its memos
+  EXPECT_EQ(c.blockSize, k.expectedBlockSize);
+  EXPECT_TRUE(c.signature);
+  EXPECT_EQ(fpt.substr(16, 496), std::string(496, '\0'));
+  expectDense(fpt, k.expectedBlockSize);
+  EXPECT_LT(fpt.size(), oldFpt.size() + (k.expectedBlockSize > k.blockSize ? 4096u : 0u));
+  EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"T.DBF", "T.FPT"}));
+
+  const uint32_t first = (512 + k.expectedBlockSize - 1) / k.expectedBlockSize;
+  const std::vector<std::string> refs = references(dbf, 13, static_cast<size_t>(k.refWidth));
+  if (k.refWidth == 4) {
+    EXPECT_EQ(refs[0], std::string("\0\0\0\0", 4).replace(0, 1, 1, static_cast<char>(first)));
+    EXPECT_EQ(refs[1], std::string(4, '\0'));
+  } else {
+    std::string expected = std::to_string(first);
+    expected.insert(0, 10 - expected.size(), k.zeroPadded ? '0' : ' ');
+    EXPECT_EQ(refs[0], expected);
+    EXPECT_EQ(refs[1], std::string(10, ' '));  // "no memo" stays as it was
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, MemoPackLayout,
+    ::testing::Values(LayoutCase{"ascii_blank_64", 10, false, 64, 0, 64}, LayoutCase{"ascii_zero_512", 10, true, 512, 0, 512},
+                      LayoutCase{"binary_64", 4, false, 64, 0, 64}, LayoutCase{"binary_512", 4, false, 512, 0, 512},
+                      LayoutCase{"option_32", 10, false, 512, 32, 32}, LayoutCase{"option_1024", 4, false, 64, 1024, 1024},
+                      LayoutCase{"option_16", 10, false, 64, 16, 16},
+                      LayoutCase{"option_not_multiple", 10, false, 64, 100, 64},
+                      LayoutCase{"option_too_small", 4, false, 64, 8, 64},
+                      LayoutCase{"option_too_large", 10, false, 512, 2048, 512}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemoPack, BinaryMemoTypesAndLongMemosAreCopiedByteForByte) {
+  TempDir dir;
+  TableSpec s;
+  s.version = 0x30;
+  s.blockSize = 64;
+  s.garbageBetween = true;
+  s.padLastMemo = false;
+  std::string binary;
+  for (int i = 0; i < 2000; ++i) binary += static_cast<char>(i * 7);
+  std::string longMemo(3 * 1024 * 1024 + 17, 'L');  // well past 327,680 bytes and the stream buffer
+  longMemo[100] = '\0';
+  longMemo[longMemo.size() - 1] = '\x1A';
+  s.fields = {{"PIC", 'P', 4}, {"OLE", 'G', 4}, {"TEXT", 'M', 4}, {"BLOB", 'W', 4}};
+  s.records = {
+      {{Memo{0, binary}, Memo{2, "object\0data"}, Memo{1, longMemo}, Memo{0, std::string(70, '\xFF')}}},
+      {{std::string(), Memo{2, ""}, Memo{1, "short"}, std::string()}, '*'},
+  };
+  writeTable(dir.path(), "T", s);
+  Tables t(hostEnv());
+  ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+  ASSERT_TRUE(t.memoPack());
+  EXPECT_EQ(t.field("TEXT").text(), longMemo);
+  t.close();
+  const TableContent c = readTable(dir.file("T.DBF"), dir.file("T.FPT"));
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.rows, rowsOf(s));
+}
+
+TEST(MemoPack, ProgressIsCalledEveryStepRecords) {
+  TempDir dir;
+  TableSpec s = memoTable();
+  for (int i = 0; i < 2; ++i) s.records.push_back(s.records[0]);  // 7 records
+  writeTable(dir.path(), "T", s);
+  Tables t(hostEnv());
+  ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+  std::vector<long> seen;
+  MemoPackOptions o;
+  o.progress = [&](long recno) { seen.push_back(recno); };
+  o.step = 2;
+  ASSERT_TRUE(t.memoPack(o));
+  EXPECT_EQ(seen, (std::vector<long>{2, 4, 6}));
+  seen.clear();
+  o.step = 0;  // no step: every record
+  ASSERT_TRUE(t.memoPack(o));
+  EXPECT_EQ(seen, (std::vector<long>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(MemoPack, ThePackingRunsOrderRemovesTheDeletedRecordsMemos) {
+  TempDir dir;
+  TableSpec s = memoTable();
+  s.garbageBetween = false;
+  writeTable(dir.path(), "T", s);
+  Tables t(hostEnv());
+  ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+  ASSERT_TRUE(t.memoPack(MemoPackOptions::fromValues({Value(), Value(), Value()})));
+  const size_t afterFirst = slurp(dir.file("T.FPT")).size();
+  t.pack();
+  ASSERT_TRUE(t.memoPack());
+  t.close();
+  const std::string fpt = slurp(dir.file("T.FPT"));
+  EXPECT_LT(fpt.size(), afterFirst);  // the deleted record's memo is gone
+  EXPECT_EQ(fpt.find("deleted's memo"), std::string::npos);
+  const TableContent c = readTable(dir.file("T.DBF"), dir.file("T.FPT"));
+  EXPECT_EQ(c.rows, rowsOf(s, true));
+}
+
+TEST(MemoPack, FailsQuietlyWithoutAMemoFileOrAnEmptyArea) {
+  TempDir dir;
+  TableSpec plain;
+  plain.version = 0x03;
+  plain.fields = {{"A", 'C', 3}};
+  plain.records = {{{std::string("abc")}}};
+  writeTable(dir.path(), "PLAIN", plain);
+  Tables t(hostEnv());
+  EXPECT_FALSE(t.memoPack());
+  ASSERT_TRUE(t.use(openRequest(dir.file("PLAIN"))));
+  EXPECT_FALSE(t.memoPack());
+  EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"PLAIN.DBF"}));
+}
+
+// Two compactions in one folder share the name "$$$$$$$$.FPT": its owner holds its lock.
+TEST(MemoPack, SharedTemporaryNameOwnedElsewhereIsLeftAlone) {
+  TempDir dir;
+  writeTable(dir.path(), "T", memoTable());
+  const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
+  Tables t(hostEnv());
+  ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+  const std::string fptSigned = slurp(dir.file("T.FPT"));
+  {
+    std::unique_ptr<File> owner;
+    OpenMode m;
+    m.write = m.create = true;
+    ASSERT_TRUE(hostEnv().open(dir.file("$$$$$$$$.FPT"), m, &owner).isOk());
+    ASSERT_TRUE(owner->lock().isOk());
+    ASSERT_TRUE(owner->write(0, "theirs", 6).isOk());
+    EXPECT_FALSE(t.memoPack());
+    EXPECT_EQ(slurp(dir.file("$$$$$$$$.FPT")), "theirs");
+    EXPECT_EQ(slurp(dir.file("T.DBF")), dbf);
+    EXPECT_EQ(slurp(dir.file("T.FPT")), fptSigned);
+  }
+  // Once nobody holds it, it is a leftover: taken over and gone afterwards.
+  EXPECT_TRUE(t.memoPack());
+  EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"T.DBF", "T.FPT"}));
+}
+
+struct DanglingCase {
+  const char* name;
+  void (*spoil)(std::string& dbf, std::string& fpt);
+};
+void PrintTo(const DanglingCase& c, std::ostream* os) { *os << c.name; }
+
+class MemoPackDangling : public ::testing::TestWithParam<DanglingCase> {};
+
+// References that lead nowhere: the copy cannot be faithful, so nothing changes.
+TEST_P(MemoPackDangling, KeepsBothFilesAndSaysSoOnce) {
+  TempDir dir;
+  TableBytes b = build(memoTable());
+  GetParam().spoil(b.dbf, b.fpt);
+  spit(dir.file("T.DBF"), b.dbf);
+  spit(dir.file("T.FPT"), b.fpt);
+  ErrorLog log;
+  Tables t(hostEnv());
+  ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+  const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(t.memoPack());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(dir.file("T.FPT")), std::string::npos) << err;
+  EXPECT_TRUE(log.errors.empty());
+  t.pack();  // the caller's pack goes on
+  t.close();
+  EXPECT_EQ(slurp(dir.file("T.FPT")), fpt);
+  EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"T.DBF", "T.FPT"}));
+  EXPECT_EQ(readTable(dir.file("T.DBF"), "").count, 3u);
+}
+
+// Record 3's reference (block 10 in a 64-byte file) sits at byte hl + 2 * rl + 13.
+size_t thirdRef(const std::string& dbf) { return le16At(dbf, 8) + 2 * le16At(dbf, 10) + 13; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoPackDangling,
+    ::testing::Values(
+        DanglingCase{"past_the_end", [](std::string& dbf, std::string&) { dbf.replace(thirdRef(dbf), 10, "    999999"); }},
+        DanglingCase{"in_the_header", [](std::string& dbf, std::string&) { dbf.replace(thirdRef(dbf), 10, "         3"); }},
+        DanglingCase{"not_a_number", [](std::string& dbf, std::string&) { dbf.replace(thirdRef(dbf), 10, "    12ab  "); }},
+        DanglingCase{"length_past_the_end",
+                     [](std::string& dbf, std::string& fpt) {
+                       const size_t at = std::stoul(dbf.substr(thirdRef(dbf), 10)) * 64 + 4;
+                       fpt.replace(at, 4, "\x00\x10\x00\x00", 4);
+                     }},
+        DanglingCase{"file_cut_short", [](std::string&, std::string& fpt) { fpt.resize(fpt.size() - 200); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quern::testing

@@ -76,10 +76,9 @@ TEST_F(Report, GrownFileShowsNegativeReleasedAndSubtractsIt) {
 TEST_F(Report, LargeTotalTakesTwentyCharactersAndShiftsTheRest) {
   SAYBASELEN("BIG.FPT", Value::fixed(1410065408), Value::fixed(0));
   printTotals();
-  std::string total = row(3);
-  EXPECT_EQ(total.size(), 39u + 20 + 10 + 20);
-  EXPECT_EQ(total.substr(39, 20), "          1410065408");
-  EXPECT_EQ(total.substr(59, 10), "         0");
+  // 89 characters: the screen wraps the line onto the next row.
+  std::string total = console().cells().rowText(3) + row(4);
+  EXPECT_EQ(total, std::string(report::kTotal) + "          1410065408" + "         0" + "          1410065408");
 }
 
 struct FormatCase {

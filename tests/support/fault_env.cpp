@@ -192,11 +192,10 @@ Status FaultEnv::list(const std::string& dir, std::vector<DirEntry>* entries) { 
 Status FaultEnv::stat(const std::string& path, DirEntry* entry) { return base_.stat(path, entry); }
 std::string FaultEnv::currentDir() { return base_.currentDir(); }
 
-void FaultEnv::materialize(long keepDirChanges) {
+void FaultEnv::materialize(uint64_t keep) {
   std::map<std::string, long> names = durableDir_;
-  for (long i = 0; i < keepDirChanges && i < static_cast<long>(pending_.size()); ++i) {
-    apply(names, pending_[static_cast<size_t>(i)]);
-  }
+  for (size_t i = 0; i < pending_.size(); ++i)
+    if (i >= 64 || (keep >> i & 1) != 0) apply(names, pending_[i]);
   std::vector<DirEntry> entries;
   base_.list(dir_, &entries);
   for (const auto& e : entries)

@@ -4,8 +4,8 @@
 //  - simulates a crash: the n-th step does not happen, the call throws
 //    SimulatedCrash and every later change fails; materialize() then turns
 //    the watched folder into what a power cut would leave: every file with
-//    its content as of its last sync, and only some of the folder changes
-//    made since the last syncDir.
+//    its content as of its last sync, and any subset of the folder changes
+//    made since the last syncDir (file systems keep no order among them).
 // Steps are the calls that change something: creating or truncating open,
 // write, truncate, sync, rename, remove, syncDir.
 #pragma once
@@ -41,8 +41,10 @@ class FaultEnv final : public Env {
   // Folder changes since the last syncDir of the watched folder.
   long pendingDirChanges() const { return static_cast<long>(pending_.size()); }
   // After a crash, with every file closed: rewrites the watched folder as a
-  // power cut leaves it, keeping the first `keepDirChanges` pending changes.
-  void materialize(long keepDirChanges);
+  // power cut leaves it, keeping the pending folder changes whose bit is set
+  // in `keep` (bit i: the i-th change since the last syncDir), in their order.
+  void materialize(uint64_t keep);
+  static constexpr uint64_t kKeepAll = ~uint64_t{0};
 
   Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
   Status remove(const std::string& path) override;

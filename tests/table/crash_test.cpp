@@ -1,0 +1,221 @@
+// Crash safety, step by step: the packing run's work on one table (open,
+// memo compaction, pack, memo compaction) is stopped at every step that
+// changes something, the folder is made what a power cut would leave, and the
+// next open must find the complete old table or the complete new one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/cp866.h"
+#include "table_test_util.h"
+#include "tests/support/fault_env.h"
+
+namespace quern::testing {
+namespace {
+
+const std::vector<std::string> kTableFiles = {"T.DBF", "T.FPT"};
+
+TableSpec crashTable() {
+  TableSpec s = memoTable(10, 64);
+  s.fields.push_back({"BIN", 'M', 4});  // both reference forms in one table
+  for (auto& r : s.records) r.cells.push_back(Memo{0, std::string("\0\x01\x1A bin", 6)});
+  return s;
+}
+
+// The packing run's calls for one listed table.
+void packingRun(Env& env, const std::string& dir) {
+  Tables t(env);
+  if (!t.use(openRequest(dir + "/T"))) return;
+  t.memoPack(MemoPackOptions::fromValues({Value(), Value(), Value()}));
+  t.pack();
+  t.memoPack();
+}
+
+// After recovery: every live record with its memos, deleted ones either all
+// there (old) or all gone (new), nothing else in the folder.
+void expectOldOrNew(const std::string& dir, const TableSpec& spec, const std::string& where) {
+  SCOPED_TRACE(where);
+  ErrorLog log(Choice::Quit);
+  {
+    Tables t(hostEnv());
+    ASSERT_TRUE(t.use(openRequest(dir + "/T"))) << where;
+    EXPECT_TRUE(t.field("NOTES").isText());
+  }
+  EXPECT_TRUE(log.errors.empty()) << (log.errors.empty() ? "" : toUtf8(errorMessage(log.errors[0])));
+  EXPECT_EQ(listFolder(dir), kTableFiles);
+  const TableContent c = readTable(dir + "/T.DBF", dir + "/T.FPT");
+  ASSERT_EQ(c.error, "");
+  const bool old = c.rows == rowsOf(spec);
+  const bool packed = c.rows == rowsOf(spec, true);
+  EXPECT_TRUE(old || packed) << "records: " << c.rows.size();
+}
+
+class CrashWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    spec_ = crashTable();
+    bytes_ = build(spec_);
+    TempDir dir;
+    FaultEnv env;
+    reset(dir.path());
+    env.watch(dir.path());
+    packingRun(env, dir.path());
+    steps_ = env.steps();
+    // The run did its work: packed, compacted, signed.
+    const TableContent c = readTable(dir.file("T.DBF"), dir.file("T.FPT"));
+    ASSERT_EQ(c.rows, rowsOf(spec_, true));
+    ASSERT_TRUE(c.signature);
+    ASSERT_GT(steps_, 20);
+  }
+
+  void reset(const std::string& dir) {
+    for (const auto& name : listFolder(dir)) std::remove((dir + "/" + name).c_str());
+    spit(dir + "/T.DBF", bytes_.dbf);
+    spit(dir + "/T.FPT", bytes_.fpt);
+  }
+
+  // Runs the packing run in `dir` until step `k`, then makes the folder what a
+  // power cut leaves, with the unsynced folder changes chosen by `keep`.
+  long crashAt(const std::string& dir, long k, uint64_t keep) {
+    reset(dir);
+    FaultEnv env;
+    env.watch(dir);
+    env.crashAtStep(k);
+    bool crashed = false;
+    try {
+      packingRun(env, dir);
+    } catch (const SimulatedCrash&) {
+      crashed = true;
+    }
+    EXPECT_TRUE(crashed) << "step " << k;
+    const long pending = env.pendingDirChanges();
+    env.materialize(keep);
+    return pending;
+  }
+
+  TableSpec spec_;
+  TableBytes bytes_;
+  long steps_ = 0;
+};
+
+TEST_F(CrashWalk, EveryStepWithEverySubsetOfUnsyncedFolderChanges) {
+  TempDir dir;
+  long runs = 0;
+  for (long k = 1; k <= steps_; ++k) {
+    const long pending = crashAt(dir.path(), k, FaultEnv::kKeepAll);
+    ASSERT_LE(pending, 10) << "step " << k;
+    for (uint64_t keep = 0; keep < (uint64_t{1} << pending); ++keep) {
+      ++runs;
+      crashAt(dir.path(), k, keep);
+      expectOldOrNew(dir.path(), spec_, "crash at step " + std::to_string(k) + ", folder changes kept (mask) " +
+                                            std::to_string(keep) + " of " + std::to_string(pending));
+      if (HasFatalFailure()) return;
+    }
+  }
+  RecordProperty("runs", static_cast<int>(runs));
+  EXPECT_GT(runs, steps_);
+}
+
+// The recovery itself is stopped at each of its steps; the open after it still finds a whole table.
+TEST_F(CrashWalk, CrashDuringRecovery) {
+  TempDir dir;
+  long recoveries = 0;
+  for (long k = 1; k <= steps_; ++k) {
+    for (uint64_t keep : {uint64_t{0}, FaultEnv::kKeepAll}) {
+      crashAt(dir.path(), k, keep);
+      FaultEnv counting;
+      counting.watch(dir.path());
+      { Tables t(counting); ASSERT_TRUE(t.use(openRequest(dir.file("T")))); }
+      const long steps = counting.steps();
+      for (long r = 1; r <= steps; ++r) {
+        ++recoveries;
+        crashAt(dir.path(), k, keep);
+        FaultEnv env;
+        env.watch(dir.path());
+        env.crashAtStep(r);
+        try {
+          Tables t(env);
+          t.use(openRequest(dir.file("T")));
+        } catch (const SimulatedCrash&) {
+        }
+        env.materialize(r % 2 == 0 ? FaultEnv::kKeepAll : 0);
+        expectOldOrNew(dir.path(), spec_, "crash at " + std::to_string(k) + ", recovery crash at " + std::to_string(r));
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  EXPECT_GT(recoveries, 0);
+}
+
+// A failing step (I/O error) at every point: the default answer skips the
+// operation, the files stay whole and no working file is left behind.
+TEST_F(CrashWalk, FailureAtEveryStep) {
+  TempDir dir;
+  for (long k = 1; k <= steps_; ++k) {
+    reset(dir.path());
+    {
+      ErrorLog log(Choice::Default);
+      FaultEnv env;
+      env.failStep(k);
+      packingRun(env, dir.path());
+      for (const Error& e : log.errors) {
+        EXPECT_EQ(e.subsystem, "DBFQRN");
+        EXPECT_NE(e.dosCode, 0);
+      }
+    }
+    expectOldOrNew(dir.path(), spec_, "failure at step " + std::to_string(k));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(FullDisk, PackAndCompactionReportItAndKeepTheOriginal) {
+  for (const char* what : {"pack", "memo"}) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    TableSpec s = crashTable();
+    s.signature = true;  // the open writes nothing
+    writeTable(dir.path(), "T", s);
+    const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
+    ErrorLog log(Choice::Default);
+    FaultEnv env;
+    Tables t(env);
+    ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+    env.limitSpace(100);
+    if (std::string(what) == "pack") t.pack();
+    else EXPECT_FALSE(t.memoPack());
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].dosCode, 39);
+    EXPECT_EQ(log.errors[0].subcode, subcode::kWrite);
+    EXPECT_NE(toUtf8(log.errors[0].description).find("места на диске"), std::string::npos);
+    EXPECT_TRUE(log.errors[0].canRetry);
+    t.close();
+    EXPECT_EQ(slurp(dir.file("T.DBF")), dbf);
+    EXPECT_EQ(slurp(dir.file("T.FPT")), fpt);
+    EXPECT_EQ(listFolder(dir.path()), kTableFiles);
+  }
+}
+
+// "Повторить" after the disk has room again: the operation is done once, whole.
+TEST(FullDisk, RetryAfterSpaceIsFreed) {
+  TempDir dir;
+  TableSpec s = crashTable();
+  writeTable(dir.path(), "T", s);
+  FaultEnv env;
+  ErrorLog log;
+  setErrorAsker([&](const Error& e) {
+    log.errors.push_back(e);
+    env.limitSpace(UINT64_MAX);
+    return Choice::Retry;
+  });
+  Tables t(env);
+  ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+  env.limitSpace(100);
+  t.pack();
+  t.close();
+  EXPECT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(readTable(dir.file("T.DBF"), dir.file("T.FPT")).rows, rowsOf(s, true));
+  EXPECT_EQ(listFolder(dir.path()), kTableFiles);
+}
+
+}  // namespace
+}  // namespace quern::testing

@@ -39,9 +39,11 @@ class MemoCopier {
     if (!fpt::memoExtent(ref.block, oldBs_, t_.memoSize, head, &offset, &size)) return kept(t_, kLeadsNowhere);
     const uint64_t blocks = fpt::blocksFor(size, newBs_);
     if (next_ + blocks > UINT32_MAX || !fpt::encodeRef(next_, ref, field, length)) return kept(t_, kTooMany);
+    // The previous memo's last block is filled only now: the file's last memo stays unpadded.
+    if (Status s = out_.zeros(pad_); !s) return failed(Kind::Write, s);
     if (Status s = in_.copyTo(offset, size, out_); !s)
       return s.file() == t_.memoPath ? failed(Kind::Read, s) : failed(Kind::Write, s);
-    if (Status s = out_.zeros(blocks * newBs_ - size); !s) return failed(Kind::Write, s);
+    pad_ = blocks * newBs_ - size;
     next_ += blocks;
     return {};
   }
@@ -55,6 +57,7 @@ class MemoCopier {
   Reader in_;
   Writer& out_;
   uint64_t next_;
+  uint64_t pad_ = 0;
 };
 
 Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {

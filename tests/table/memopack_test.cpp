@@ -33,7 +33,8 @@ void expectDense(const std::string& fpt, uint32_t bs) {
     block += (size + bs - 1) / bs;
   }
   EXPECT_EQ(block, be32At(fpt, 0));
-  EXPECT_EQ(fpt.size(), block * bs);
+  EXPECT_LE(fpt.size(), block * bs);  // the last memo is not padded
+  EXPECT_GT(fpt.size(), (block - 1) * bs);
 }
 
 struct LayoutCase {

@@ -82,9 +82,9 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   if (!createScratch(t.env, names.path(names.newTable()), &f).isOk()) return notPossible();
   ScratchFile tableNew(t.env, names.path(names.newTable()), std::move(f));
 
-  Writer memoOut(memoNew.file(), 0);
+  Writer memoOut(memoNew.file(), 0, bufferFor(t.memoSize));
   if (Status s = memoOut.zeros(fpt::firstBlock(bs) * bs); !s) return failed(Kind::Write, s);
-  Writer tableOut(tableNew.file(), 0);
+  Writer tableOut(tableNew.file(), 0, bufferFor(t.tableSize));
   if (Status s = tableOut.append(t.headerBytes.data(), t.headerBytes.size()); !s) return failed(Kind::Write, s);
 
   const uint32_t rl = t.header.recordLength;

@@ -79,7 +79,7 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
   // Locked before it takes the table's name, so no other open slips in between.
   if (Status s = out.file().lock(); !s) return Failure::of(Kind::Create, s);
 
-  Writer w(out.file(), 0);
+  Writer w(out.file(), 0, bufferFor(t.tableSize));
   if (Status s = w.append(header.data(), header.size()); !s) return Failure::of(Kind::Write, s);
   if (Status s = in.copyTo(hl, first * rl, w); !s) return Failure::of(s.file() == newPath ? Kind::Write : Kind::Read, s);
   uint64_t live = first;

@@ -53,7 +53,7 @@ Status Writer::flush() {
 }
 
 Reader::Reader(File& file, uint64_t fileSize, size_t capacity)
-    : file_(file), fileSize_(fileSize), capacity_(capacity), buffer_(new uint8_t[capacity]) {}
+    : file_(file), fileSize_(fileSize), capacity_(std::min(capacity, bufferFor(fileSize))), buffer_(new uint8_t[capacity_]) {}
 
 Status Reader::fill(uint64_t offset) {
   const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity_, fileSize_ - std::min(offset, fileSize_)));

@@ -12,6 +12,11 @@ namespace quern::table {
 
 inline constexpr size_t kStreamBuffer = size_t{1} << 20;
 
+// A buffer for a file of about `bytes`: small files need no megabyte.
+inline size_t bufferFor(uint64_t bytes) {
+  return static_cast<size_t>(bytes < 4096 ? 4096 : bytes > kStreamBuffer ? kStreamBuffer : bytes);
+}
+
 // Appends at the end of what it has written, starting at `start`.
 class Writer {
  public:

@@ -1,0 +1,11 @@
+// Fuzzes DBF header and record reading: the input is a table file beside a
+// valid memo file; open, every field of every record, memo compaction, pack.
+#include "fuzz/table_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quern::fuzz::MemEnv env;
+  env.put(quern::fuzz::kTable, std::string(reinterpret_cast<const char*>(data), size));
+  env.put(quern::fuzz::kMemo, quern::fuzz::sampleMemo());
+  quern::fuzz::exercise(env);
+  return 0;
+}

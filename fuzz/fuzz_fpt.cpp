@@ -1,0 +1,10 @@
+// Fuzzes FPT reading: the input gives a table's memo references and the whole
+// memo file; open, every memo, memo compaction, pack.
+#include "fuzz/table_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quern::fuzz::MemEnv env;
+  quern::fuzz::tableAroundMemo(data, size, env);
+  if (env.get(quern::fuzz::kTable) != nullptr) quern::fuzz::exercise(env);
+  return 0;
+}

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds one fuzz target with clang (-fsanitize=fuzzer,address,undefined) and
+# runs it for a number of seconds:  fuzz/run.sh TARGET SECONDS [libFuzzer options...]
+# TARGET is the name given to quern_fuzzer() in fuzz/CMakeLists.txt, in any
+# case (DBF, FPT, CONFIG, FREADLN, ...). Seeds come from fuzz/corpus/TARGET/
+# (when present) and from the target's seed routine below; new inputs are kept
+# in build-fuzz/corpus/TARGET/, crashes in build-fuzz/artifacts/TARGET/.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 TARGET SECONDS [libFuzzer options...]" >&2
+  exit 2
+fi
+TARGET=$(echo "$1" | tr '[:upper:]' '[:lower:]')
+UPPER=$(echo "$1" | tr '[:lower:]' '[:upper:]')
+SECONDS_TO_RUN=$2
+shift 2
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${QUERN_FUZZ_BUILD:-$ROOT/build-fuzz}
+SHARED=${QUERN_SHARED:-$ROOT/../shared}
+FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
+
+cmake -S "$ROOT" -B "$BUILD" -DQUERN_FUZZ=ON -DQUERN_TESTS=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_C_FLAGS="$FLAGS" >/dev/null
+cmake --build "$BUILD" --target "fuzz_$TARGET" -j"$(nproc)" >/dev/null
+
+CORPUS=$BUILD/corpus/$UPPER
+ARTIFACTS=$BUILD/artifacts/$UPPER
+mkdir -p "$CORPUS" "$ARTIFACTS"
+SEEDS=()
+[ -d "$ROOT/fuzz/corpus/$UPPER" ] && SEEDS+=("$ROOT/fuzz/corpus/$UPPER")
+
+# Seeds built from the real tables, for the table targets.
+seed_dir=$BUILD/seeds/$UPPER
+case $UPPER in
+  DBF)
+    mkdir -p "$seed_dir"
+    for f in "$SHARED"/fixtures/real/*.dbf "$SHARED"/fixtures/real/*.DBF; do
+      [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 65536 ] && cp "$f" "$seed_dir/"
+    done
+    SEEDS+=("$seed_dir")
+    ;;
+  FPT)
+    mkdir -p "$seed_dir"
+    i=0
+    for f in "$SHARED"/fixtures/real/*.fpt "$SHARED"/fixtures/real/*.FPT; do
+      [ -f "$f" ] || continue
+      # options byte, six references (blocks 8..13, little-endian), then the memo file
+      { printf '\x00'; for b in 8 9 10 11 12 13; do printf "\\x$(printf %02x $b)\\x00\\x00\\x00"; done; cat "$f"; } \
+        >"$seed_dir/seed$i"
+      i=$((i + 1))
+    done
+    SEEDS+=("$seed_dir")
+    ;;
+esac
+
+cd "$ARTIFACTS"
+exec "$BUILD/fuzz/fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=20 \
+  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$ARTIFACTS/" "$@" "$CORPUS" "${SEEDS[@]}"

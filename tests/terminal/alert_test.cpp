@@ -43,7 +43,7 @@ std::string rep(const char* s, int n) {
   return out;
 }
 
-struct terminalAlert : testing::Test {
+struct AlertBox : testing::Test {
   Choice ask(const Error& e, std::vector<int> codes) {
     watcher = std::make_unique<Watcher>(con, std::move(codes));
     kb.setSource(watcher.get());
@@ -54,7 +54,7 @@ struct terminalAlert : testing::Test {
   std::unique_ptr<Watcher> watcher;
 };
 
-TEST_F(terminalAlert, DrawsTheMessageInAFramedBoxWithItsChoice) {
+TEST_F(AlertBox, DrawsTheMessageInAFramedBoxWithItsChoice) {
   EXPECT_EQ(ask(argumentFault(), {key::kEnter}), Choice::Quit);
   ASSERT_EQ(watcher->seen.size(), 1u);
   const CellBuffer& s = watcher->seen[0];
@@ -74,7 +74,7 @@ TEST_F(terminalAlert, DrawsTheMessageInAFramedBoxWithItsChoice) {
   EXPECT_EQ(s.attr(9, 17), 0x07);
 }
 
-TEST_F(terminalAlert, ScreenAndCursorAreBackAfterwards) {
+TEST_F(AlertBox, ScreenAndCursorAreBackAfterwards) {
   con.writeAt(10, 20, "underneath");
   con.fillAttr(12, 0, 12, 79, 0x1E);
   con.setCursor(3, 7);
@@ -86,7 +86,7 @@ TEST_F(terminalAlert, ScreenAndCursorAreBackAfterwards) {
   EXPECT_TRUE(con.cursorVisible());
 }
 
-TEST_F(terminalAlert, ChoicesFollowWhatTheErrorAllows) {
+TEST_F(AlertBox, ChoicesFollowWhatTheErrorAllows) {
   Error e = argumentFault();
   e.canRetry = true;
   e.canDefault = true;
@@ -118,7 +118,7 @@ TEST_F(terminalAlert, ChoicesFollowWhatTheErrorAllows) {
   EXPECT_EQ(ask(e, {key::kRight, key::kEnter}), Choice::Default);
 }
 
-TEST_F(terminalAlert, ChoiceRowShowsTheAllowedChoices) {
+TEST_F(AlertBox, ChoiceRowShowsTheAllowedChoices) {
   Error e = argumentFault();
   e.canDefault = true;
   ask(e, {key::kRight, key::kEsc, key::kEnter});
@@ -137,7 +137,7 @@ TEST_F(terminalAlert, ChoiceRowShowsTheAllowedChoices) {
   EXPECT_EQ(highlighted(watcher->seen[2]), " Завершить ") << "after Esc the box starts again";
 }
 
-TEST_F(terminalAlert, DosCodeLineAndWarningWord) {
+TEST_F(AlertBox, DosCodeLineAndWarningWord) {
   Error e;
   e.severity = Error::Severity::Warning;
   e.subsystem = "DBFQRN";
@@ -153,14 +153,14 @@ TEST_F(terminalAlert, DosCodeLineAndWarningWord) {
   EXPECT_NE(all.find("(Код DOS-ошибки: 2)"), std::string::npos) << all;
 }
 
-TEST_F(terminalAlert, UnknownSubsystemAndSubcodeShowQuestionMarks) {
+TEST_F(AlertBox, UnknownSubsystemAndSubcodeShowQuestionMarks) {
   Error e;
   e.description = "boom";
   ask(e, {key::kEnter});
   EXPECT_NE(row(watcher->seen[0], 11).find("Ошибка ?""?""?/?""?""?  boom"), std::string::npos) << row(watcher->seen[0], 11);
 }
 
-TEST_F(terminalAlert, LongMessageIsWrappedInsideTheScreen) {
+TEST_F(AlertBox, LongMessageIsWrappedInsideTheScreen) {
   Error e = argumentFault();
   e.operation = std::string(150, 'x') + " " + std::string(30, 'y');
   ask(e, {key::kEnter});
@@ -181,7 +181,7 @@ TEST_F(terminalAlert, LongMessageIsWrappedInsideTheScreen) {
   EXPECT_NE(inside.find(std::string(30, 'y')), std::string::npos);
 }
 
-TEST_F(terminalAlert, DefaultErrorHandlingAsksThroughTheBox) {
+TEST_F(AlertBox, DefaultErrorHandlingAsksThroughTheBox) {
   ScriptedKeys person({keyPressOf(key::kRight), keyPressOf(key::kEnter)});
   keyboard().setSource(&person);
   installAlertBox();

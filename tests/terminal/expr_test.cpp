@@ -10,7 +10,7 @@
 namespace quern {
 namespace {
 
-struct terminalExpr : testing::Test {
+struct Evaluator : testing::Test {
   void SetUp() override {
     memvars().clear();
     setErrorAsker([](const Error&) { return Choice::Quit; });
@@ -34,7 +34,7 @@ struct terminalExpr : testing::Test {
   RoutineTable table;
 };
 
-TEST_F(terminalExpr, ValuesAndOperators) {
+TEST_F(Evaluator, ValuesAndOperators) {
   struct Case {
     const char* text;
     const char* shown;
@@ -85,7 +85,7 @@ TEST_F(terminalExpr, ValuesAndOperators) {
   }
 }
 
-TEST_F(terminalExpr, SyntaxErrorsAndUnknownRoutines) {
+TEST_F(Evaluator, SyntaxErrorsAndUnknownRoutines) {
   const char* bad[] = {"",    "1 +",   "(1",     "{1,",   "1 2",     "\"open", "X :=",  "@X",
                        "F(",  "#",     "1 ; ; )", "TWICE(1", "'a' 'b'", "{,}",    "TWICE(@1)"};
   for (const char* b : bad) {
@@ -104,12 +104,12 @@ TEST_F(terminalExpr, SyntaxErrorsAndUnknownRoutines) {
   EXPECT_THROW(Expression::parse(std::string(100000, '-') + "1", table), SyntaxError);
 }
 
-TEST_F(terminalExpr, UnknownRoutineIsFoundBeforeAnythingRuns) {
+TEST_F(Evaluator, UnknownRoutineIsFoundBeforeAnythingRuns) {
   EXPECT_THROW(evaluate("Z := 1; NOSUCH()", table), UnknownRoutine);
   EXPECT_EQ(memvars().find("Z"), nullptr);
 }
 
-TEST_F(terminalExpr, AssignmentCreatesAPublicAndReachesTheVisibleVariable) {
+TEST_F(Evaluator, AssignmentCreatesAPublicAndReachesTheVisibleVariable) {
   evaluate("NEWVAR := 'x'", table);
   ASSERT_NE(memvars().find("NEWVAR"), nullptr);
   {
@@ -121,14 +121,14 @@ TEST_F(terminalExpr, AssignmentCreatesAPublicAndReachesTheVisibleVariable) {
   EXPECT_EQ(memvars().find("NEWVAR")->text(), "x");  // the public was hidden, not touched
 }
 
-TEST_F(terminalExpr, ReferenceHandsTheNewValueBack) {
+TEST_F(Evaluator, ReferenceHandsTheNewValueBack) {
   EXPECT_EQ(eval("N := 5; BUMP(@N)"), "5");
   EXPECT_EQ(eval("N"), "6");
   EXPECT_EQ(eval("N := 5; BUMP(N); N"), "5");  // by value: unchanged
   EXPECT_EQ(eval("BUMP(@FRESH); FRESH"), "1");  // a new variable receives the value
 }
 
-TEST_F(terminalExpr, WrongKindsAndMissingVariablesGoToTheErrorHandling) {
+TEST_F(Evaluator, WrongKindsAndMissingVariablesGoToTheErrorHandling) {
   const char* failing[] = {"1 + 'a'", "'a' * 2", "-'a'", "{} / 1", "NOSUCHVAR", "STOD('') + 1"};
   for (const char* f : failing) {
     SCOPED_TRACE(f);
@@ -141,7 +141,7 @@ TEST_F(terminalExpr, WrongKindsAndMissingVariablesGoToTheErrorHandling) {
   }
 }
 
-TEST_F(terminalExpr, ArithmeticOfConfigurationValues) {
+TEST_F(Evaluator, ArithmeticOfConfigurationValues) {
   struct Case {
     const char* text;
     std::optional<double> value;
@@ -165,7 +165,7 @@ TEST_F(terminalExpr, ArithmeticOfConfigurationValues) {
   }
 }
 
-TEST_F(terminalExpr, WholeLiteralsCarryTheFixedWidth) {
+TEST_F(Evaluator, WholeLiteralsCarryTheFixedWidth) {
   EXPECT_EQ(evaluate("12", table).number().width, 10);
   EXPECT_EQ(evaluate("12 + 0", table).number().width, 0);
   EXPECT_EQ(evaluate("1.5", table).number().width, 0);

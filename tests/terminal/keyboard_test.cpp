@@ -21,9 +21,9 @@ struct Fixture : testing::Test {
   Keyboard kb;
 };
 
-using terminalKeyboard = Fixture;
+using KeyboardService = Fixture;
 
-TEST_F(terminalKeyboard, TypeAheadComesFirstAndLastKeyFollows) {
+TEST_F(KeyboardService, TypeAheadComesFirstAndLastKeyFollows) {
   ScriptedKeys person(keys({'x'}));
   kb.setSource(&person);
   kb.push('a');
@@ -37,7 +37,7 @@ TEST_F(terminalKeyboard, TypeAheadComesFirstAndLastKeyFollows) {
   EXPECT_EQ(kb.last(), 'x');
 }
 
-TEST_F(terminalKeyboard, EmptyingTheTypeAheadDropsNoListedKey) {
+TEST_F(KeyboardService, EmptyingTheTypeAheadDropsNoListedKey) {
   ScriptedKeys person(keys({'1', '2'}));
   kb.setSource(&person);
   kb.push('z');
@@ -47,7 +47,7 @@ TEST_F(terminalKeyboard, EmptyingTheTypeAheadDropsNoListedKey) {
   EXPECT_EQ(kb.look(), '2');
 }
 
-TEST_F(terminalKeyboard, AfterTheListEveryWaitGetsEscThenTheRunStops) {
+TEST_F(KeyboardService, AfterTheListEveryWaitGetsEscThenTheRunStops) {
   ScriptedKeys person(keys({'q'}), 3);
   kb.setSource(&person);
   EXPECT_EQ(kb.wait(), 'q');
@@ -62,7 +62,7 @@ TEST_F(terminalKeyboard, AfterTheListEveryWaitGetsEscThenTheRunStops) {
   }
 }
 
-TEST_F(terminalKeyboard, DirectReadBypassesTheTypeAheadAndKeepsTheLastKey) {
+TEST_F(KeyboardService, DirectReadBypassesTheTypeAheadAndKeepsTheLastKey) {
   ScriptedKeys person({*keyByName("F10"), *keyByName("Ctrl-PgUp")});
   kb.setSource(&person);
   kb.push('a');
@@ -83,7 +83,7 @@ struct Idle : KeySource {
   bool pending() override { return false; }
 };
 
-TEST_F(terminalKeyboard, LookingWithoutAKeyGivesZero) {
+TEST_F(KeyboardService, LookingWithoutAKeyGivesZero) {
   Idle idle;
   kb.setSource(&idle);
   EXPECT_EQ(kb.look(), 0);
@@ -91,7 +91,7 @@ TEST_F(terminalKeyboard, LookingWithoutAKeyGivesZero) {
   EXPECT_EQ(kb.wait(), 'w');
 }
 
-TEST(terminalKeys, NamesGiveTheCodesAndScanCodesOfThePcKeyboard) {
+TEST(KeyNames, NamesGiveTheCodesAndScanCodesOfThePcKeyboard) {
   struct Case {
     const char* name;
     int code;
@@ -122,7 +122,7 @@ TEST(terminalKeys, NamesGiveTheCodesAndScanCodesOfThePcKeyboard) {
   EXPECT_FALSE(keyByName("Meta-X"));
 }
 
-TEST(terminalKeys, KeyListTypesNamesCharactersAndTexts) {
+TEST(KeyNames, KeyListTypesNamesCharactersAndTexts) {
   std::string error;
   auto list = parseKeyList("Enter, a,+,-,;, \"Да, нет\",Alt-X,F10,'x'", &error);
   ASSERT_TRUE(list) << error;
@@ -144,7 +144,7 @@ TEST(terminalKeys, KeyListTypesNamesCharactersAndTexts) {
   }
 }
 
-TEST(terminalSpeaker, TonesAreCutToWholeNumbersAndRecorded) {
+TEST(Speaker, TonesAreCutToWholeNumbersAndRecorded) {
   RecordingSpeaker rec;
   Speaker s;
   s.setBackend(&rec);

@@ -17,7 +17,7 @@ struct Case {
   uint8_t scan;  // direct read: scan code
 };
 
-TEST(terminalKeyDecoder, DecodesTheSequencesOfCommonTerminals) {
+TEST(KeyDecoder, DecodesTheSequencesOfCommonTerminals) {
   const Case cases[] = {
       // Characters, with the scan codes of their keys.
       {"a", 'a', 1, 'a', 0x1E},
@@ -95,7 +95,7 @@ TEST(terminalKeyDecoder, DecodesTheSequencesOfCommonTerminals) {
   }
 }
 
-TEST(terminalKeyDecoder, WaitsForTheRestOfASequenceOnlyUntilTold) {
+TEST(KeyDecoder, WaitsForTheRestOfASequenceOnlyUntilTold) {
   // Prefixes that may grow: more bytes are awaited, and taken as they stand once final.
   struct Prefix {
     const char* bytes;
@@ -122,7 +122,7 @@ TEST(terminalKeyDecoder, WaitsForTheRestOfASequenceOnlyUntilTold) {
   }
 }
 
-TEST(terminalKeyDecoder, SkipsWhatIsNoKey) {
+TEST(KeyDecoder, SkipsWhatIsNoKey) {
   const char* noise[] = {"\x1b[99~", "\x1b[?1;2c", "\x1b[24~", "\x80", "\x1b!", "\xE2\x82\xAC" /* euro sign */};
   for (const char* b : noise) {
     SCOPED_TRACE(testing::PrintToString(std::string(b)));
@@ -136,7 +136,7 @@ TEST(terminalKeyDecoder, SkipsWhatIsNoKey) {
   EXPECT_EQ(s.status, DecodeStep::Status::Skip);
 }
 
-TEST(terminalKeyDecoder, LoneEscIsReleasedAfterTheTimeout) {
+TEST(KeyDecoder, LoneEscIsReleasedAfterTheTimeout) {
   KeyDecoder d;
   d.feed("\x1b", 1000);
   EXPECT_FALSE(d.next(1000));
@@ -149,7 +149,7 @@ TEST(terminalKeyDecoder, LoneEscIsReleasedAfterTheTimeout) {
   EXPECT_FALSE(d.deadline());
 }
 
-TEST(terminalKeyDecoder, SequenceSplitAcrossReadsStaysOneKey) {
+TEST(KeyDecoder, SequenceSplitAcrossReadsStaysOneKey) {
   KeyDecoder d;
   d.feed("\x1b[", 0);
   EXPECT_FALSE(d.next(10));
@@ -163,7 +163,7 @@ TEST(terminalKeyDecoder, SequenceSplitAcrossReadsStaysOneKey) {
   EXPECT_FALSE(d.next(1000));
 }
 
-TEST(terminalKeyDecoder, EscThenLetterAfterAPauseAreTwoKeys) {
+TEST(KeyDecoder, EscThenLetterAfterAPauseAreTwoKeys) {
   KeyDecoder d;
   d.feed("\x1b", 0);
   auto k = d.next(KeyDecoder::kEscTimeoutMs);
@@ -175,7 +175,7 @@ TEST(terminalKeyDecoder, EscThenLetterAfterAPauseAreTwoKeys) {
   EXPECT_EQ(k->code, 'a');
 }
 
-TEST(terminalKeyDecoder, TwoEscKeysInARow) {
+TEST(KeyDecoder, TwoEscKeysInARow) {
   KeyDecoder d;
   d.feed("\x1b\x1b", 0);
   auto k = d.next(0);

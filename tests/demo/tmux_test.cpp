@@ -114,6 +114,11 @@ TEST(InTmux, KeysOfTheTerminalReachTheProgram) {
                         "; echo EXIT=$?; sleep 60";
   ASSERT_TRUE(t.start(command));
   ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("Жду") != std::string::npos; })) << t.screen();
+  // A terminal smaller than 80x25 shows what fits, and a resize redraws.
+  t.tmux({"resize-window", "-t", "demo", "-x", "30", "-y", "8"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  t.tmux({"resize-window", "-t", "demo", "-x", "100", "-y", "30"});
+  ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("Жду") != std::string::npos; })) << t.screen();
   for (const char* k : {"Up", "M-a", "F10", "C-PPage", "Escape"}) {
     t.keys(k);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a lone Esc is told by its pause
@@ -122,6 +127,37 @@ TEST(InTmux, KeysOfTheTerminalReachTheProgram) {
   std::string s = t.screen();
   EXPECT_NE(s.find("{5, 286, -9, 31, 27}"), std::string::npos) << s;
   EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+}
+
+TEST(InTmux, BatchReportStaysOnTheTerminalAroundTheAlertBox) {
+  Tmux t;
+  if (!t.available()) GTEST_SKIP() << "tmux is not installed";
+  std::string command = std::string("env TERM=tmux-256color LANG=C.UTF-8 ") + QUERN_ALERT_PROBE + "; echo EXIT=$?; sleep 60";
+  ASSERT_TRUE(t.start(command));
+  auto boxShown = [](const std::string& s) { return s.find("Повторить") != std::string::npos; };
+  ASSERT_TRUE(t.waitFor(boxShown)) << t.screen();
+  std::string s = t.screen();
+  EXPECT_NE(s.find("Ошибка DBFQRN/1001  Ошибка открытия: AREAS.DBF"), std::string::npos) << s;
+  EXPECT_NE(s.find("(Код DOS-ошибки: 5)"), std::string::npos) << s;
+  EXPECT_NE(s.find(" Завершить    Повторить "), std::string::npos) << s;
+  EXPECT_EQ(s.find("Пропустить"), std::string::npos) << "no default is allowed" << s;
+
+  t.keys("Right");
+  t.keys("Enter");  // "Повторить"
+  ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("retried") != std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.waitFor(boxShown)) << t.screen();
+  t.keys("Enter");  // "Завершить"
+  ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("EXIT=") != std::string::npos; })) << t.screen();
+  s = t.screen();
+  EXPECT_EQ(s.find("╔"), std::string::npos) << s;
+  size_t one = s.find("report line one"), two = s.find("report line two"), retried = s.find("retried");
+  ASSERT_NE(one, std::string::npos) << s;
+  ASSERT_NE(two, std::string::npos) << s;
+  EXPECT_LT(one, two);
+  EXPECT_LT(two, retried);
+  EXPECT_NE(s.find("Ошибка DBFQRN/1001  Ошибка открытия: AREAS.DBF", retried), std::string::npos) << s;
+  EXPECT_EQ(s.find("not reached"), std::string::npos) << s;
+  EXPECT_NE(s.find("EXIT=1"), std::string::npos) << s;
 }
 
 }  // namespace

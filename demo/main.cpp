@@ -81,7 +81,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
       std::fputs(kUsage, stdout);
       return 0;
     } else {
-      std::fprintf(stderr, "quern-demo: unknown option %s\n%s", a.c_str(), kUsage);
+      // An expression that starts with "--" goes after a "--" argument.
+      std::fprintf(stderr, "quern-demo: unknown option %.40s (an EXPR starting with \"--\" goes after \"--\")\n%s",
+                   a.c_str(), kUsage);
       return 2;
     }
   }

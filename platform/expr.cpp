@@ -23,12 +23,14 @@ struct Expression::Node {
   char op = 0;
   const RoutineFn* routine = nullptr;
   std::vector<Node> kids;
+  int height = 1;  // of the tree below, which bounds the recursion of evaluation
 };
 
 namespace {
 
 using Node = Expression::Node;
-constexpr int kMaxDepth = 200;  // bounds the recursion on hostile input
+constexpr int kMaxDepth = 200;    // bounds the parser's recursion on hostile input
+constexpr int kMaxHeight = 2000;  // bounds the evaluator's: a chain 1+1+...+1 nests too
 
 enum class Tok { End, Number, Text, Name, True, False, Punct };
 
@@ -178,7 +180,7 @@ class Parser {
       advance();
       advance();
       n.kids.push_back(expr());
-      return n;
+      return grown(std::move(n));
     }
     return sum();
   }
@@ -189,6 +191,13 @@ class Parser {
     n.op = op;
     n.kids.push_back(std::move(left));
     n.kids.push_back(std::move(right));
+    return grown(std::move(n));
+  }
+
+  // Sets the node's height from its kids, refusing trees too tall to evaluate.
+  Node grown(Node n) {
+    for (const auto& k : n.kids) n.height = std::max(n.height, k.height + 1);
+    if (n.height > kMaxHeight) throw SyntaxError("expression too long", tok_.pos);
     return n;
   }
 
@@ -219,7 +228,7 @@ class Parser {
       Node n;
       n.kind = Node::Kind::Negate;
       n.kids.push_back(unary());
-      return n;
+      return grown(std::move(n));
     }
     if (isPunct("+")) {
       advance();
@@ -266,7 +275,7 @@ class Parser {
         }
       }
       expect("}");
-      return n;
+      return grown(std::move(n));
     }
     if (isPunct("@")) throw SyntaxError("'@' passes a variable to a routine only", t.pos);
     throw unexpected(t);
@@ -298,7 +307,7 @@ class Parser {
       expect(",");
     }
     advance();
-    return n;
+    return grown(std::move(n));
   }
 
   Node argument() {

@@ -102,6 +102,12 @@ TEST_F(Evaluator, SyntaxErrorsAndUnknownRoutines) {
   // Nesting is bounded instead of overflowing the stack.
   EXPECT_THROW(Expression::parse(std::string(100000, '('), table), SyntaxError);
   EXPECT_THROW(Expression::parse(std::string(100000, '-') + "1", table), SyntaxError);
+  // A long chain nests as deep as parentheses do when it is evaluated.
+  std::string chain = "1";
+  for (int i = 0; i < 100000; ++i) chain += "+1";
+  EXPECT_THROW(Expression::parse(chain, table), SyntaxError);
+  chain.resize(2001);  // a thousand and one terms are fine
+  EXPECT_EQ(evaluate(chain, table).num(), 1001);
 }
 
 TEST_F(Evaluator, UnknownRoutineIsFoundBeforeAnythingRuns) {

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "platform/memvars.h"
+
+namespace quern {
+namespace {
+
+TEST(ColorSetting, ReadsBackAndFillsTheUnselectedEntry) {
+  ColorSetting c;
+  EXPECT_EQ(c.text(), "W/N,N/W,N,N,N/W");
+  EXPECT_EQ(c.standard(), 0x07);
+  EXPECT_EQ(c.enhanced(), 0x70);
+
+  c.set("GR+/B,W+/R");
+  EXPECT_EQ(c.standard(), 0x1E);
+  EXPECT_EQ(c.enhanced(), 0x4F);
+  EXPECT_EQ(c.attr(5), 0x4F) << "entry 5 takes entry 2 when only that was given";
+  EXPECT_EQ(c.text(), "GR+/B,W+/R,N,N,W+/R");
+
+  c.set("W/N,N/W,,,BG/N");
+  EXPECT_EQ(c.attr(5), 0x03);
+  c.set("");
+  EXPECT_EQ(c.text(), "W/N,N/W,N,N,N/W");
+  EXPECT_EQ(ColorSetting::parsePair("N/W*"), 0xF0) << "a bright background";
+  EXPECT_EQ(ColorSetting::parsePair("rb+/gr"), 0x6D);
+}
+
+TEST(Console, WritesBoxesAndKeepsTheCursorBehindTheText) {
+  Console con;
+  con.setColor("W+/B");
+  con.writeAt(2, 78, "abc");
+  EXPECT_EQ(con.cells().ch(2, 79), 'b');
+  EXPECT_EQ(con.cells().ch(3, 0), 'c');
+  EXPECT_EQ(con.cells().attr(3, 0), 0x1F);
+  EXPECT_EQ(con.row(), 3);
+  EXPECT_EQ(con.col(), 1);
+
+  con.box(5, 10, 7, 14, cp("╔═╗║╝═╚║"));
+  EXPECT_EQ(screenToUtf8(con.cells().rowText(5).substr(10, 5)), "╔═══╗");
+  EXPECT_EQ(screenToUtf8(con.cells().rowText(6).substr(10, 5)), "║   ║");
+  EXPECT_EQ(screenToUtf8(con.cells().rowText(7).substr(10, 5)), "╚═══╝");
+  con.box(5, 10, 7, 14, cp("┌─┐│┘─└│*"));
+  EXPECT_EQ(con.cells().rowText(6).substr(10, 5), cp("│***│"));
+}
+
+TEST(Console, SaveAndRestoreTheWholeScreen) {
+  Console con;
+  con.writeAt(0, 0, "before");
+  auto saved = con.save();
+  con.clear();
+  con.writeAt(0, 0, "after!", 0x4E);
+  con.restore(saved);
+  EXPECT_EQ(con.cells().rowText(0).substr(0, 6), "before");
+  EXPECT_EQ(con.cells().attr(0, 0), 0x07);
+}
+
+TEST(Console, PrintingPastTheLastRowScrolls) {
+  Console con;
+  con.clear();
+  for (int i = 0; i < 30; ++i) con.printLine({Value("line " + std::to_string(i))});
+  EXPECT_EQ(con.cells().rowText(24).substr(0, 7), "line 29");
+  EXPECT_EQ(con.cells().rowText(0).substr(0, 7), "line 5 ");
+  con.print({Value("a"), Value::fixed(7, 3), Value(true)});
+  EXPECT_EQ(con.cells().rowText(24).substr(0, 15), "line 29a   7 .T");
+}
+
+TEST(Memvars, PrivatesHidePublicsUntilTheirRoutineReturns) {
+  Memvars vars;
+  vars.declarePublic("BASEDIR", Value("public"));
+  {
+    Memvars::Scope routine(vars);
+    vars.declarePrivate("basedir", Value("private"));
+    EXPECT_EQ(vars.find("BASEDIR")->text(), "private");
+    vars.assign("NEWNAME", Value(true));
+    EXPECT_NE(vars.find("newname"), nullptr);
+  }
+  EXPECT_EQ(vars.find("BASEDIR")->text(), "public");
+  EXPECT_EQ(vars.find("NEWNAME"), nullptr) << "an assignment without a variable made a private one";
+  vars.declarePublic("LONGNAME12345", Value("x"));
+  EXPECT_EQ(vars.find("LONGNAME12"), vars.find("longname12XYZ")) << "ten significant characters";
+}
+
+}  // namespace
+}  // namespace quern

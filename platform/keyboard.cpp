@@ -194,15 +194,18 @@ std::optional<std::vector<KeyPress>> parseKeyList(std::string_view list, std::st
   return out;
 }
 
-Keyboard::Keyboard() {
+namespace {
+// Nobody at the keyboard: every wait reads Esc, and a program that keeps
+// waiting is stopped.
+KeySource& nobody() {
   static ScriptedKeys none;
-  source_ = &none;
+  return none;
 }
+}  // namespace
 
-void Keyboard::setSource(KeySource* source) {
-  static ScriptedKeys none;
-  source_ = source ? source : &none;
-}
+Keyboard::Keyboard() : source_(&nobody()) {}
+
+void Keyboard::setSource(KeySource* source) { source_ = source ? source : &nobody(); }
 
 int Keyboard::wait() {
   if (!typeahead_.empty()) {

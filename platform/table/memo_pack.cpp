@@ -27,27 +27,29 @@ class MemoCopier {
       : t_(t), oldBs_(t.memoHeader.blockSize), newBs_(blockSize), in_(*t.memo, t.memoSize), out_(memoOut),
         next_(fpt::firstBlock(blockSize)) {}
 
-  // Copies the memo a reference points at and rewrites the reference.
-  Outcome copyField(uint8_t* field, uint32_t length) {
+  // Copies the memo a reference points at and rewrites the reference; false
+  // when the copy cannot go on, with the reason in outcome().
+  bool copyField(uint8_t* field, uint32_t length) {
     const fpt::Ref ref = fpt::decodeRef(field, length);
-    if (ref.kind == fpt::Ref::Kind::None) return {};
+    if (ref.kind == fpt::Ref::Kind::None) return true;
     if (ref.kind == fpt::Ref::Kind::Bad || !fpt::blockInFile(ref.block, oldBs_, t_.memoSize))
-      return kept(t_, kLeadsNowhere);
+      return stop(kept(t_, kLeadsNowhere));
     uint8_t head[fpt::kMemoHeaderSize];
-    if (Status s = in_.read(ref.block * oldBs_, head, sizeof head); !s) return failed(Kind::Read, s);
+    if (Status s = in_.read(ref.block * oldBs_, head, sizeof head); !s) return stop(failed(Kind::Read, s));
     uint64_t offset = 0, size = 0;
-    if (!fpt::memoExtent(ref.block, oldBs_, t_.memoSize, head, &offset, &size)) return kept(t_, kLeadsNowhere);
+    if (!fpt::memoExtent(ref.block, oldBs_, t_.memoSize, head, &offset, &size)) return stop(kept(t_, kLeadsNowhere));
     const uint64_t blocks = fpt::blocksFor(size, newBs_);
-    if (next_ + blocks > UINT32_MAX || !fpt::encodeRef(next_, ref, field, length)) return kept(t_, kTooMany);
+    if (next_ + blocks > UINT32_MAX || !fpt::encodeRef(next_, ref, field, length)) return stop(kept(t_, kTooMany));
     // The previous memo's last block is filled only now: the file's last memo stays unpadded.
-    if (Status s = out_.zeros(pad_); !s) return failed(Kind::Write, s);
+    if (Status s = out_.zeros(pad_); !s) return stop(failed(Kind::Write, s));
     if (Status s = in_.copyTo(offset, size, out_); !s)
-      return s.file() == t_.memoPath ? failed(Kind::Read, s) : failed(Kind::Write, s);
+      return stop(s.file() == t_.memoPath ? failed(Kind::Read, s) : failed(Kind::Write, s));
     pad_ = blocks * newBs_ - size;
     next_ += blocks;
-    return {};
+    return true;
   }
 
+  const Outcome& outcome() const { return outcome_; }
   uint32_t nextFree() const { return static_cast<uint32_t>(next_); }
 
  private:
@@ -58,6 +60,12 @@ class MemoCopier {
   Writer& out_;
   uint64_t next_;
   uint64_t pad_ = 0;
+  Outcome outcome_;
+
+  bool stop(Outcome o) {
+    outcome_ = std::move(o);
+    return false;
+  }
 };
 
 Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {
@@ -106,7 +114,7 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
     for (uint64_t j = 0; j < n; ++j) {
       uint8_t* rec = work.data() + j * rl;
       for (const dbf::Field* field : memoFields)
-        if (Outcome o = copier.copyField(rec + field->offset, field->length); o.kind != Outcome::Kind::Done) return o;
+        if (!copier.copyField(rec + field->offset, field->length)) return copier.outcome();
       const uint64_t recno = i + j + 1;
       if (plan.perRecord && recno % static_cast<uint64_t>(step) == 0) plan.perRecord(static_cast<long>(recno));
     }

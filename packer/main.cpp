@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/stream_backend.h"
 #include "platform/table/tables.h"
+#include "platform/terminal/terminal.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   quern::StreamBackend out(stdout, stderr);
   quern::console().setBackend(&out);
   quern::setBeforeErrorOutput([&] { out.endLine(); });
+  quern::installTerminalAlerts();
   quern::ProgressLine progress(out);
   quern::tables().setProgressObserver(
       [&](const std::string& file, const char* what, double fraction) { progress.update(file, what, fraction); });

@@ -3,6 +3,7 @@
 #include "fuzz/table_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quern::fuzz::quietErrors();
   quern::fuzz::MemEnv env;
   env.put(quern::fuzz::kTable, std::string(reinterpret_cast<const char*>(data), size));
   env.put(quern::fuzz::kMemo, quern::fuzz::sampleMemo());

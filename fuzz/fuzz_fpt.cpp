@@ -3,6 +3,7 @@
 #include "fuzz/table_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quern::fuzz::quietErrors();
   quern::fuzz::MemEnv env;
   quern::fuzz::tableAroundMemo(data, size, env);
   if (env.get(quern::fuzz::kTable) != nullptr) quern::fuzz::exercise(env);

@@ -2,8 +2,9 @@
 # Builds one fuzz target with clang (-fsanitize=fuzzer,address,undefined) and
 # runs it for a number of seconds:  fuzz/run.sh TARGET SECONDS [libFuzzer options...]
 # TARGET is the name given to quern_fuzzer() in fuzz/CMakeLists.txt, in any
-# case (DBF, FPT, CONFIG, FREADLN, ...). Seeds come from fuzz/corpus/TARGET/
-# (when present) and from the target's seed routine below; new inputs are kept
+# case (DBF, FPT, CONFIG, FREADLN, ...). Seeds come from fuzz/corpus/TARGET/ and
+# tests/*/data/fuzz/TARGET/ (the regression inputs that the tests replay), when
+# present, and from the target's seed routine below; new inputs are kept
 # in build-fuzz/corpus/TARGET/, crashes in build-fuzz/artifacts/TARGET/.
 set -euo pipefail
 
@@ -30,7 +31,9 @@ CORPUS=$BUILD/corpus/$UPPER
 ARTIFACTS=$BUILD/artifacts/$UPPER
 mkdir -p "$CORPUS" "$ARTIFACTS"
 SEEDS=()
-[ -d "$ROOT/fuzz/corpus/$UPPER" ] && SEEDS+=("$ROOT/fuzz/corpus/$UPPER")
+for d in "$ROOT/fuzz/corpus/$UPPER" "$ROOT"/tests/*/data/fuzz/"$UPPER"; do
+  [ -d "$d" ] && SEEDS+=("$d")
+done
 
 # Seeds built from the real tables, for the table targets.
 seed_dir=$BUILD/seeds/$UPPER

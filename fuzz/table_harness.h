@@ -24,6 +24,7 @@ namespace quern::fuzz {
 inline const std::string kTable = "/mem/T.DBF";
 inline const std::string kMemo = "/mem/T.FPT";
 
+// For the fuzz targets: every error takes its default, and no output.
 inline void quietErrors() {
   static const bool once = [] {
     setErrorAsker([](const Error&) { return Choice::Default; });
@@ -33,11 +34,17 @@ inline void quietErrors() {
   (void)once;
 }
 
+// A broken promise aborts the fuzzer; the replay test asks for an exception.
+struct BrokenPromise {
+  std::string what;
+};
+inline bool throwOnBrokenPromise = false;
+
 inline void require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "engine promise broken: %s\n", what);
-    std::abort();
-  }
+  if (ok) return;
+  if (throwOnBrokenPromise) throw BrokenPromise{what};
+  std::fprintf(stderr, "engine promise broken: %s\n", what);
+  std::abort();
 }
 
 inline std::string show(const Value& v) {
@@ -82,7 +89,6 @@ inline std::string bytes(const MemEnv& env, const std::string& path) {
 }
 
 inline void exercise(MemEnv& env) {
-  quietErrors();
   const std::string dbf0 = bytes(env, kTable), fpt0 = bytes(env, kMemo);
   const std::vector<std::string> files = env.names();
   auto t = openTable(env);

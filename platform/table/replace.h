@@ -7,6 +7,10 @@
 // the table completes the renames when the intent is whole, and otherwise
 // deletes the new files, so a crash leaves either every old file or every new one.
 //
+// The intent record "<table>.qrn-intent": "QRNINT01", the number of moves
+// (uint32 LE), for each move its two names (uint16 LE length, then the bytes),
+// and a CRC-32 (uint32 LE) of everything before it.
+//
 // The memo compaction's file "$$$$$$$$.FPT" is shared by every table of a
 // folder: its owner holds its lock, and only a leftover that can be locked,
 // and that is still the file at that name, is reused or deleted.

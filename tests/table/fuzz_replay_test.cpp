@@ -1,0 +1,55 @@
+// What the fuzzers found, and a small corpus of their inputs, replayed
+// through the same work and checks as the fuzz targets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fuzz/table_harness.h"
+#include "table_test_util.h"
+
+namespace quern::testing {
+namespace {
+
+std::vector<std::string> inputs(const std::string& target) {
+  std::vector<std::string> files;
+  const std::string dir = std::string(QUERN_TABLE_TEST_DATA) + "/fuzz/" + target;
+  if (!std::filesystem::is_directory(dir)) return files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void replay(const std::string& target, void (*load)(const std::string&, fuzz::MemEnv&)) {
+  fuzz::throwOnBrokenPromise = true;
+  ErrorLog log(Choice::Default);
+  const auto files = inputs(target);
+  EXPECT_FALSE(files.empty()) << "no " << target << " inputs";
+  for (const auto& path : files) {
+    SCOPED_TRACE(path);
+    fuzz::MemEnv env;
+    load(slurp(path), env);
+    ::testing::internal::CaptureStderr();  // the engine's notes on dangling references
+    try {
+      fuzz::exercise(env);
+    } catch (const fuzz::BrokenPromise& b) {
+      ADD_FAILURE() << "engine promise broken: " << b.what;
+    }
+    ::testing::internal::GetCapturedStderr();
+  }
+}
+
+TEST(FuzzReplay, TableInputs) {
+  replay("DBF", [](const std::string& bytes, fuzz::MemEnv& env) {
+    env.put(fuzz::kTable, bytes);
+    env.put(fuzz::kMemo, fuzz::sampleMemo());
+  });
+}
+
+TEST(FuzzReplay, MemoInputs) {
+  replay("FPT", [](const std::string& bytes, fuzz::MemEnv& env) {
+    fuzz::tableAroundMemo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), env);
+  });
+}
+
+}  // namespace
+}  // namespace quern::testing

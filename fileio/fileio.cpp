@@ -1,5 +1,7 @@
 #include "fileio/fileio.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace quern {
@@ -42,7 +44,7 @@ std::string FREADLN(DosFiles& fs, int handle, const ReadLineOptions& options) {
     // A delimiter cut by the window's end: read the rest of it so the line is not
     // mistaken for part of a longer one.
     if (p == 0 && dl > 1 && got == width) {
-      for (int64_t k = dl - 1; k >= 1; --k) {
+      for (int64_t k = std::min<int64_t>(dl - 1, got); k >= 1; --k) {
         if (window.compare(window.size() - static_cast<size_t>(k), static_cast<size_t>(k), delimiter, 0,
                            static_cast<size_t>(k)) != 0)
           continue;

@@ -78,6 +78,21 @@ TEST(ReadLine, SmallWindowsGatherALongLine) {
   EXPECT_EQ(FREADLN(fs, h, {1, 3, "\r\n"}), "k");
 }
 
+TEST(ReadLine, WindowsNarrowerThanTheDelimiter) {
+  // Found by fuzzing: a one-byte window met a three-byte delimiter.
+  testing::TempDir dir;
+  dir.write("f.txt", std::string("/\0", 2));
+  DosFiles fs(hostEnv());
+  int h = fs.open(dir.file("f.txt"));
+  EXPECT_EQ(FREADLN(fs, h, {1, 1, std::string("E\xAE\0", 3)}), std::string("/\0", 2));
+  EXPECT_TRUE(FEOF(fs, h));
+
+  dir.write("g.txt", "abXYZcd");
+  int g = fs.open(dir.file("g.txt"));
+  EXPECT_EQ(FREADLN(fs, g, {1, 1, "XYZ"}), "ab");
+  EXPECT_EQ(FREADLN(fs, g, {1, 1, "XYZ"}), "cd");
+}
+
 TEST(FilePosition, SizeTopBottomAndUnusableHandles) {
   testing::TempDir dir;
   dir.write("f.txt", "0123456789");

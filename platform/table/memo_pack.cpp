@@ -23,7 +23,7 @@ const char* const kTooMany = "новые номера блоков не поме
 // The copy of one table and its memo file, field by field.
 class MemoCopier {
  public:
-  MemoCopier(OpenTable& t, uint32_t blockSize, Writer& memoOut)
+  MemoCopier(OpenTable& t, uint32_t blockSize, Sink& memoOut)
       : t_(t), oldBs_(t.memoHeader.blockSize), newBs_(blockSize), in_(*t.memo, t.memoSize), out_(memoOut),
         next_(fpt::firstBlock(blockSize)) {}
 
@@ -57,7 +57,7 @@ class MemoCopier {
   uint32_t oldBs_;
   uint32_t newBs_;
   Reader in_;
-  Writer& out_;
+  Sink& out_;
   uint64_t next_;
   uint64_t pad_ = 0;
   Outcome outcome_;
@@ -75,6 +75,67 @@ Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f
   return (*f)->lock();
 }
 
+// Walks the records in record-number order, chunk by chunk, copying every
+// memo through the copier; `chunkDone(work, first, n)` takes each chunk of n
+// records from record index `first` with its references rewritten, and may
+// stop the walk by returning a stop outcome.
+template <class ChunkDone>
+Outcome copyRecords(OpenTable& t, MemoCopier& copier, Reader& records, const MemoPackPlan& plan,
+                    const Fraction& fraction, ChunkDone chunkDone) {
+  const uint32_t rl = t.header.recordLength;
+  const uint64_t hl = t.header.headerLength;
+  const uint64_t count = t.header.count;
+  std::vector<const dbf::Field*> memoFields;
+  for (const auto& field : t.header.fields)
+    if (dbf::memoType(field.type)) memoFields.push_back(&field);
+  const uint64_t chunk = std::max<uint64_t>(1, kStreamBuffer / rl);
+  std::vector<uint8_t> work(static_cast<size_t>(std::min(chunk, std::max<uint64_t>(count, 1)) * rl));
+  const uint64_t step = plan.step > 0 ? static_cast<uint64_t>(plan.step) : 1;
+  for (uint64_t i = 0; i < count; i += chunk) {
+    const uint64_t n = std::min(chunk, count - i);
+    if (Status s = records.read(hl + i * rl, work.data(), static_cast<size_t>(n * rl)); !s)
+      return failed(Kind::Read, s);
+    for (uint64_t j = 0; j < n; ++j) {
+      uint8_t* rec = work.data() + j * rl;
+      for (const dbf::Field* field : memoFields)
+        if (!copier.copyField(rec + field->offset, field->length)) return copier.outcome();
+      const uint64_t recno = i + j + 1;
+      if (plan.perRecord && recno % step == 0) plan.perRecord(static_cast<long>(recno));
+    }
+    if (Outcome o = chunkDone(work.data(), i, n); o.kind != Outcome::Kind::Done) return o;
+    if (fraction) fraction(static_cast<double>(i + n) / static_cast<double>(count));
+  }
+  return {};
+}
+
+// Whether the compaction would write exactly the files there are: memos
+// already in record order, nothing unreferenced, the same references. Reads
+// only, and stops at the first difference. Kept and Failed outcomes are the
+// ones the copy itself would meet.
+Outcome alreadyCompact(OpenTable& t, uint32_t bs, bool* same) {
+  *same = false;
+  Reader existing(*t.memo, t.memoSize);
+  Comparer memo(existing, fpt::kHeaderSize);
+  if (!memo.zeros(fpt::firstBlock(bs) * bs - fpt::kHeaderSize)) return {};
+  MemoCopier copier(t, bs, memo);
+  Reader records(*t.dbf, t.tableSize);
+  const uint32_t rl = t.header.recordLength;
+  const Outcome o = copyRecords(t, copier, records, {}, {}, [&](const uint8_t* work, uint64_t first, uint64_t n) {
+    const uint8_t* old = nullptr;
+    const size_t bytes = static_cast<size_t>(n * rl);
+    if (Status s = records.view(t.header.headerLength + first * rl, bytes, &old); !s) return failed(Kind::Read, s);
+    return std::memcmp(old, work, bytes) == 0 ? Outcome{} : notPossible();  // a reference would change
+  });
+  if (memo.differs() || o.kind == Outcome::Kind::NotPossible) return {};
+  if (o.kind != Outcome::Kind::Done) return o;
+  if (memo.position() != t.memoSize) return {};
+  uint8_t head[fpt::kHeaderSize], now[fpt::kHeaderSize];
+  fpt::encodeHeader(copier.nextFree(), static_cast<uint16_t>(bs), head);
+  if (Status s = existing.read(0, now, sizeof now); !s) return failed(Kind::Read, s);
+  *same = std::memcmp(head, now, sizeof head) == 0;
+  return {};
+}
+
 }  // namespace
 
 Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fraction) {
@@ -82,6 +143,16 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   const WorkNames& names = t.names;
   const uint32_t bs = plan.blockSize != 0 ? plan.blockSize : t.memoHeader.blockSize;
   const std::string memoName = baseName(t.memoPath);
+
+  // Nothing to do is found out by reading. A progress routine must see each
+  // record once, so with one the copy goes ahead at once.
+  if (bs == t.memoHeader.blockSize && !plan.perRecord) {
+    bool same = false;
+    if (Outcome o = alreadyCompact(t, bs, &same); o.kind != Outcome::Kind::Done || same) {
+      if (same && fraction) fraction(1.0);
+      return o;
+    }
+  }
 
   // The new memo file carries the shared name while it is written.
   std::unique_ptr<File> f;
@@ -95,32 +166,14 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   Writer tableOut(tableNew.file(), 0, bufferFor(t.tableSize));
   if (Status s = tableOut.append(t.headerBytes.data(), t.headerBytes.size()); !s) return failed(Kind::Write, s);
 
-  const uint32_t rl = t.header.recordLength;
-  const uint64_t hl = t.header.headerLength;
-  const uint64_t count = t.header.count;
-  std::vector<const dbf::Field*> memoFields;
-  for (const auto& field : t.header.fields)
-    if (dbf::memoType(field.type)) memoFields.push_back(&field);
-
   MemoCopier copier(t, bs, memoOut);
   Reader records(*t.dbf, t.tableSize);
-  const uint64_t chunk = std::max<uint64_t>(1, kStreamBuffer / rl);
-  std::vector<uint8_t> work(static_cast<size_t>(std::min(chunk, std::max<uint64_t>(count, 1)) * rl));
-  const long step = plan.step > 0 ? plan.step : 1;
-  for (uint64_t i = 0; i < count; i += chunk) {
-    const uint64_t n = std::min(chunk, count - i);
-    if (Status s = records.read(hl + i * rl, work.data(), static_cast<size_t>(n * rl)); !s)
-      return failed(Kind::Read, s);
-    for (uint64_t j = 0; j < n; ++j) {
-      uint8_t* rec = work.data() + j * rl;
-      for (const dbf::Field* field : memoFields)
-        if (!copier.copyField(rec + field->offset, field->length)) return copier.outcome();
-      const uint64_t recno = i + j + 1;
-      if (plan.perRecord && recno % static_cast<uint64_t>(step) == 0) plan.perRecord(static_cast<long>(recno));
-    }
-    if (Status s = tableOut.append(work.data(), static_cast<size_t>(n * rl)); !s) return failed(Kind::Write, s);
-    if (fraction) fraction(static_cast<double>(i + n) / static_cast<double>(count));
-  }
+  const uint32_t rl = t.header.recordLength;
+  const Outcome o = copyRecords(t, copier, records, plan, fraction, [&](const uint8_t* work, uint64_t, uint64_t n) {
+    Status s = tableOut.append(work, static_cast<size_t>(n * rl));
+    return s ? Outcome{} : failed(Kind::Write, s);
+  });
+  if (o.kind != Outcome::Kind::Done) return o;
   // Whatever follows the records (the end byte) stays as it was.
   if (Status s = records.copyTo(t.header.dataEnd(), t.tableSize - t.header.dataEnd(), tableOut); !s)
     return failed(Kind::Read, s);

@@ -89,7 +89,7 @@ Status Reader::read(uint64_t offset, void* out, size_t n) {
   return Status::ok();
 }
 
-Status Reader::copyTo(uint64_t offset, uint64_t n, Writer& to) {
+Status Reader::copyTo(uint64_t offset, uint64_t n, Sink& to) {
   while (n > 0) {
     const size_t take = static_cast<size_t>(std::min<uint64_t>(n, capacity_));
     const uint8_t* src = nullptr;
@@ -99,6 +99,26 @@ Status Reader::copyTo(uint64_t offset, uint64_t n, Writer& to) {
     n -= take;
   }
   return Status::ok();
+}
+
+Status Comparer::append(const void* data, size_t n) { return compare(static_cast<const uint8_t*>(data), n); }
+Status Comparer::zeros(uint64_t n) { return compare(nullptr, n); }
+
+Status Comparer::compare(const uint8_t* data, uint64_t n) {
+  static const uint8_t kZeros[4096] = {};
+  while (n > 0 && !differs_) {
+    const size_t take = static_cast<size_t>(std::min<uint64_t>({n, existing_.capacity(), sizeof kZeros}));
+    const uint8_t* old = nullptr;
+    if (position_ + take > existing_.fileSize() || !existing_.view(position_, take, &old).isOk() ||
+        std::memcmp(old, data ? data : kZeros, take) != 0) {
+      differs_ = true;
+      break;
+    }
+    if (data) data += take;
+    position_ += take;
+    n -= take;
+  }
+  return differs_ ? Status::invalid("", "differs") : Status::ok();
 }
 
 }  // namespace quern::table

@@ -17,14 +17,23 @@ inline size_t bufferFor(uint64_t bytes) {
   return static_cast<size_t>(bytes < 4096 ? 4096 : bytes > kStreamBuffer ? kStreamBuffer : bytes);
 }
 
+// Where a rewrite sends its bytes, in order.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual Status append(const void* data, size_t n) = 0;
+  virtual Status zeros(uint64_t n) = 0;
+  virtual uint64_t position() const = 0;
+};
+
 // Appends at the end of what it has written, starting at `start`.
-class Writer {
+class Writer final : public Sink {
  public:
   Writer(File& file, uint64_t start, size_t capacity = kStreamBuffer);
-  Status append(const void* data, size_t n);
-  Status zeros(uint64_t n);
+  Status append(const void* data, size_t n) override;
+  Status zeros(uint64_t n) override;
   Status flush();
-  uint64_t position() const { return start_ + used_; }
+  uint64_t position() const override { return start_ + used_; }
 
  private:
   File& file_;
@@ -43,8 +52,8 @@ class Reader {
   Status read(uint64_t offset, void* out, size_t n);
   // A view of n bytes at offset, valid until the next call; n <= capacity.
   Status view(uint64_t offset, size_t n, const uint8_t** out);
-  // Copies n bytes at offset to the writer, in window-sized pieces.
-  Status copyTo(uint64_t offset, uint64_t n, Writer& to);
+  // Copies n bytes at offset to the sink, in window-sized pieces.
+  Status copyTo(uint64_t offset, uint64_t n, Sink& to);
   uint64_t fileSize() const { return fileSize_; }
   size_t capacity() const { return capacity_; }
 
@@ -56,6 +65,23 @@ class Reader {
   std::unique_ptr<uint8_t[]> buffer_;
   uint64_t windowStart_ = 0;
   size_t windowSize_ = 0;
+};
+
+// Compares what a rewrite would write with what a file already holds from
+// `start` on; the first difference stops the rewrite (an Invalid status).
+class Comparer final : public Sink {
+ public:
+  Comparer(Reader& existing, uint64_t start) : existing_(existing), position_(start) {}
+  Status append(const void* data, size_t n) override;
+  Status zeros(uint64_t n) override;
+  uint64_t position() const override { return position_; }
+  bool differs() const { return differs_; }
+
+ private:
+  Status compare(const uint8_t* data, uint64_t n);  // data nullptr: zeros
+  Reader& existing_;
+  uint64_t position_;
+  bool differs_ = false;
 };
 
 }  // namespace quern::table

@@ -2,8 +2,10 @@
 // rewritten in their own form, the header carrying the signature.
 #include <gtest/gtest.h>
 
+#include "platform/cp866.h"
 #include "platform/table/replace.h"
 #include "table_test_util.h"
+#include "tests/support/fault_env.h"
 
 namespace quern::testing {
 namespace {
@@ -254,6 +256,68 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         DanglingCase{"file_cut_short", [](std::string&, std::string& fpt) { fpt.resize(fpt.size() - 200); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quern::testing
+
+namespace quern::testing {
+namespace {
+
+// A compaction that would rewrite the files as they are writes nothing; one
+// forced to copy (a progress routine sees every record) gives the same bytes.
+TEST(MemoPack, AlreadyCompactFilesAreLeftUntouched) {
+  for (int width : {10, 4}) {
+    SCOPED_TRACE(width);
+    TempDir dir;
+    writeTable(dir.path(), "T", memoTable(width));
+    FaultEnv env;
+    Tables t(env);
+    ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+    ASSERT_TRUE(t.memoPack());
+    const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
+
+    const long before = env.steps();
+    ASSERT_TRUE(t.memoPack());
+    EXPECT_EQ(env.steps(), before);  // not a single write, sync or rename
+
+    MemoPackOptions forced;
+    forced.progress = [](long) {};
+    ASSERT_TRUE(t.memoPack(forced));
+    EXPECT_GT(env.steps(), before);
+    EXPECT_EQ(slurp(dir.file("T.DBF")), dbf);
+    EXPECT_EQ(slurp(dir.file("T.FPT")), fpt);
+
+    // Anything that a copy would change makes it copy.
+    t.close();
+    std::string junk = fpt;
+    junk[8 * 64 + 8] ^= 1;  // inside the first memo's text: copied as it is, still compact
+    std::string gap = fpt;
+    gap[8 * 64 + 20] = 'x';  // in the padding after the first memo
+    std::string tail = fpt + "zz";
+    for (const std::string* variant : {&gap, &tail, &junk}) {
+      spit(dir.file("T.FPT"), *variant);
+      ErrorLog log;
+      ASSERT_TRUE(t.use(openRequest(dir.file("T")))) << (log.errors.empty() ? "" : toUtf8(errorMessage(log.errors[0])));
+      const long start = env.steps();
+      ASSERT_TRUE(t.memoPack());
+      t.close();
+      if (variant == &junk) {
+        EXPECT_EQ(env.steps(), start);
+        EXPECT_EQ(slurp(dir.file("T.FPT")), junk);
+      } else {
+        EXPECT_GT(env.steps(), start);
+        EXPECT_EQ(slurp(dir.file("T.FPT")), fpt);
+      }
+    }
+    ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+    MemoPackOptions other;
+    other.blockSize = 128;
+    const long start = env.steps();
+    ASSERT_TRUE(t.memoPack(other));
+    EXPECT_GT(env.steps(), start);
+    EXPECT_EQ(readTable(dir.file("T.DBF"), dir.file("T.FPT")).blockSize, 128u);
+  }
+}
 
 }  // namespace
 }  // namespace quern::testing

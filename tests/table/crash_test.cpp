@@ -168,9 +168,19 @@ TEST_F(CrashWalk, FailureAtEveryStep) {
   }
 }
 
-TEST(FullDisk, PackAndCompactionReportItAndKeepTheOriginal) {
-  for (const char* what : {"pack", "memo"}) {
-    SCOPED_TRACE(what);
+TEST(FullDisk, PackAndCompactionReportWriteFaultsAndKeepTheOriginal) {
+  struct Case {
+    const char* name;
+    bool pack;
+    bool diskFull;  // else a plain I/O error on the second write
+    int dosCode;
+    const char* words;
+  };
+  for (const Case& k : {Case{"pack, disk full", true, true, 39, "места на диске"},
+                        Case{"memo, disk full", false, true, 39, "места на диске"},
+                        Case{"pack, write error", true, false, 29, "Ошибка записи"},
+                        Case{"memo, write error", false, false, 29, "Ошибка записи"}}) {
+    SCOPED_TRACE(k.name);
     TempDir dir;
     TableSpec s = crashTable();
     s.signature = true;  // the open writes nothing
@@ -180,14 +190,16 @@ TEST(FullDisk, PackAndCompactionReportItAndKeepTheOriginal) {
     FaultEnv env;
     Tables t(env);
     ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
-    env.limitSpace(100);
-    if (std::string(what) == "pack") t.pack();
+    if (k.diskFull) env.limitSpace(100);
+    else env.failWrite(2);
+    if (k.pack) t.pack();
     else EXPECT_FALSE(t.memoPack());
     ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_EQ(log.errors[0].dosCode, 39);
+    EXPECT_EQ(log.errors[0].dosCode, k.dosCode);
     EXPECT_EQ(log.errors[0].subcode, subcode::kWrite);
-    EXPECT_NE(toUtf8(log.errors[0].description).find("места на диске"), std::string::npos);
+    EXPECT_NE(toUtf8(log.errors[0].description).find(k.words), std::string::npos);
     EXPECT_TRUE(log.errors[0].canRetry);
+    EXPECT_TRUE(log.errors[0].canDefault);
     t.close();
     EXPECT_EQ(slurp(dir.file("T.DBF")), dbf);
     EXPECT_EQ(slurp(dir.file("T.FPT")), fpt);

@@ -172,6 +172,7 @@ bool Tables::use(const OpenRequest& request) {
     std::unique_ptr<table::OpenTable> t;
     const Failure f = table::OpenTable::open(env, params, &t);
     if (!f) {
+      t->goTop(Impl::hideDeleted());
       impl_->here().table = std::move(t);
       impl_->here().alias = alias;
       return true;

@@ -70,6 +70,9 @@ TEST(Engine, DeletedSettingHidesDeletedRecordsFromNavigation) {
   DeletedSetting hide(true);
   Tables t(hostEnv());
   ASSERT_TRUE(t.use(openRequest(dir.file("PEOPLE"))));
+  EXPECT_EQ(t.recordNumber(), 3);  // the open goes to the first visible record
+  t.skip(-1);
+  EXPECT_EQ(t.recordNumber(), 3);
   t.goTop();
   EXPECT_EQ(t.recordNumber(), 3);
   t.skip();

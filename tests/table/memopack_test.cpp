@@ -1,6 +1,8 @@
 // Memo compaction: only referenced memos stay, byte for byte, references
 // rewritten in their own form, the header carrying the signature.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/cp866.h"
 #include "platform/table/replace.h"
@@ -158,6 +160,7 @@ TEST(MemoPack, ThePackingRunsOrderRemovesTheDeletedRecordsMemos) {
   Tables t(hostEnv());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   ASSERT_TRUE(t.memoPack(MemoPackOptions::fromValues({Value(), Value(), Value()})));
+  t.goTop();  // carries the first compaction out on its own
   const size_t afterFirst = slurp(dir.file("T.FPT")).size();
   t.pack();
   ASSERT_TRUE(t.memoPack());
@@ -198,13 +201,18 @@ TEST(MemoPack, SharedTemporaryNameOwnedElsewhereIsLeftAlone) {
     ASSERT_TRUE(hostEnv().open(dir.file("$$$$$$$$.FPT"), m, &owner).isOk());
     ASSERT_TRUE(owner->lock().isOk());
     ASSERT_TRUE(owner->write(0, "theirs", 6).isOk());
-    EXPECT_FALSE(t.memoPack());
+    MemoPackOptions now;
+    now.progress = [](long) {};
+    EXPECT_FALSE(t.memoPack(now));
+    EXPECT_TRUE(t.memoPack());  // deferred: carried out, quietly without effect, at the next observation
+    t.goTop();
     EXPECT_EQ(slurp(dir.file("$$$$$$$$.FPT")), "theirs");
     EXPECT_EQ(slurp(dir.file("T.DBF")), dbf);
     EXPECT_EQ(slurp(dir.file("T.FPT")), fptSigned);
   }
   // Once nobody holds it, it is a leftover: taken over and gone afterwards.
   EXPECT_TRUE(t.memoPack());
+  t.goTop();
   EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"T.DBF", "T.FPT"}));
 }
 
@@ -228,9 +236,13 @@ TEST_P(MemoPackDangling, KeepsBothFilesAndSaysSoOnce) {
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(t.memoPack());
+  EXPECT_TRUE(t.memoPack());  // the preconditions hold
+  t.goTop();                  // the compaction is carried out and fails
+  MemoPackOptions now;
+  now.progress = [](long) {};
+  EXPECT_FALSE(t.memoPack(now));  // at once, with its result
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;  // one line for each
   EXPECT_NE(err.find(dir.file("T.FPT")), std::string::npos) << err;
   EXPECT_TRUE(log.errors.empty());
   t.pack();  // the caller's pack goes on
@@ -274,10 +286,12 @@ TEST(MemoPack, AlreadyCompactFilesAreLeftUntouched) {
     Tables t(env);
     ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
     ASSERT_TRUE(t.memoPack());
+    t.goTop();  // an observation carries the compaction out
     const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
 
     const long before = env.steps();
     ASSERT_TRUE(t.memoPack());
+    t.goTop();
     EXPECT_EQ(env.steps(), before);  // not a single write, sync or rename
 
     MemoPackOptions forced;
@@ -314,9 +328,65 @@ TEST(MemoPack, AlreadyCompactFilesAreLeftUntouched) {
     other.blockSize = 128;
     const long start = env.steps();
     ASSERT_TRUE(t.memoPack(other));
+    t.goTop();
     EXPECT_GT(env.steps(), start);
     EXPECT_EQ(readTable(dir.file("T.DBF"), dir.file("T.FPT")).blockSize, 128u);
   }
+}
+
+}  // namespace
+}  // namespace quern::testing
+
+namespace quern::testing {
+namespace {
+
+// Two processes compact two tables of one folder at the same time, over and
+// over: they meet at "$$$$$$$$.FPT"; neither may take the other's file.
+TEST(MemoPack, TwoProcessesInOneFolderShareTheTemporaryNameSafely) {
+  TempDir dir;
+  TableSpec a = memoTable(10), b = memoTable(4);
+  for (TableSpec* s : {&a, &b})
+    for (int i = 0; i < 300; ++i) s->records.push_back({{std::string("more"), Memo{1, std::string(2000, 'm')}, std::string()}});
+  writeTable(dir.path(), "A", a);
+  writeTable(dir.path(), "B", b);
+  int pipes[2];
+  ASSERT_EQ(::pipe(pipes), 0);
+  std::vector<pid_t> children;
+  for (const char* name : {"A", "B"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      setErrorAsker([](const Error&) { return Choice::Quit; });
+      int done = 0, refused = 0;
+      try {
+        Tables t(hostEnv());
+        if (!t.use(openRequest(dir.file(name)))) ::_exit(3);
+        for (int i = 0; i < 40; ++i) {
+          MemoPackOptions o;
+          o.blockSize = i % 2 == 0 ? 64 : 32;  // a real copy every time
+          (t.memoPack(o) ? done : refused)++;
+        }
+      } catch (...) {
+        ::_exit(4);
+      }
+      const char report[2] = {static_cast<char>(done), static_cast<char>(refused)};
+      (void)!::write(pipes[1], report, 2);
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  ::close(pipes[1]);  // a child that dies without reporting then reads as the end, not a hang
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  }
+  char report[4] = {};
+  EXPECT_EQ(::read(pipes[0], report, sizeof report), 4);
+  ::close(pipes[0]);
+  EXPECT_GT(report[0] + report[2], 0);  // some compactions got through
+  EXPECT_EQ(readTable(dir.file("A.DBF"), dir.file("A.FPT")).rows, rowsOf(a));
+  EXPECT_EQ(readTable(dir.file("B.DBF"), dir.file("B.FPT")).rows, rowsOf(b));
+  EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"A.DBF", "A.FPT", "B.DBF", "B.FPT"}));
 }
 
 }  // namespace

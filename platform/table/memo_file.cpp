@@ -78,6 +78,13 @@ bool encodeRef(uint64_t block, const Ref& like, uint8_t* field, uint32_t length)
   return true;
 }
 
+bool refFits(uint64_t block, uint32_t length) {
+  if (length == 4) return block <= UINT32_MAX;
+  uint32_t digits = 1;
+  for (; block >= 10; block /= 10) ++digits;
+  return digits <= length;
+}
+
 bool blockInFile(uint64_t block, uint32_t blockSize, uint64_t fileSize) {
   // Block numbers fit 10 digits; times a 16-bit block size this cannot overflow.
   if (block < firstBlock(blockSize) || block > UINT64_MAX / 65536) return false;

@@ -17,7 +17,6 @@ Outcome kept(const OpenTable& t, const char* why) {
 }
 Outcome notPossible() { return {Outcome::Kind::NotPossible, "", {}}; }
 
-const char* const kLeadsNowhere = "ссылки записей ведут за конец мемо-файла; он оставлен как был";
 const char* const kTooMany = "новые номера блоков не помещаются в ссылки; мемо-файл оставлен как был";
 
 // The copy of one table and its memo file, field by field.
@@ -33,11 +32,11 @@ class MemoCopier {
     const fpt::Ref ref = fpt::decodeRef(field, length);
     if (ref.kind == fpt::Ref::Kind::None) return true;
     if (ref.kind == fpt::Ref::Kind::Bad || !fpt::blockInFile(ref.block, oldBs_, t_.memoSize))
-      return stop(kept(t_, kLeadsNowhere));
+      return stop(leadsNowhere());
     uint8_t head[fpt::kMemoHeaderSize];
     if (Status s = in_.read(ref.block * oldBs_, head, sizeof head); !s) return stop(failed(Kind::Read, s));
     uint64_t offset = 0, size = 0;
-    if (!fpt::memoExtent(ref.block, oldBs_, t_.memoSize, head, &offset, &size)) return stop(kept(t_, kLeadsNowhere));
+    if (!fpt::memoExtent(ref.block, oldBs_, t_.memoSize, head, &offset, &size)) return stop(leadsNowhere());
     const uint64_t blocks = fpt::blocksFor(size, newBs_);
     if (next_ + blocks > UINT32_MAX || !fpt::encodeRef(next_, ref, field, length)) return stop(kept(t_, kTooMany));
     // The previous memo's last block is filled only now: the file's last memo stays unpadded.
@@ -62,18 +61,12 @@ class MemoCopier {
   uint64_t pad_ = 0;
   Outcome outcome_;
 
+  Outcome leadsNowhere() const { return {Outcome::Kind::Kept, leadsNowhereNote(t_), {}}; }
   bool stop(Outcome o) {
     outcome_ = std::move(o);
     return false;
   }
 };
-
-Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {
-  OpenMode mode;
-  mode.write = mode.create = mode.truncate = true;
-  if (Status s = env.open(path, mode, f); !s) return s;
-  return (*f)->lock();
-}
 
 // Walks the records in record-number order, chunk by chunk, copying every
 // memo through the copier; `chunkDone(work, first, n)` takes each chunk of n
@@ -138,11 +131,21 @@ Outcome alreadyCompact(OpenTable& t, uint32_t bs, bool* same) {
 
 }  // namespace
 
+Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {
+  OpenMode mode;
+  mode.write = mode.create = mode.truncate = true;
+  if (Status s = env.open(path, mode, f); !s) return s;
+  return (*f)->lock();
+}
+
+std::string leadsNowhereNote(const OpenTable& t) {
+  return "DBFQRN: " + t.memoPath + ": ссылки записей ведут за конец мемо-файла; он оставлен как был";
+}
+
 Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fraction) {
   if (!t.hasMemo()) return notPossible();
   const WorkNames& names = t.names;
   const uint32_t bs = plan.blockSize != 0 ? plan.blockSize : t.memoHeader.blockSize;
-  const std::string memoName = baseName(t.memoPath);
 
   // Nothing to do is found out by reading. A progress routine must see each
   // record once, so with one the copy goes ahead at once.
@@ -184,27 +187,30 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   uint8_t head[fpt::kHeaderSize];
   fpt::encodeHeader(copier.nextFree(), static_cast<uint16_t>(bs), head);
   if (Status s = memoNew.file().write(0, head, sizeof head); !s) return failed(Kind::Write, s);
-  if (Status s = memoNew.file().sync(); !s) return failed(Kind::Write, s);
-  if (Status s = tableNew.file().sync(); !s) return failed(Kind::Write, s);
+  if (Failure f = switchToNewFiles(t, tableNew, t.headerBytes, tableSize, memoNew, {copier.nextFree(), bs, true}, memoSize))
+    return {Outcome::Kind::Failed, "", f};
+  return {};
+}
 
+Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<uint8_t>& headerBytes,
+                         uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize) {
+  const WorkNames& names = t.names;
+  if (Status s = memoNew.file().sync(); !s) return Failure::of(Kind::Write, s);
+  if (Status s = tableNew.file().sync(); !s) return Failure::of(Kind::Write, s);
   // Off the shared name before the switch: from here on only this table's
   // recovery may decide about the new memo file.
-  if (Status s = t.env.rename(memoNew.path(), names.path(names.newMemo())); !s) return failed(Kind::Write, s);
+  if (Status s = t.env.rename(memoNew.path(), names.path(names.newMemo())); !s) return Failure::of(Kind::Write, s);
   memoNew.renamed(names.path(names.newMemo()));
   bool decided = false;
-  const std::vector<Move> moves = {{names.newTable(), names.table}, {names.newMemo(), memoName}};
-  if (Status s = commitMoves(t.env, names, moves, &decided); !s) {
-    if (!decided) return failed(Kind::Write, s);
-    // The switch stands: the new files are the table now. Finish the names if
-    // the folder lets us; otherwise the next open does.
-    recover(t.env, names);
-    t.adopt(tableNew.keep(), t.headerBytes, tableSize);
-    t.adoptMemo(memoNew.keep(), {copier.nextFree(), bs, true}, memoSize);
-    return failed(Kind::Write, s);
-  }
-  t.adopt(tableNew.keep(), t.headerBytes, tableSize);
-  t.adoptMemo(memoNew.keep(), {copier.nextFree(), bs, true}, memoSize);
-  return {};
+  const std::vector<Move> moves = {{names.newTable(), names.table}, {names.newMemo(), baseName(t.memoPath)}};
+  Status s = commitMoves(t.env, names, moves, &decided);
+  if (!s && !decided) return Failure::of(Kind::Write, s);
+  // The switch stands: the new files are the table now. After a failure the
+  // names are finished here if the folder lets us; otherwise the next open does.
+  if (!s) recover(t.env, names);
+  t.adopt(tableNew.keep(), headerBytes, tableSize);
+  t.adoptMemo(memoNew.keep(), memoHeader, memoSize);
+  return s ? Failure{} : Failure::of(Kind::Write, s);
 }
 
 }  // namespace quern::table

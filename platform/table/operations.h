@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/table/open_table.h"
 
@@ -39,6 +40,41 @@ struct MemoPackOutcome {
 // Rewrites the memo file with the memos the records refer to, record by record
 // and field by field, and the references to match.
 MemoPackOutcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fraction);
+
+// Creates an empty working file, locked from its creation on.
+Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f);
+
+// Puts the new table and memo file in the place of the old ones, both or
+// neither across a crash, and makes the open table use them. Both are
+// complete; `memoNew` still carries the shared name.
+Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<uint8_t>& headerBytes,
+                         uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize);
+
+// The line for the error output when a compaction meets references that lead nowhere.
+std::string leadsNowhereNote(const OpenTable& t);
+
+// Compactions around a pack, done in one pass: the compactions before the
+// pack (their block sizes, 0 keeping the current one, as in MemoPackPlan),
+// the pack, the compactions after it. The files come out byte for byte as
+// the calls one by one would leave them.
+struct FusedPlan {
+  std::vector<uint32_t> before;
+  std::vector<uint32_t> after;
+};
+
+struct FusedOutcome {
+  enum class Kind {
+    Done,      // both files replaced; `notes` holds a line per compaction that failed on the way
+    OneByOne,  // one pass would not give the calls' result (a reference leading nowhere that
+               // decides it, block numbers that do not fit, no working file): nothing changed
+    Failed,    // a read or write error: `failure`; nothing changed
+  };
+  Kind kind = Kind::Done;
+  std::vector<std::string> notes;
+  Failure failure;
+};
+
+FusedOutcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& fraction);
 
 // Today's date into header bytes 1..3 (year - 1900, month, day).
 void stampDate(uint8_t* header);

@@ -44,6 +44,15 @@ Status Writer::zeros(uint64_t n) {
   return Status::ok();
 }
 
+Status Writer::claim(size_t n, uint8_t** out) {
+  if (n > capacity_) return Status::invalid(file_.path(), "claim larger than the buffer");
+  if (capacity_ - used_ < n)
+    if (Status s = flush(); !s) return s;
+  *out = buffer_.get() + used_;
+  used_ += n;
+  return Status::ok();
+}
+
 Status Writer::flush() {
   if (used_ == 0) return Status::ok();
   if (Status s = file_.write(start_, buffer_.get(), used_); !s) return s;

@@ -32,6 +32,9 @@ class Writer final : public Sink {
   Writer(File& file, uint64_t start, size_t capacity = kStreamBuffer);
   Status append(const void* data, size_t n) override;
   Status zeros(uint64_t n) override;
+  // The next n bytes of the output, to be filled in place (n <= capacity):
+  // a record is built where it is sent from, not copied twice.
+  Status claim(size_t n, uint8_t** out);
   Status flush();
   uint64_t position() const override { return start_ + used_; }
 

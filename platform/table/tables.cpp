@@ -2,6 +2,7 @@
 // and Failure values; here they meet the default error handling.
 #include "platform/table/tables.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iostream>
@@ -20,10 +21,24 @@ namespace {
 
 using table::Failure;
 
+// Work recorded by pack() and memoPack() and carried out at the area's next
+// observation. Only this process sees the table meanwhile (it is open for
+// exclusive use), and only through the area, so the calls' effects may wait
+// and be done together.
+struct DueStep {
+  bool pack = false;
+  uint32_t blockSize = 0;  // a compaction's; 0 keeps the current one
+};
+
 struct Area {
   std::unique_ptr<table::OpenTable> table;
   std::string alias;  // upper case
+  std::vector<DueStep> due;  // in call order: compactions, at most one pack, compactions
 };
+
+// A long list of calls without an observation between them is carried out
+// before it grows further.
+constexpr size_t kMaxDue = 16;
 
 std::string describe(const Status& s, const char* otherwise) {
   return s.code() == Status::Code::DiskFull ? cp("Недостаточно места на диске") : cp(otherwise);
@@ -136,10 +151,104 @@ struct Tables::Impl {
     return [this, t, what](double f) { observer(t->tablePath, what, f); };
   }
   static bool hideDeleted() { return settings().on(Setting::Deleted); }
+
+  void packNow(table::OpenTable& t);
+  bool memoPackNow(table::OpenTable& t, const table::MemoPackPlan& plan);
+  void settle(Area& a);
+  void settleHere() { settle(here()); }
+  void settleAll() {
+    for (auto& a : areas) settle(a);
+  }
 };
 
+void Tables::Impl::packNow(table::OpenTable& t) {
+  for (;;) {
+    const Failure f = table::packTable(t, fraction("pack"));
+    if (!f || handleError(errorFor(f, "")) != Recovery::Retry) break;
+  }
+  t.goTop(hideDeleted());
+}
+
+bool Tables::Impl::memoPackNow(table::OpenTable& t, const table::MemoPackPlan& plan) {
+  for (;;) {
+    const table::MemoPackOutcome o = table::memoPackTable(t, plan, fraction("memo"));
+    switch (o.kind) {
+      case table::MemoPackOutcome::Kind::Done:
+        t.goTop(hideDeleted());
+        return true;
+      case table::MemoPackOutcome::Kind::NotPossible:
+        return false;
+      case table::MemoPackOutcome::Kind::Kept:
+        std::cerr << o.note << std::endl;
+        return false;
+      case table::MemoPackOutcome::Kind::Failed:
+        if (handleError(errorFor(o.failure, "")) != Recovery::Retry) {
+          t.goTop(hideDeleted());
+          return false;
+        }
+        break;
+    }
+  }
+}
+
+// Carries out the area's due work: a pack with compactions around it in one
+// pass when that gives the same files, otherwise call by call.
+void Tables::Impl::settle(Area& a) {
+  if (a.due.empty()) return;
+  const std::vector<DueStep> steps = std::move(a.due);
+  a.due.clear();  // taken before the work: an error that ends the program must not bring it back
+  table::OpenTable* t = a.table.get();
+  if (t == nullptr) return;
+  // Progress and errors name the table of the area at work.
+  const int saved = current;
+  current = static_cast<int>(&a - areas.data());
+  struct Restore {
+    int& current;
+    int saved;
+    ~Restore() { current = saved; }
+  } restore{current, saved};
+
+  table::FusedPlan plan;
+  bool packed = false;
+  for (const DueStep& s : steps) {
+    if (s.pack) packed = true;
+    else (packed ? plan.after : plan.before).push_back(s.blockSize);
+  }
+  if (packed && steps.size() > 1) {
+    for (;;) {
+      table::FusedOutcome o = table::fusedPackTable(*t, plan, fraction("pack"));
+      if (o.kind == table::FusedOutcome::Kind::Done) {
+        for (const std::string& note : o.notes) std::cerr << note << std::endl;
+        t->goTop(hideDeleted());
+        return;
+      }
+      if (o.kind == table::FusedOutcome::Kind::OneByOne) break;
+      if (handleError(errorFor(o.failure, "")) != Recovery::Retry) {
+        t->goTop(hideDeleted());
+        return;
+      }
+    }
+  }
+  for (const DueStep& s : steps) {
+    if (s.pack) {
+      packNow(*t);
+    } else {
+      table::MemoPackPlan p;
+      p.blockSize = s.blockSize;
+      memoPackNow(*t, p);
+    }
+  }
+}
+
 Tables::Tables(Env& env) : impl_(std::make_unique<Impl>(env)) {}
-Tables::~Tables() { closeAll(); }
+Tables::~Tables() {
+  // Due work is carried out here as in close(); an error that would end the
+  // program cannot leave a destructor, and the files stay as they were.
+  try {
+    closeAll();
+  } catch (...) {
+  }
+}
 
 bool Tables::use(const OpenRequest& request) {
   if (request.newArea) {
@@ -184,11 +293,13 @@ bool Tables::use(const OpenRequest& request) {
 void Tables::pack() {
   table::OpenTable* t = impl_->open();
   if (t == nullptr || !t->exclusive || t->readOnly) return;
-  for (;;) {
-    const Failure f = table::packTable(*t, impl_->fraction("pack"));
-    if (!f || handleError(errorFor(f, "")) != Recovery::Retry) break;
-  }
-  t->goTop(Impl::hideDeleted());
+  std::vector<DueStep>& due = impl_->here().due;
+  // Packs in a row are one pack; a pack after a compaction that follows
+  // a pack starts a new list.
+  if (!due.empty() && due.back().pack) return;
+  if (std::any_of(due.begin(), due.end(), [](const DueStep& s) { return s.pack; }) || due.size() >= kMaxDue)
+    impl_->settleHere();
+  impl_->here().due.push_back({true, 0});
 }
 
 bool Tables::memoPack(const MemoPackOptions& options) {
@@ -196,35 +307,26 @@ bool Tables::memoPack(const MemoPackOptions& options) {
   if (t == nullptr || !t->exclusive || t->readOnly || !t->hasMemo()) return false;
   table::MemoPackPlan plan;
   if (options.blockSize && fpt::usableBlockSize(*options.blockSize)) plan.blockSize = static_cast<uint32_t>(*options.blockSize);
-  plan.perRecord = options.progress;
-  plan.step = options.step;
-  for (;;) {
-    const table::MemoPackOutcome o = table::memoPackTable(*t, plan, impl_->fraction("memo"));
-    switch (o.kind) {
-      case table::MemoPackOutcome::Kind::Done:
-        t->goTop(Impl::hideDeleted());
-        return true;
-      case table::MemoPackOutcome::Kind::NotPossible:
-        return false;
-      case table::MemoPackOutcome::Kind::Kept:
-        std::cerr << o.note << std::endl;
-        return false;
-      case table::MemoPackOutcome::Kind::Failed:
-        if (handleError(errorFor(o.failure, "")) != Recovery::Retry) {
-          t->goTop(Impl::hideDeleted());
-          return false;
-        }
-        break;
-    }
+  if (options.progress) {
+    // The routine's calls are observable: everything before goes first.
+    impl_->settleHere();
+    plan.perRecord = options.progress;
+    plan.step = options.step;
+    return impl_->memoPackNow(*t, plan);
   }
+  if (impl_->here().due.size() >= kMaxDue) impl_->settleHere();
+  impl_->here().due.push_back({false, plan.blockSize});
+  return true;
 }
 
 void Tables::close() {
+  impl_->settleHere();
   impl_->here().table.reset();
   impl_->here().alias.clear();
 }
 
 void Tables::closeAll() {
+  impl_->settleAll();
   for (auto& a : impl_->areas) {
     a.table.reset();
     a.alias.clear();
@@ -250,33 +352,41 @@ int Tables::currentArea() const { return impl_->current; }
 bool Tables::isOpen() const { return impl_->open() != nullptr; }
 
 void Tables::goTop() {
+  impl_->settleHere();
   if (auto* t = impl_->open()) t->goTop(Impl::hideDeleted());
 }
 void Tables::skip(long count) {
+  impl_->settleHere();
   if (auto* t = impl_->open()) t->skip(count, Impl::hideDeleted());
 }
 bool Tables::eof() const {
+  impl_->settleHere();
   auto* t = impl_->open();
   return t == nullptr || t->eof();
 }
 long Tables::recordNumber() const {
+  impl_->settleHere();
   auto* t = impl_->open();
   return t == nullptr ? 0 : t->recordNumber();
 }
 long Tables::recordCount() const {
+  impl_->settleHere();
   auto* t = impl_->open();
   return t == nullptr ? 0 : static_cast<long>(t->header.count);
 }
 bool Tables::deleted() const {
+  impl_->settleHere();
   auto* t = impl_->open();
   return t != nullptr && t->deleted();
 }
 
 Value Tables::field(std::string_view alias, std::string_view fieldName) {
   Area* a = impl_->byAlias(alias);
+  if (a != nullptr) impl_->settle(*a);
   return a == nullptr ? Value() : a->table->fieldValue(fieldName);
 }
 Value Tables::field(std::string_view fieldName) {
+  impl_->settleHere();
   auto* t = impl_->open();
   return t == nullptr ? Value() : t->fieldValue(fieldName);
 }

@@ -47,8 +47,13 @@ class Tables {
   // when the open failed; the chosen work area is then left empty.
   bool use(const OpenRequest& request);
   // Removes the records marked as deleted. Nothing happens in an empty area.
+  // The work is done at the area's next observation (navigation, a field,
+  // close), together with the compactions around it, with the same result.
   void pack();
-  // Rewrites the memo file with only the memos that records refer to.
+  // Rewrites the memo file with only the memos that records refer to. Without
+  // a progress routine the compaction is carried out with the table's other
+  // due work at its next observation or close, and the result reports only the
+  // preconditions: a table open for exclusive, writable use, with a memo file.
   bool memoPack(const MemoPackOptions& options = {});
   void close();     // the current area; nothing happens when it is empty
   void closeAll();

@@ -29,6 +29,7 @@ void packingRun(Env& env, const std::string& dir) {
   t.memoPack(MemoPackOptions::fromValues({Value(), Value(), Value()}));
   t.pack();
   t.memoPack();
+  t.close();  // the work is carried out here, in one pass, as in the run
 }
 
 // After recovery: every live record with its memos, deleted ones either all
@@ -169,17 +170,22 @@ TEST_F(CrashWalk, FailureAtEveryStep) {
 }
 
 TEST(FullDisk, PackAndCompactionReportWriteFaultsAndKeepTheOriginal) {
+  enum Work { Pack, Memo, MemoWithProgress, PackingRun };
   struct Case {
     const char* name;
-    bool pack;
+    Work work;
     bool diskFull;  // else a plain I/O error on the second write
     int dosCode;
     const char* words;
   };
-  for (const Case& k : {Case{"pack, disk full", true, true, 39, "места на диске"},
-                        Case{"memo, disk full", false, true, 39, "места на диске"},
-                        Case{"pack, write error", true, false, 29, "Ошибка записи"},
-                        Case{"memo, write error", false, false, 29, "Ошибка записи"}}) {
+  for (const Case& k : {Case{"pack, disk full", Pack, true, 39, "места на диске"},
+                        Case{"memo, disk full", Memo, true, 39, "места на диске"},
+                        Case{"memo with progress, disk full", MemoWithProgress, true, 39, "места на диске"},
+                        Case{"packing run, disk full", PackingRun, true, 39, "места на диске"},
+                        Case{"pack, write error", Pack, false, 29, "Ошибка записи"},
+                        Case{"memo, write error", Memo, false, 29, "Ошибка записи"},
+                        Case{"memo with progress, write error", MemoWithProgress, false, 29, "Ошибка записи"},
+                        Case{"packing run, write error", PackingRun, false, 29, "Ошибка записи"}}) {
     SCOPED_TRACE(k.name);
     TempDir dir;
     TableSpec s = crashTable();
@@ -192,8 +198,19 @@ TEST(FullDisk, PackAndCompactionReportWriteFaultsAndKeepTheOriginal) {
     ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
     if (k.diskFull) env.limitSpace(100);
     else env.failWrite(2);
-    if (k.pack) t.pack();
-    else EXPECT_FALSE(t.memoPack());
+    MemoPackOptions withProgress;
+    withProgress.progress = [](long) {};
+    switch (k.work) {
+      case Pack: t.pack(); break;
+      case Memo: EXPECT_TRUE(t.memoPack()); break;  // the preconditions hold; the work comes later
+      case MemoWithProgress: EXPECT_FALSE(t.memoPack(withProgress)); break;  // done at once
+      case PackingRun:
+        t.memoPack(MemoPackOptions::fromValues({Value(), Value(), Value()}));
+        t.pack();
+        t.memoPack();
+        break;
+    }
+    EXPECT_EQ(t.recordCount(), 5);  // the observation carries the work out; it fails, nothing changed
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_EQ(log.errors[0].dosCode, k.dosCode);
     EXPECT_EQ(log.errors[0].subcode, subcode::kWrite);

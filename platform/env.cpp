@@ -80,6 +80,12 @@ class PosixFile final : public File {
     return Status::ok();
   }
 
+  void startWriteback(uint64_t offset, uint64_t n) override {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+#endif
+  }
+
   Status lock() override {
     // flock locks belong to the open file description, so two opens in one
     // process exclude each other just as two processes do.

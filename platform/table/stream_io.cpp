@@ -7,7 +7,15 @@
 namespace quern::table {
 
 Writer::Writer(File& file, uint64_t start, size_t capacity)
-    : file_(file), start_(start), capacity_(capacity), buffer_(new uint8_t[capacity]) {}
+    : file_(file), start_(start), kicked_(start), capacity_(capacity), buffer_(new uint8_t[capacity]) {}
+
+void Writer::written(size_t n) {
+  start_ += n;
+  if (start_ - kicked_ >= kWritebackStep) {
+    file_.startWriteback(kicked_, start_ - kicked_);
+    kicked_ = start_;
+  }
+}
 
 Status Writer::append(const void* data, size_t n) {
   const auto* in = static_cast<const uint8_t*>(data);
@@ -16,7 +24,7 @@ Status Writer::append(const void* data, size_t n) {
       // Large pieces go straight to the file.
       const size_t chunk = n - n % capacity_;
       if (Status s = file_.write(start_, in, chunk); !s) return s;
-      start_ += chunk;
+      written(chunk);
       in += chunk;
       n -= chunk;
       continue;
@@ -56,7 +64,7 @@ Status Writer::claim(size_t n, uint8_t** out) {
 Status Writer::flush() {
   if (used_ == 0) return Status::ok();
   if (Status s = file_.write(start_, buffer_.get(), used_); !s) return s;
-  start_ += used_;
+  written(used_);
   used_ = 0;
   return Status::ok();
 }

@@ -11,6 +11,9 @@
 namespace quern::table {
 
 inline constexpr size_t kStreamBuffer = size_t{1} << 20;
+// The writer has the device start on what it wrote in pieces of this size, so
+// the sync at the end waits only for the last ones rather than for everything.
+inline constexpr uint64_t kWritebackStep = uint64_t{8} << 20;
 
 // A buffer for a file of about `bytes`: small files need no megabyte.
 inline size_t bufferFor(uint64_t bytes) {
@@ -39,8 +42,10 @@ class Writer final : public Sink {
   uint64_t position() const override { return start_ + used_; }
 
  private:
+  void written(size_t n);
   File& file_;
   uint64_t start_;  // file offset of buffer_[0]
+  uint64_t kicked_;  // writeback has been started up to here
   size_t used_ = 0;
   size_t capacity_;
   std::unique_ptr<uint8_t[]> buffer_;

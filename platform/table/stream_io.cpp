@@ -70,25 +70,40 @@ Status Writer::flush() {
 }
 
 Reader::Reader(File& file, uint64_t fileSize, size_t capacity)
-    : file_(file), fileSize_(fileSize), capacity_(std::min(capacity, bufferFor(fileSize))), buffer_(new uint8_t[capacity_]) {}
+    : file_(file), fileSize_(fileSize), capacity_(std::min(capacity, bufferFor(fileSize))) {
+  main_.capacity = capacity_;
+  main_.buffer.reset(new uint8_t[capacity_]);
+}
 
-Status Reader::fill(uint64_t offset) {
-  const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity_, fileSize_ - std::min(offset, fileSize_)));
+Status Reader::fill(Window& w, uint64_t offset, size_t n) {
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(n, fileSize_ - std::min(offset, fileSize_)));
+  if (w.capacity < want) {
+    w.buffer.reset(new uint8_t[want]);
+    w.capacity = want;
+  }
   size_t got = 0;
-  windowSize_ = 0;
-  if (Status s = file_.read(offset, buffer_.get(), want, &got); !s) return s;
-  windowStart_ = offset;
-  windowSize_ = got;
+  w.size = 0;
+  if (Status s = file_.read(offset, w.buffer.get(), want, &got); !s) return s;
+  w.start = offset;
+  w.size = got;
   return Status::ok();
 }
 
 Status Reader::view(uint64_t offset, size_t n, const uint8_t** out) {
   if (n > capacity_) return Status::invalid(file_.path(), "read larger than the window");
-  if (offset < windowStart_ || offset + n > windowStart_ + windowSize_) {
-    if (Status s = fill(offset); !s) return s;
-    if (n > windowSize_) return Status::ioError(file_.path(), EIO, "file ends early");
+  const uint64_t last = lastEnd_;
+  lastEnd_ = offset + n;
+  Window* w = main_.holds(offset, n) ? &main_ : side_.holds(offset, n) ? &side_ : nullptr;
+  if (w == nullptr) {
+    // Going on from the last read, over a small gap at most, is the stream:
+    // the window follows it. A jump elsewhere reads only what it needs (a
+    // few pages), so the window is still there when the stream comes back.
+    const bool stream = main_.size == 0 || capacity_ <= kSideWindow || (offset >= last && offset - last <= kSmallGap);
+    w = stream ? &main_ : &side_;
+    if (Status s = fill(*w, offset, stream ? capacity_ : std::max(n, kSideWindow)); !s) return s;
+    if (n > w->size) return Status::ioError(file_.path(), EIO, "file ends early");
   }
-  *out = buffer_.get() + (offset - windowStart_);
+  *out = w->buffer.get() + (offset - w->start);
   return Status::ok();
 }
 

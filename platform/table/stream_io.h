@@ -52,7 +52,10 @@ class Writer final : public Sink {
 };
 
 // Reads ranges of a file of known size; a read inside the current window
-// costs no system call, one outside it refills the window from there.
+// costs no system call, one outside it refills the window from there. A read
+// far from where the reading goes on (a memo out of record order) is served
+// by a side window of what it needs, so the main window stays for the
+// stream's return. Both windows are at most `capacity` bytes.
 class Reader {
  public:
   Reader(File& file, uint64_t fileSize, size_t capacity = kStreamBuffer);
@@ -66,13 +69,22 @@ class Reader {
   size_t capacity() const { return capacity_; }
 
  private:
-  Status fill(uint64_t offset);
+  struct Window {
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t capacity = 0;
+    uint64_t start = 0;
+    size_t size = 0;
+    bool holds(uint64_t offset, size_t n) const { return offset >= start && offset + n <= start + size; }
+  };
+  static constexpr size_t kSideWindow = 8 * 1024;  // at least this much for a jump: a memo or a few
+  static constexpr uint64_t kSmallGap = 64 * 1024;  // deleted or unreferenced memos passed over
+  Status fill(Window& w, uint64_t offset, size_t n);
   File& file_;
   uint64_t fileSize_;
   size_t capacity_;
-  std::unique_ptr<uint8_t[]> buffer_;
-  uint64_t windowStart_ = 0;
-  size_t windowSize_ = 0;
+  Window main_;
+  Window side_;
+  uint64_t lastEnd_ = 0;  // where the previous read ended
 };
 
 // Compares what a rewrite would write with what a file already holds from

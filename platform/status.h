@@ -10,7 +10,9 @@ class Status {
  public:
   enum class Code { Ok, NotFound, Busy, DiskFull, IoError, Corruption, Unsupported, Invalid };
 
-  Status() = default;
+  // Written out so that an ok status is built member by member, without first
+  // zeroing the whole object: ok statuses are returned in the inner loops.
+  Status() noexcept {}
   static Status ok() { return {}; }
   static Status notFound(std::string file, int osError = 0) { return {Code::NotFound, std::move(file), osError, ""}; }
   static Status busy(std::string file, int osError = 0) { return {Code::Busy, std::move(file), osError, ""}; }

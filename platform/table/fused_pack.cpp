@@ -43,6 +43,14 @@ class Layouts {
   std::vector<Layout> list_;
 };
 
+// A memo that fits the window goes from there to the writer in one piece.
+Status copyMemo(Reader& from, uint64_t offset, uint64_t size, Writer& to) {
+  if (size > from.capacity()) return from.copyTo(offset, size, to);
+  const uint8_t* p = nullptr;
+  if (Status s = from.view(offset, static_cast<size_t>(size), &p); !s) return s;
+  return to.append(p, static_cast<size_t>(size));
+}
+
 // The block size a list of compactions ends with, starting from `current`.
 uint32_t lastBlockSize(const std::vector<uint32_t>& sizes, uint32_t current) {
   for (uint32_t b : sizes)
@@ -109,9 +117,13 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   Writer tableOut(tableNew.file(), 0, bufferFor(t.tableSize));
   if (Status s = tableOut.append(header.data(), header.size()); !s) return failed(Kind::Write, s);
 
-  std::vector<const dbf::Field*> memoFields;
+  struct MemoField {
+    uint32_t offset, length;
+    uint64_t largest;  // block number that the reference can hold
+  };
+  std::vector<MemoField> memoFields;
   for (const auto& field : t.header.fields)
-    if (dbf::memoType(field.type)) memoFields.push_back(&field);
+    if (dbf::memoType(field.type)) memoFields.push_back({field.offset, field.length, fpt::largestRef(field.length)});
   Reader memos(*t.memo, t.memoSize);
   uint64_t live = 0;
   uint64_t pad = 0;  // the previous memo's last block is filled only when another follows
@@ -129,9 +141,8 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
         std::memcpy(copy, rec, rl);
         ++live;
       }
-      for (const dbf::Field* field : memoFields) {
-        const uint8_t* at = rec + field->offset;
-        const fpt::Ref ref = fpt::decodeRef(at, field->length);
+      for (const MemoField& field : memoFields) {
+        const fpt::Ref ref = fpt::decodeRef(rec + field.offset, field.length);
         if (ref.kind == fpt::Ref::Kind::None) continue;
         uint64_t offset = 0, size = 0;
         bool there = ref.kind == fpt::Ref::Kind::Block && fpt::blockInFile(ref.block, oldBs, t.memoSize);
@@ -151,13 +162,13 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
           Layout& l = layouts.all()[k];
           if (l.liveOnly ? !isLive : deletedLeadsNowhere) continue;
           const uint64_t blocks = fpt::blocksFor(size, l.blockSize);
-          if (l.next + blocks > UINT32_MAX || !fpt::refFits(l.next, field->length)) return oneByOne();
+          if (l.next + blocks > UINT32_MAX || l.next > field.largest) return oneByOne();
           if (k == out) {
             if (Status s = memoOut.zeros(pad); !s) return failed(Kind::Write, s);
-            if (Status s = memos.copyTo(offset, size, memoOut); !s)
+            if (Status s = copyMemo(memos, offset, size, memoOut); !s)
               return failed(s.file() == t.memoPath ? Kind::Read : Kind::Write, s);
             pad = blocks * bs - size;
-            if (isLive) fpt::encodeRef(l.next, ref, copy + field->offset, field->length);
+            if (isLive) fpt::encodeRef(l.next, ref, copy + field.offset, field.length);
           }
           l.next += blocks;
         }

@@ -78,11 +78,12 @@ bool encodeRef(uint64_t block, const Ref& like, uint8_t* field, uint32_t length)
   return true;
 }
 
-bool refFits(uint64_t block, uint32_t length) {
-  if (length == 4) return block <= UINT32_MAX;
-  uint32_t digits = 1;
-  for (; block >= 10; block /= 10) ++digits;
-  return digits <= length;
+uint64_t largestRef(uint32_t length) {
+  if (length == 4) return UINT32_MAX;
+  if (length >= 20) return UINT64_MAX;
+  uint64_t largest = 9;
+  for (uint32_t i = 1; i < length; ++i) largest = largest * 10 + 9;
+  return largest;
 }
 
 bool blockInFile(uint64_t block, uint32_t blockSize, uint64_t fileSize) {

@@ -33,8 +33,8 @@ struct Ref {
 Ref decodeRef(const uint8_t* field, uint32_t length);
 // Writes `block` in the form of `like`; false when it does not fit the width.
 bool encodeRef(uint64_t block, const Ref& like, uint8_t* field, uint32_t length);
-// Whether encodeRef would fit `block` into a field of that width.
-bool refFits(uint64_t block, uint32_t length);
+// The largest block number encodeRef fits into a field of that width.
+uint64_t largestRef(uint32_t length);
 
 // Where the memo that a block number points at lies: its 8-byte header and
 // data. `headerBytes` are the 8 bytes at the block. False when the memo does

@@ -17,7 +17,7 @@ void Writer::written(size_t n) {
   }
 }
 
-Status Writer::append(const void* data, size_t n) {
+Status Writer::appendLarge(const void* data, size_t n) {
   const auto* in = static_cast<const uint8_t*>(data);
   while (n > 0) {
     if (used_ == 0 && n >= capacity_) {
@@ -40,7 +40,7 @@ Status Writer::append(const void* data, size_t n) {
   return Status::ok();
 }
 
-Status Writer::zeros(uint64_t n) {
+Status Writer::zerosLarge(uint64_t n) {
   while (n > 0) {
     const size_t take = static_cast<size_t>(std::min<uint64_t>(n, capacity_ - used_));
     std::memset(buffer_.get() + used_, 0, take);
@@ -52,10 +52,9 @@ Status Writer::zeros(uint64_t n) {
   return Status::ok();
 }
 
-Status Writer::claim(size_t n, uint8_t** out) {
+Status Writer::claimAfterFlush(size_t n, uint8_t** out) {
   if (n > capacity_) return Status::invalid(file_.path(), "claim larger than the buffer");
-  if (capacity_ - used_ < n)
-    if (Status s = flush(); !s) return s;
+  if (Status s = flush(); !s) return s;
   *out = buffer_.get() + used_;
   used_ += n;
   return Status::ok();
@@ -89,21 +88,18 @@ Status Reader::fill(Window& w, uint64_t offset, size_t n) {
   return Status::ok();
 }
 
-Status Reader::view(uint64_t offset, size_t n, const uint8_t** out) {
+Status Reader::viewAfterFill(uint64_t offset, size_t n, const uint8_t** out) {
   if (n > capacity_) return Status::invalid(file_.path(), "read larger than the window");
   const uint64_t last = lastEnd_;
   lastEnd_ = offset + n;
-  Window* w = main_.holds(offset, n) ? &main_ : side_.holds(offset, n) ? &side_ : nullptr;
-  if (w == nullptr) {
-    // Going on from the last read, over a small gap at most, is the stream:
-    // the window follows it. A jump elsewhere reads only what it needs (a
-    // few pages), so the window is still there when the stream comes back.
-    const bool stream = main_.size == 0 || capacity_ <= kSideWindow || (offset >= last && offset - last <= kSmallGap);
-    w = stream ? &main_ : &side_;
-    if (Status s = fill(*w, offset, stream ? capacity_ : std::max(n, kSideWindow)); !s) return s;
-    if (n > w->size) return Status::ioError(file_.path(), EIO, "file ends early");
-  }
-  *out = w->buffer.get() + (offset - w->start);
+  // Going on from the last read, over a small gap at most, is the stream:
+  // the window follows it. A jump elsewhere reads only what it needs (a
+  // few pages), so the window is still there when the stream comes back.
+  const bool stream = main_.size == 0 || capacity_ <= kSideWindow || (offset >= last && offset - last <= kSmallGap);
+  Window& w = stream ? main_ : side_;
+  if (Status s = fill(w, offset, stream ? capacity_ : std::max(n, kSideWindow)); !s) return s;
+  if (n > w.size) return Status::ioError(file_.path(), EIO, "file ends early");
+  *out = w.buffer.get() + (offset - w.start);
   return Status::ok();
 }
 

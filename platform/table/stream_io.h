@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "platform/env.h"
@@ -33,15 +34,34 @@ class Sink {
 class Writer final : public Sink {
  public:
   Writer(File& file, uint64_t start, size_t capacity = kStreamBuffer);
-  Status append(const void* data, size_t n) override;
-  Status zeros(uint64_t n) override;
+  // Small pieces that fit the buffer are the common case: inline, without a call.
+  Status append(const void* data, size_t n) override {
+    if (n >= capacity_ - used_) return appendLarge(data, n);
+    std::memcpy(buffer_.get() + used_, data, n);
+    used_ += n;
+    return Status::ok();
+  }
+  Status zeros(uint64_t n) override {
+    if (n >= capacity_ - used_) return zerosLarge(n);
+    std::memset(buffer_.get() + used_, 0, static_cast<size_t>(n));
+    used_ += static_cast<size_t>(n);
+    return Status::ok();
+  }
   // The next n bytes of the output, to be filled in place (n <= capacity):
   // a record is built where it is sent from, not copied twice.
-  Status claim(size_t n, uint8_t** out);
+  Status claim(size_t n, uint8_t** out) {
+    if (n > capacity_ - used_) return claimAfterFlush(n, out);
+    *out = buffer_.get() + used_;
+    used_ += n;
+    return Status::ok();
+  }
   Status flush();
   uint64_t position() const override { return start_ + used_; }
 
  private:
+  Status appendLarge(const void* data, size_t n);
+  Status zerosLarge(uint64_t n);
+  Status claimAfterFlush(size_t n, uint8_t** out);
   void written(size_t n);
   File& file_;
   uint64_t start_;  // file offset of buffer_[0]
@@ -62,7 +82,13 @@ class Reader {
   // Exactly n bytes at offset, or an I/O error (also when the file ends early).
   Status read(uint64_t offset, void* out, size_t n);
   // A view of n bytes at offset, valid until the next call; n <= capacity.
-  Status view(uint64_t offset, size_t n, const uint8_t** out);
+  Status view(uint64_t offset, size_t n, const uint8_t** out) {
+    const Window* w = main_.holds(offset, n) ? &main_ : side_.holds(offset, n) ? &side_ : nullptr;
+    if (w == nullptr) return viewAfterFill(offset, n, out);
+    lastEnd_ = offset + n;
+    *out = w->buffer.get() + (offset - w->start);
+    return Status::ok();
+  }
   // Copies n bytes at offset to the sink, in window-sized pieces.
   Status copyTo(uint64_t offset, uint64_t n, Sink& to);
   uint64_t fileSize() const { return fileSize_; }
@@ -79,6 +105,7 @@ class Reader {
   static constexpr size_t kSideWindow = 8 * 1024;  // at least this much for a jump: a memo or a few
   static constexpr uint64_t kSmallGap = 64 * 1024;  // deleted or unreferenced memos passed over
   Status fill(Window& w, uint64_t offset, size_t n);
+  Status viewAfterFill(uint64_t offset, size_t n, const uint8_t** out);
   File& file_;
   uint64_t fileSize_;
   size_t capacity_;

@@ -226,24 +226,33 @@ TEST(FullDisk, PackAndCompactionReportWriteFaultsAndKeepTheOriginal) {
 
 // "Повторить" after the disk has room again: the operation is done once, whole.
 TEST(FullDisk, RetryAfterSpaceIsFreed) {
-  TempDir dir;
-  TableSpec s = crashTable();
-  writeTable(dir.path(), "T", s);
-  FaultEnv env;
-  ErrorLog log;
-  setErrorAsker([&](const Error& e) {
-    log.errors.push_back(e);
-    env.limitSpace(UINT64_MAX);
-    return Choice::Retry;
-  });
-  Tables t(env);
-  ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
-  env.limitSpace(100);
-  t.pack();
-  t.close();
-  EXPECT_EQ(log.errors.size(), 1u);
-  EXPECT_EQ(readTable(dir.file("T.DBF"), dir.file("T.FPT")).rows, rowsOf(s, true));
-  EXPECT_EQ(listFolder(dir.path()), kTableFiles);
+  for (bool packingRun : {false, true}) {
+    SCOPED_TRACE(packingRun ? "packing run" : "pack");
+    TempDir dir;
+    TableSpec s = crashTable();
+    writeTable(dir.path(), "T", s);
+    FaultEnv env;
+    ErrorLog log;
+    setErrorAsker([&](const Error& e) {
+      log.errors.push_back(e);
+      env.limitSpace(UINT64_MAX);
+      return Choice::Retry;
+    });
+    Tables t(env);
+    ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+    env.limitSpace(100);
+    if (packingRun) t.memoPack();
+    t.pack();
+    if (packingRun) t.memoPack();
+    t.close();
+    EXPECT_EQ(log.errors.size(), 1u);
+    const TableContent c = readTable(dir.file("T.DBF"), dir.file("T.FPT"));
+    EXPECT_EQ(c.rows, rowsOf(s, true));
+    if (packingRun) {
+      EXPECT_EQ(slurp(dir.file("T.FPT")).find("deleted's memo"), std::string::npos);
+    }
+    EXPECT_EQ(listFolder(dir.path()), kTableFiles);
+  }
 }
 
 }  // namespace

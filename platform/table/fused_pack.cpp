@@ -51,13 +51,6 @@ Status copyMemo(Reader& from, uint64_t offset, uint64_t size, Writer& to) {
   return to.append(p, static_cast<size_t>(size));
 }
 
-// The block size a list of compactions ends with, starting from `current`.
-uint32_t lastBlockSize(const std::vector<uint32_t>& sizes, uint32_t current) {
-  for (uint32_t b : sizes)
-    if (b != 0) current = b;
-  return current;
-}
-
 }  // namespace
 
 Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& fraction) {
@@ -80,7 +73,7 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
     if (!plan.before.empty()) layouts.add(afterFailed, true);
   }
   const bool outLive = !plan.after.empty();
-  const uint32_t bs = outLive ? lastBlockSize(plan.after, current) : current;
+  const uint32_t bs = outLive ? afterDone : current;  // of the compaction whose file stays
   const size_t out = layouts.add(bs, outLive);
   // A reference leading nowhere in a deleted record fails the compactions
   // before the pack only; checked when there are such compactions.

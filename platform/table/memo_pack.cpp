@@ -74,7 +74,7 @@ class MemoCopier {
 // stop the walk by returning a stop outcome.
 template <class ChunkDone>
 Outcome copyRecords(OpenTable& t, MemoCopier& copier, Reader& records, const MemoPackPlan& plan,
-                    const Fraction& fraction, ChunkDone chunkDone) {
+                    const Fraction& fraction, ChunkDone chunkDone, bool liveOnly = false) {
   const uint32_t rl = t.header.recordLength;
   const uint64_t hl = t.header.headerLength;
   const uint64_t count = t.header.count;
@@ -90,6 +90,7 @@ Outcome copyRecords(OpenTable& t, MemoCopier& copier, Reader& records, const Mem
       return failed(Kind::Read, s);
     for (uint64_t j = 0; j < n; ++j) {
       uint8_t* rec = work.data() + j * rl;
+      if (liveOnly && rec[0] == dbf::kDeleted) continue;
       for (const dbf::Field* field : memoFields)
         if (!copier.copyField(rec + field->offset, field->length)) return copier.outcome();
       const uint64_t recno = i + j + 1;
@@ -129,7 +130,33 @@ Outcome alreadyCompact(OpenTable& t, uint32_t bs, bool* same) {
   return {};
 }
 
+// Takes what a copy would write and only counts it.
+class Discard final : public Sink {
+ public:
+  Status append(const void*, size_t n) override {
+    position_ += n;
+    return Status::ok();
+  }
+  Status zeros(uint64_t n) override {
+    position_ += n;
+    return Status::ok();
+  }
+  uint64_t position() const override { return position_; }
+
+ private:
+  uint64_t position_ = 0;
+};
+
 }  // namespace
+
+Outcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly) {
+  if (!t.hasMemo()) return notPossible();
+  Discard sink;
+  MemoCopier copier(t, blockSize, sink);
+  Reader records(*t.dbf, t.tableSize);
+  return copyRecords(t, copier, records, {}, {}, [](const uint8_t*, uint64_t, uint64_t) { return Outcome{}; },
+                     liveOnly);
+}
 
 Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {
   OpenMode mode;

@@ -34,6 +34,9 @@ struct Area {
   std::unique_ptr<table::OpenTable> table;
   std::string alias;  // upper case
   std::vector<DueStep> due;  // in call order: compactions, at most one pack, compactions
+  // What the due compactions were found to do when they were called.
+  uint32_t dueBlockSize = 0;  // the memo file's block size after them; 0: as it is
+  uint32_t checkedAll = 0;    // a due compaction before any pack copies every record's memos at this block size
 };
 
 // A long list of calls without an observation between them is carried out
@@ -197,6 +200,7 @@ void Tables::Impl::settle(Area& a) {
   if (a.due.empty()) return;
   const std::vector<DueStep> steps = std::move(a.due);
   a.due.clear();  // taken before the work: an error that ends the program must not bring it back
+  a.dueBlockSize = a.checkedAll = 0;
   table::OpenTable* t = a.table.get();
   if (t == nullptr) return;
   // Progress and errors name the table of the area at work.
@@ -314,8 +318,35 @@ bool Tables::memoPack(const MemoPackOptions& options) {
     plan.step = options.step;
     return impl_->memoPackNow(*t, plan);
   }
-  if (impl_->here().due.size() >= kMaxDue) impl_->settleHere();
-  impl_->here().due.push_back({false, plan.blockSize});
+  Area& a = impl_->here();
+  if (a.due.size() >= kMaxDue) impl_->settleHere();
+  // The result is the one the call would have at once, found now by reading
+  // only. The memo file is still the one there was: a reference that leads
+  // nowhere in it does so for the due compactions too, and memos keep their
+  // lengths, so the block numbers count the same. A compaction found to change
+  // nothing is not carried out.
+  const bool packDue = std::any_of(a.due.begin(), a.due.end(), [](const DueStep& s) { return s.pack; });
+  const uint32_t bs = plan.blockSize != 0 ? plan.blockSize : a.dueBlockSize != 0 ? a.dueBlockSize : t->memoHeader.blockSize;
+  // Larger blocks than a check over every record passed need fewer block numbers.
+  if (a.checkedAll == 0 || bs < a.checkedAll) {
+    const table::MemoPackOutcome o = table::checkMemoPack(*t, bs, packDue);
+    switch (o.kind) {
+      case table::MemoPackOutcome::Kind::Done:
+        if (!packDue) a.checkedAll = bs;
+        break;
+      case table::MemoPackOutcome::Kind::Kept:
+        std::cerr << o.note << std::endl;
+        return false;
+      case table::MemoPackOutcome::Kind::NotPossible:
+        return false;
+      case table::MemoPackOutcome::Kind::Failed:
+        // A read error: the copy meets it at once, with the error handling.
+        impl_->settleHere();
+        return impl_->memoPackNow(*t, plan);
+    }
+  }
+  a.dueBlockSize = bs;
+  a.due.push_back({false, plan.blockSize});
   return true;
 }
 

@@ -52,8 +52,9 @@ class Tables {
   void pack();
   // Rewrites the memo file with only the memos that records refer to. Without
   // a progress routine the compaction is carried out with the table's other
-  // due work at its next observation or close, and the result reports only the
-  // preconditions: a table open for exclusive, writable use, with a memo file.
+  // due work at its next observation or close; its result is found at once by
+  // reading (false for references that lead nowhere, with a line on the error
+  // output, as when the copy is made at once).
   bool memoPack(const MemoPackOptions& options = {});
   void close();     // the current area; nothing happens when it is empty
   void closeAll();

@@ -129,6 +129,7 @@ const SequenceCase kSequences[] = {
 
 struct Result {
   std::string dbf, fpt, err;
+  std::string answers;  // what each compaction returned, T or F
   std::vector<std::string> folder;
   long steps = 0;
 };
@@ -152,7 +153,7 @@ Result run(const TableCase& table, const SequenceCase& seq, bool observeEach) {
       } else {
         MemoPackOptions o;
         if (c.blockSize != 0) o.blockSize = c.blockSize;
-        t.memoPack(o);
+        r.answers += t.memoPack(o) ? 'T' : 'F';
       }
       if (observeEach) t.recordCount();
     }
@@ -177,6 +178,7 @@ TEST_P(Deferred, GivesTheFilesOfTheCallsOneByOne) {
   EXPECT_EQ(together.dbf, oneByOne.dbf);
   EXPECT_EQ(together.fpt, oneByOne.fpt);
   EXPECT_EQ(together.err, oneByOne.err);
+  EXPECT_EQ(together.answers, oneByOne.answers) << "each compaction answers as if it ran at once";
   EXPECT_EQ(together.folder, (std::vector<std::string>{"T.DBF", "T.FPT"}));
   EXPECT_EQ(oneByOne.folder, together.folder);
   // A pack with compactions around it rewrites each file once instead of each time.

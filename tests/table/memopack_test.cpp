@@ -236,8 +236,8 @@ TEST_P(MemoPackDangling, KeepsBothFilesAndSaysSoOnce) {
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
   ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(t.memoPack());  // the preconditions hold
-  t.goTop();                  // the compaction is carried out and fails
+  EXPECT_FALSE(t.memoPack());  // found at once, though the work would wait
+  t.goTop();
   MemoPackOptions now;
   now.progress = [](long) {};
   EXPECT_FALSE(t.memoPack(now));  // at once, with its result

@@ -22,9 +22,11 @@ const char* const kTooMany = "новые номера блоков не поме
 // The copy of one table and its memo file, field by field.
 class MemoCopier {
  public:
-  MemoCopier(OpenTable& t, uint32_t blockSize, Sink& memoOut)
+  // Without `copyBodies` only the memos' headers are read: enough to find
+  // where each memo lies and whether the copy could be made.
+  MemoCopier(OpenTable& t, uint32_t blockSize, Sink& memoOut, bool copyBodies = true)
       : t_(t), oldBs_(t.memoHeader.blockSize), newBs_(blockSize), in_(*t.memo, t.memoSize), out_(memoOut),
-        next_(fpt::firstBlock(blockSize)) {}
+        next_(fpt::firstBlock(blockSize)), copyBodies_(copyBodies) {}
 
   // Copies the memo a reference points at and rewrites the reference; false
   // when the copy cannot go on, with the reason in outcome().
@@ -41,8 +43,11 @@ class MemoCopier {
     if (next_ + blocks > UINT32_MAX || !fpt::encodeRef(next_, ref, field, length)) return stop(kept(t_, kTooMany));
     // The previous memo's last block is filled only now: the file's last memo stays unpadded.
     if (Status s = out_.zeros(pad_); !s) return stop(failed(Kind::Write, s));
-    if (Status s = in_.copyTo(offset, size, out_); !s)
+    if (!copyBodies_) {
+      if (Status s = out_.zeros(size); !s) return stop(failed(Kind::Write, s));
+    } else if (Status s = in_.copyTo(offset, size, out_); !s) {
       return stop(s.file() == t_.memoPath ? failed(Kind::Read, s) : failed(Kind::Write, s));
+    }
     pad_ = blocks * newBs_ - size;
     next_ += blocks;
     return true;
@@ -59,6 +64,7 @@ class MemoCopier {
   Sink& out_;
   uint64_t next_;
   uint64_t pad_ = 0;
+  bool copyBodies_;
   Outcome outcome_;
 
   Outcome leadsNowhere() const { return {Outcome::Kind::Kept, leadsNowhereNote(t_), {}}; }
@@ -152,7 +158,7 @@ class Discard final : public Sink {
 Outcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly) {
   if (!t.hasMemo()) return notPossible();
   Discard sink;
-  MemoCopier copier(t, blockSize, sink);
+  MemoCopier copier(t, blockSize, sink, false);
   Reader records(*t.dbf, t.tableSize);
   return copyRecords(t, copier, records, {}, {}, [](const uint8_t*, uint64_t, uint64_t) { return Outcome{}; },
                      liveOnly);

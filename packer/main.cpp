@@ -25,10 +25,12 @@ int main(int argc, char** argv) {
   int code = 0;
   try {
     code = quern::MAIN();
+    // The catalog stays open to the end of the run; closing it here, still under
+    // the error handling, lets nothing that is due escape it.
+    quern::tables().closeAll();
   } catch (const quern::ProgramExit& exit) {
     code = exit.code;
   }
-  quern::tables().closeAll();
   out.finish();
   return code;
 }

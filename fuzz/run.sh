@@ -57,6 +57,27 @@ case $UPPER in
     done
     SEEDS+=("$seed_dir")
     ;;
+  DEFERRED)
+    # The call bytes (M P M as the packing run calls them; M P M16 M512 P M),
+    # the raw form, the DBF's length, the DBF and its memo file when it has one.
+    mkdir -p "$seed_dir"
+    i=0
+    for f in "$SHARED"/fixtures/real/*.dbf "$SHARED"/fixtures/real/*.DBF; do
+      [ -f "$f" ] || continue
+      memo=
+      for m in "${f%.*}.fpt" "${f%.*}.FPT"; do [ -f "$m" ] && memo=$m; done
+      size=$(stat -c %s "$f")
+      msize=0
+      [ -n "$memo" ] && msize=$(stat -c %s "$memo")
+      [ $((size + msize)) -le 65000 ] || continue
+      len=$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((size & 255)) $((size >> 8 & 255)) $((size >> 16 & 255)) $((size >> 24)))
+      for calls in '\x02\x00\x01\x00\x00\x00\x00' '\x05\x00\x01\x02\x06\x01\x00'; do
+        { printf "$calls\\x00$len"; cat "$f"; if [ -n "$memo" ]; then cat "$memo"; fi; } >"$seed_dir/seed$i"
+        i=$((i + 1))
+      done
+    done
+    SEEDS+=("$seed_dir")
+    ;;
 esac
 
 cd "$ARTIFACTS"

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "fuzz/deferred_harness.h"
 #include "fuzz/table_harness.h"
 #include "table_test_util.h"
 
@@ -49,6 +50,24 @@ TEST(FuzzReplay, MemoInputs) {
   replay("FPT", [](const std::string& bytes, fuzz::MemEnv& env) {
     fuzz::tableAroundMemo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), env);
   });
+}
+
+TEST(FuzzReplay, DeferredInputs) {
+  fuzz::throwOnBrokenPromise = true;
+  const auto files = inputs("DEFERRED");
+  EXPECT_FALSE(files.empty()) << "no DEFERRED inputs";
+  for (const auto& path : files) {
+    SCOPED_TRACE(path);
+    const std::string bytes = slurp(path);
+    fuzz::DeferredInput in;
+    if (!fuzz::parseDeferred(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &in)) continue;
+    try {
+      fuzz::checkDeferred(in);
+    } catch (const fuzz::BrokenPromise& b) {
+      ADD_FAILURE() << "deferred work differs: " << b.what << " (calls " << fuzz::describeCalls(in.calls) << ")";
+    }
+  }
+  setErrorAsker([](const Error&) { return Choice::Quit; });  // as the other tests leave it
 }
 
 }  // namespace

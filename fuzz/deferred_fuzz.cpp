@@ -1,0 +1,10 @@
+// Fuzzes the table engine's deferred work: a call sequence of packs and memo
+// compactions over a table from the input, carried out as due work and one by
+// one (fuzz/deferred_harness.h); any difference traps.
+#include "fuzz/deferred_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quern::fuzz::DeferredInput in;
+  if (quern::fuzz::parseDeferred(data, size, &in)) quern::fuzz::checkDeferred(in);
+  return 0;
+}

@@ -48,47 +48,49 @@ INSTANTIATE_TEST_SUITE_P(
       return s;
     });
 
-TEST(ReadLine, CountConsumesLinesAndReturnsTheFirst) {
-  testing::TempDir dir;
-  dir.write("f.txt", "A\r\nB\r\nC\r\nD");
-  DosFiles fs(hostEnv());
-  int h = fs.open(dir.file("f.txt"));
+// One file of the given content, opened for reading.
+class ReadLine : public ::testing::Test {
+ protected:
+  int openWith(const std::string& content) {
+    const std::string name = "f" + std::to_string(++files_) + ".txt";
+    dir_.write(name, content);
+    return fs.open(dir_.file(name));
+  }
+  DosFiles fs{hostEnv()};
+
+ private:
+  testing::TempDir dir_;
+  int files_ = 0;
+};
+
+TEST_F(ReadLine, CountConsumesLinesAndReturnsTheFirst) {
+  int h = openWith("A\r\nB\r\nC\r\nD");
   EXPECT_EQ(FREADLN(fs, h, {3, 512, "\r\n"}), "A");
   EXPECT_EQ(FILEPOS(fs, h), 9) << "at the start of D";
   EXPECT_EQ(FREADLN(fs, h), "D");
 }
 
-TEST(ReadLine, OneCharacterDelimiterAdvancesByItsLength) {
-  testing::TempDir dir;
-  dir.write("f.txt", "A;BC;D");
-  DosFiles fs(hostEnv());
-  int h = fs.open(dir.file("f.txt"));
+TEST_F(ReadLine, OneCharacterDelimiterAdvancesByItsLength) {
+  int h = openWith("A;BC;D");
   EXPECT_EQ(FREADLN(fs, h, {1, 512, ";"}), "A");
   EXPECT_EQ(FREADLN(fs, h, {1, 512, ";"}), "BC");
   EXPECT_EQ(FREADLN(fs, h, {1, 512, ";"}), "D");
   EXPECT_TRUE(FEOF(fs, h));
 }
 
-TEST(ReadLine, SmallWindowsGatherALongLine) {
-  testing::TempDir dir;
-  dir.write("f.txt", "abcdefghij\r\nk");
-  DosFiles fs(hostEnv());
-  int h = fs.open(dir.file("f.txt"));
+TEST_F(ReadLine, SmallWindowsGatherALongLine) {
+  int h = openWith("abcdefghij\r\nk");
   EXPECT_EQ(FREADLN(fs, h, {1, 3, "\r\n"}), "abcdefghij");
   EXPECT_EQ(FREADLN(fs, h, {1, 3, "\r\n"}), "k");
 }
 
-TEST(ReadLine, WindowsNarrowerThanTheDelimiter) {
+TEST_F(ReadLine, WindowsNarrowerThanTheDelimiter) {
   // Found by fuzzing: a one-byte window met a three-byte delimiter.
-  testing::TempDir dir;
-  dir.write("f.txt", std::string("/\0", 2));
-  DosFiles fs(hostEnv());
-  int h = fs.open(dir.file("f.txt"));
+  int h = openWith(std::string("/\0", 2));
   EXPECT_EQ(FREADLN(fs, h, {1, 1, std::string("E\xAE\0", 3)}), std::string("/\0", 2));
   EXPECT_TRUE(FEOF(fs, h));
 
-  dir.write("g.txt", "abXYZcd");
-  int g = fs.open(dir.file("g.txt"));
+  int g = openWith("abXYZcd");
   EXPECT_EQ(FREADLN(fs, g, {1, 1, "XYZ"}), "ab");
   EXPECT_EQ(FREADLN(fs, g, {1, 1, "XYZ"}), "cd");
 }

@@ -50,8 +50,6 @@ bool matchFrom(std::string_view s, std::string_view m) {
 
 bool isHiddenName(std::string_view hostName) { return !hostName.empty() && hostName[0] == '.'; }
 
-bool sameFileName(std::string_view a, std::string_view b) { return foldedName(a) == foldedName(b); }
-
 bool matchesMask(std::string_view name, std::string_view mask) {
   if (mask == "*.*" || mask == "*") return true;
   if (matchFrom(name, mask)) return true;

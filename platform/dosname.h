@@ -21,9 +21,6 @@ void splitDosName(std::string_view dosName, std::string* folder, std::string* na
 // Dot-files count as hidden.
 bool isHiddenName(std::string_view hostName);
 
-// Case-insensitive comparison of two file names as the system compares them.
-bool sameFileName(std::string_view a, std::string_view b);
-
 // DOS wildcard match ('*' any run, '?' one character), without regard to case.
 // "*.*" matches every name, also one without an extension.
 bool matchesMask(std::string_view name, std::string_view mask);

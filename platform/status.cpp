@@ -18,13 +18,4 @@ int Status::dosError() const {
   return 0;
 }
 
-std::string Status::toString() const {
-  static const char* const names[] = {"ok", "not found", "busy", "disk full", "I/O error", "corruption", "unsupported", "invalid"};
-  std::string s = names[static_cast<int>(code_)];
-  if (!file_.empty()) s += ": " + file_;
-  if (!what_.empty()) s += ": " + what_;
-  if (osError_ != 0) s += " (errno " + std::to_string(osError_) + ")";
-  return s;
-}
-
 }  // namespace quern

@@ -32,8 +32,6 @@ class Status {
   const std::string& what() const { return what_; }
   // The DOS error code that the system's error value carries for this status.
   int dosError() const;
-  // One line for logs and tests: "<code>: <file>: <what> (errno N)".
-  std::string toString() const;
 
  private:
   Status(Code code, std::string file, int osError, std::string what)

@@ -55,12 +55,6 @@ long at(std::string_view needle, std::string_view haystack) {
   return p == std::string_view::npos ? 0 : static_cast<long>(p) + 1;
 }
 
-long rat(std::string_view needle, std::string_view haystack) {
-  if (needle.empty()) return 0;
-  auto p = haystack.rfind(needle);
-  return p == std::string_view::npos ? 0 : static_cast<long>(p) + 1;
-}
-
 std::string padRight(std::string_view s, long width, char fill) {
   if (width <= 0) return "";
   std::string r(s.substr(0, std::min(s.size(), static_cast<size_t>(width))));
@@ -73,23 +67,6 @@ std::string padLeft(std::string_view s, long width, char fill) {
   auto w = static_cast<size_t>(width);
   if (s.size() >= w) return std::string(s.substr(0, w));
   return std::string(w - s.size(), fill) + std::string(s);
-}
-
-std::string padCenter(std::string_view s, long width, char fill) {
-  if (width <= 0) return "";
-  auto w = static_cast<size_t>(width);
-  if (s.size() >= w) return std::string(s.substr(0, w));
-  size_t leftPad = (w - s.size()) / 2;
-  std::string r(leftPad, fill);
-  r += s;
-  r.resize(w, fill);
-  return r;
-}
-
-std::string replicate(std::string_view s, long times) {
-  std::string r;
-  for (long i = 0; i < times; ++i) r += s;
-  return r;
 }
 
 char upperChar(char c) {

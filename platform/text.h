@@ -22,12 +22,9 @@ std::string left(std::string_view s, long n);
 std::string right(std::string_view s, long n);
 // Position (from 1) of the first occurrence of needle, 0 when absent or needle is empty.
 long at(std::string_view needle, std::string_view haystack);
-long rat(std::string_view needle, std::string_view haystack);  // last occurrence
 
 std::string padRight(std::string_view s, long width, char fill = ' ');  // cut or padded to width
 std::string padLeft(std::string_view s, long width, char fill = ' ');
-std::string padCenter(std::string_view s, long width, char fill = ' ');
-std::string replicate(std::string_view s, long times);
 
 char upperChar(char c);  // Latin a-z and every Cyrillic letter of code page 866
 char lowerChar(char c);

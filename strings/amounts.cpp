@@ -50,7 +50,7 @@ std::string amountText(double amount, int width) {
   bool zero = number.find_first_not_of('0') == std::string::npos;
   if (amount < 0 && !zero) out.insert(out.begin(), '-');
   if (static_cast<int>(out.size()) > width) return stars;
-  return std::string(static_cast<size_t>(width) - out.size(), ' ') + out;
+  return padLeft(out, width);
 }
 
 int digitOf(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }

@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <ctime>
 
+#include "platform/date.h"
 #include "platform/table/format.h"
 #include "platform/table/operations.h"
 #include "platform/table/stream_io.h"
@@ -8,12 +8,11 @@
 namespace quern::table {
 
 void stampDate(uint8_t* header) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  header[dbf::kOffYear] = static_cast<uint8_t>(local.tm_year);  // years since 1900
-  header[dbf::kOffYear + 1] = static_cast<uint8_t>(local.tm_mon + 1);
-  header[dbf::kOffYear + 2] = static_cast<uint8_t>(local.tm_mday);
+  int year = 0, month = 0, day = 0;
+  splitDate(today(), &year, &month, &day);
+  header[dbf::kOffYear] = static_cast<uint8_t>(year - 1900);
+  header[dbf::kOffYear + 1] = static_cast<uint8_t>(month);
+  header[dbf::kOffYear + 2] = static_cast<uint8_t>(day);
 }
 
 namespace {

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "demo/routines.h"
-#include "platform/alert.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/errors.h"
-#include "platform/expr.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
-#include "platform/terminal/terminal.h"
+#include "platform/console/alert.h"
+#include "platform/console/console.h"
+#include "platform/core/cp866.h"
+#include "platform/core/errors.h"
+#include "platform/script/expr.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/speaker.h"
+#include "platform/console/terminal/terminal.h"
 
 namespace {
 

@@ -1,18 +1,13 @@
-// What quern-demo offers to its expressions: every module's routines, a few
-// console operations of its own, and the values an application defines.
+// What quern-demo offers to its expressions: every module's routines and the
+// values and routine an application of the library defines.
 #pragma once
 
-#include "platform/routines.h"
+#include "platform/script/routines.h"
 
 namespace quern::demo {
 
-// SETCOLOR, SAYAT, STOD, FOPEN (read-only), FCLOSE, and the keyboard and
-// speaker as INKEY, LASTKEY and TONE; MemoUDF, the memo viewer's key routine.
-void registerConsoleRoutines(RoutineTable& table);
-
-// The console routines and every library module built into the program. A
-// module joins by adding its register call in routines.cpp and its target to
-// demo/CMakeLists.txt's module list.
+// Every library module built into the program, one register call each, and
+// MemoUDF, the memo viewer's key routine that an application defines.
 void registerAllRoutines(RoutineTable& table);
 
 // ROWMSG, MSGCOLOR, WARNCOLOR, MONTHES, MAINFON and COLOR1, as an application

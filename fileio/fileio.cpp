@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "platform/core/text.h"
+#include "platform/host/files.h"
 
 namespace quern {
 
@@ -87,8 +88,16 @@ Value whole(int64_t v) { return Value::num(static_cast<double>(v)); }
 }  // namespace
 
 void registerFileioRoutines(RoutineTable& table) {
-  table.add("FEOF", [](std::vector<Value>& a) { return Value(FEOF(files(), handleArg(a))); });
-  table.add("FREADLN", [](std::vector<Value>& a) {
+  table.beginModule("FILEIO");
+  // Read-only whatever the caller asks: a caller by name reads files, it never changes them.
+  table.add("FOPEN", "file", "opens a file for reading, the handle or -1", [](std::vector<Value>& a) {
+    return Value::fixed(files().open(textArg(a, 0, "FOPEN"), DosFiles::kRead));
+  });
+  table.add("FCLOSE", "handle", "closes a handle", [](std::vector<Value>& a) {
+    return Value(files().close(static_cast<int>(numberArg(a, 0, "FCLOSE"))));
+  });
+  table.add("FEOF", "handle", "whether the position is at the end of the file", [](std::vector<Value>& a) { return Value(FEOF(files(), handleArg(a))); });
+  table.add("FREADLN", "handle[, lines[, window[, delimiter]]]", "reads lines from the position", [](std::vector<Value>& a) {
     ReadLineOptions o;
     if (arg(a, 1).isNumber()) o.count = static_cast<long>(arg(a, 1).num());
     if (arg(a, 2).isNumber()) o.window = static_cast<long>(arg(a, 2).num());
@@ -96,11 +105,11 @@ void registerFileioRoutines(RoutineTable& table) {
     if (o.delimiter.empty()) argumentError("FREADLN");
     return Value(FREADLN(files(), handleArg(a), o));
   });
-  table.add("FILEPOS", [](std::vector<Value>& a) { return whole(FILEPOS(files(), handleArg(a))); });
-  table.add("FILESIZE", [](std::vector<Value>& a) { return whole(FILESIZE(files(), handleArg(a))); });
-  table.add("FILETOP", [](std::vector<Value>& a) { return whole(FILETOP(files(), handleArg(a))); });
-  table.add("FILEBOTTOM", [](std::vector<Value>& a) { return whole(FILEBOTTOM(files(), handleArg(a))); });
-  table.add("FWRITELN", [](std::vector<Value>& a) {
+  table.add("FILEPOS", "handle", "the position in the file", [](std::vector<Value>& a) { return whole(FILEPOS(files(), handleArg(a))); });
+  table.add("FILESIZE", "handle", "the size of the file", [](std::vector<Value>& a) { return whole(FILESIZE(files(), handleArg(a))); });
+  table.add("FILETOP", "handle", "moves to the start of the file", [](std::vector<Value>& a) { return whole(FILETOP(files(), handleArg(a))); });
+  table.add("FILEBOTTOM", "handle", "moves to the end of the file", [](std::vector<Value>& a) { return whole(FILEBOTTOM(files(), handleArg(a))); });
+  table.add("FWRITELN", "handle, text", "writes a text and a line end", [](std::vector<Value>& a) {
     if (!arg(a, 1).isText()) argumentError("FWRITELN");
     return whole(FWRITELN(files(), handleArg(a), arg(a, 1).text()));
   });

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/routines.h"
+#include "platform/host/files.h"
+#include "platform/script/routines.h"
 
 namespace quern {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "packer/packer.h"
-#include "platform/memvars.h"
+#include "platform/script/memvars.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/quern-config-fuzz-" + std::to_string(::getpid()) + ".ini";

@@ -15,7 +15,7 @@
 
 #include "fuzz/mem_env.h"
 #include "fuzz/table_harness.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/table/format.h"
 #include "platform/table/tables.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/env.h"
+#include "platform/host/env.h"
 
 namespace quern::fuzz {
 

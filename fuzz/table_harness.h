@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/mem_env.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/table/format.h"
 #include "platform/table/open_table.h"
 #include "platform/table/operations.h"

@@ -2,13 +2,13 @@
 
 #include "fileio/fileio.h"
 #include "packer/packer.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/expr.h"
-#include "platform/files.h"
-#include "platform/memvars.h"
-#include "platform/settings.h"
-#include "platform/text.h"
+#include "platform/console/console.h"
+#include "platform/core/errors.h"
+#include "platform/script/expr.h"
+#include "platform/host/files.h"
+#include "platform/script/memvars.h"
+#include "platform/core/settings.h"
+#include "platform/core/text.h"
 
 namespace quern {
 

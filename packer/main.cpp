@@ -3,11 +3,11 @@
 
 #include "packer/packer.h"
 #include "packer/progress.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/stream_backend.h"
+#include "platform/console/console.h"
+#include "platform/core/errors.h"
+#include "platform/console/stream_backend.h"
 #include "platform/table/tables.h"
-#include "platform/terminal/terminal.h"
+#include "platform/console/terminal/terminal.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/routines.h"
-#include "platform/value.h"
+#include "platform/script/routines.h"
+#include "platform/core/value.h"
 
 namespace quern {
 

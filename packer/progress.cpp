@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 
 namespace quern {
 

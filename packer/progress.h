@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/stream_backend.h"
+#include "platform/console/stream_backend.h"
 
 namespace quern {
 

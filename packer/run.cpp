@@ -1,10 +1,10 @@
 #include "packer/packer.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/memvars.h"
+#include "platform/console/console.h"
+#include "platform/core/errors.h"
+#include "platform/host/files.h"
+#include "platform/script/memvars.h"
 #include "platform/table/tables.h"
-#include "platform/text.h"
+#include "platform/core/text.h"
 
 namespace quern {
 namespace {
@@ -117,24 +117,25 @@ int MAIN() {
 }
 
 void registerPackerRoutines(RoutineTable& table) {
-  table.add("SETPUBLIC", [](std::vector<Value>&) {
+  table.beginModule("PACKER");
+  table.add("SETPUBLIC", "", "fixes the run's settings and reads ATRIUM.INI", [](std::vector<Value>&) {
     SETPUBLIC();
     return Value();
   });
-  table.add("CONFIG", [](std::vector<Value>& a) {
+  table.add("CONFIG", "file", "reads NAME=VALUE lines into the accepted variables", [](std::vector<Value>& a) {
     if (!arg(a, 0).isText()) argumentError("CONFIG");
     CONFIG(arg(a, 0).text());
     return Value();
   });
-  table.add("ISNUMERIC", [](std::vector<Value>& a) {
+  table.add("ISNUMERIC", "text", "whether a text is a number", [](std::vector<Value>& a) {
     if (!arg(a, 0).isText()) argumentError("ISNUMERIC");
     return Value(ISNUMERIC(arg(a, 0).text()));
   });
-  table.add("FSIZE", [](std::vector<Value>& a) {
+  table.add("FSIZE", "file", "the size of a file, 0 when it is not there", [](std::vector<Value>& a) {
     // An unusable name gives 0.
     return arg(a, 0).isText() ? FSIZE(arg(a, 0).text()) : Value::fixed(0);
   });
-  table.add("SAYBASELEN", [](std::vector<Value>& a) {
+  table.add("SAYBASELEN", "file, oldSize, newSize", "prints one report line and adds to the totals", [](std::vector<Value>& a) {
     if (!arg(a, 0).isText() || !arg(a, 1).isNumber() || !arg(a, 2).isNumber()) argumentError("SAYBASELEN");
     SAYBASELEN(arg(a, 0).text(), arg(a, 1), arg(a, 2));
     return Value();

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
-#include "platform/text.h"
+#include "platform/core/cp866.h"
+#include "platform/core/text.h"
 #include "strings/strings.h"
 
 namespace quern {

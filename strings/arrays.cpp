@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/routines.h"
+#include "platform/script/routines.h"
 #include "strings/strings.h"
 
 namespace quern {

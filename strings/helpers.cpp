@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/cp866.h"
-#include "platform/date.h"
-#include "platform/memvars.h"
-#include "platform/text.h"
+#include "platform/core/cp866.h"
+#include "platform/core/date.h"
+#include "platform/script/memvars.h"
+#include "platform/core/text.h"
 #include "strings/strings.h"
 
 namespace quern {

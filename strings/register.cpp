@@ -4,41 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/routines.h"
+#include "platform/script/routines.h"
+#include "platform/core/date.h"
 #include "strings/strings.h"
 
 namespace quern {
 namespace {
-
-const std::string& textArg(const std::vector<Value>& args, size_t i, const char* operation) {
-  const Value& v = arg(args, i);
-  if (!v.isText()) argumentError(operation);
-  return v.text();
-}
-
-double numberArg(const std::vector<Value>& args, size_t i, const char* operation) {
-  const Value& v = arg(args, i);
-  if (!v.isNumber()) argumentError(operation);
-  return v.num();
-}
-
-const ValueList& listArg(const std::vector<Value>& args, size_t i, const char* operation) {
-  const Value& v = arg(args, i);
-  if (!v.isList()) argumentError(operation);
-  return *v.list();
-}
-
-// A width as the text functions take it: the whole part of the number.
-long wholePart(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<long>(std::trunc(std::clamp(v, -1e15, 1e15)));
-}
-
-// An optional width: NIL takes the routine's default.
-std::optional<long> widthArg(const std::vector<Value>& args, size_t i) {
-  if (arg(args, i).isNil()) return std::nullopt;
-  return wholePart(numberArg(args, i, "+"));
-}
 
 Value lines(const std::vector<std::string>& texts) {
   ValueList items;
@@ -50,10 +21,11 @@ Value lines(const std::vector<std::string>& texts) {
 }  // namespace
 
 void registerStringRoutines(RoutineTable& table) {
-  table.add("RUB", [](std::vector<Value>& args) { return Value(rubInWords(numberArg(args, 0, "STR"))); });
-  table.add("TENGE", [](std::vector<Value>& args) { return Value(tengeInWords(numberArg(args, 0, "STR"))); });
+  table.beginModule("STRING");
+  table.add("RUB", "amount", "the amount in Russian words, in rubles and kopecks", [](std::vector<Value>& args) { return Value(rubInWords(numberArg(args, 0, "STR"))); });
+  table.add("TENGE", "amount", "the amount in Russian words, in tenge and tiyn", [](std::vector<Value>& args) { return Value(tengeInWords(numberArg(args, 0, "STR"))); });
 
-  table.add("NEXTWORD", [](std::vector<Value>& args) {
+  table.add("NEXTWORD", "@text, delimiters", "cuts the first word off a text passed by reference", [](std::vector<Value>& args) {
     std::string s = textArg(args, 0, "ALLTRIM");
     const std::string& delims = textArg(args, 1, "LEN");
     std::string word = nextWord(s, delims);
@@ -61,7 +33,7 @@ void registerStringRoutines(RoutineTable& table) {
     return Value(std::move(word));
   });
 
-  table.add("ALLTRANS", [](std::vector<Value>& args) {
+  table.add("ALLTRANS", "text, search, replacement", "replaces every occurrence of a text", [](std::vector<Value>& args) {
     const std::string& text = textArg(args, 0, "AT");
     const std::string& search = textArg(args, 1, "AT");
     const Value& replace = arg(args, 2);
@@ -73,37 +45,40 @@ void registerStringRoutines(RoutineTable& table) {
     return Value(allTrans(text, search, replace.text()));
   });
 
-  table.add("DIVSTR", [](std::vector<Value>& args) {
+  table.add("DIVSTR", "text, width[, lastWidth]", "splits a text into lines of a width", [](std::vector<Value>& args) {
     const std::string& text = textArg(args, 0, "LEN");
-    return lines(divStr(text, widthArg(args, 1), widthArg(args, 2)));
+    return lines(divStr(text, optionalWholeArg(args, 1, "+"), optionalWholeArg(args, 2, "+")));
   });
-  table.add("DIVSTR2", [](std::vector<Value>& args) {
+  table.add("DIVSTR2", "text, width, lastWidth, lines", "splits a text into a given number of lines", [](std::vector<Value>& args) {
     const std::string& text = textArg(args, 0, "LEN");
-    auto len1 = widthArg(args, 1);
-    auto len2 = widthArg(args, 2);
+    auto len1 = optionalWholeArg(args, 1, "+");
+    auto len2 = optionalWholeArg(args, 2, "+");
     // NUMSTR is required: a missing one fails at the loop's comparison.
-    long numLines = wholePart(numberArg(args, 3, "<="));
+    long numLines = wholeArg(args, 3, "<=");
     return lines(divStr2(text, len1, len2, numLines));
   });
 
-  table.add("CENTER", [](std::vector<Value>& args) {
+  table.add("CENTER", "leftCol, rightCol, text", "the column that centres a text between two columns", [](std::vector<Value>& args) {
     double leftCol = numberArg(args, 0, "-");
     double rightCol = numberArg(args, 1, "-");
     const std::string& s = textArg(args, 2, "LEN");
     return Value::num(center(leftCol, rightCol, s));
   });
-  table.add("NUMPOS", [](std::vector<Value>& args) {
+  table.add("NUMPOS", "text", "the position of the first digit", [](std::vector<Value>& args) {
     return Value::fixed(static_cast<double>(numPos(textArg(args, 0, "LEN"))));
   });
 
-  table.add("PREPDATE", [](std::vector<Value>& args) {
+  table.add("STOD", "yyyymmdd", "the date of a text of eight digits", [](std::vector<Value>& args) {
+    return Value(dateFromDtos(textArg(args, 0, "STOD")));
+  });
+  table.add("PREPDATE", "date", "a date written with the month's name", [](std::vector<Value>& args) {
     const Value& date = arg(args, 0);
     if (!date.isDate()) argumentError("DTOC");
     return Value(prepDate(date.date()));
   });
-  table.add("ADDBACKSLA", [](std::vector<Value>& args) { return Value(addBackslash(textArg(args, 0, "ALLTRIM"))); });
+  table.add("ADDBACKSLA", "folder", "a folder name with its trailing backslash", [](std::vector<Value>& args) { return Value(addBackslash(textArg(args, 0, "ALLTRIM"))); });
 
-  table.add("ALTKEY", [](std::vector<Value>& args) {
+  table.add("ALTKEY", "key[, latin]", "the letter of an Alt key code", [](std::vector<Value>& args) {
     const Value& key = arg(args, 0);
     // Looked up with APOS: NIL is found nowhere, another kind cannot be compared.
     if (key.isNil()) return key;
@@ -117,13 +92,13 @@ void registerStringRoutines(RoutineTable& table) {
     if (!latin.isNil() && !latin.isLogical()) argumentError("IIF");
     return Value::num(altKey(static_cast<int>(code), latin.isLogical() && latin.logical()));
   });
-  table.add("ISALTKEY", [](std::vector<Value>& args) { return Value(isAltKey(numberArg(args, 0, ">="))); });
+  table.add("ISALTKEY", "key", "whether a key code is an Alt key", [](std::vector<Value>& args) { return Value(isAltKey(numberArg(args, 0, ">="))); });
 
-  table.add("APOS", [](std::vector<Value>& args) {
+  table.add("APOS", "value, list", "the position of a value in a list, 0 when absent", [](std::vector<Value>& args) {
     const ValueList& list = listArg(args, 1, "LEN");
     return Value::fixed(static_cast<double>(apos(arg(args, 0), list)));
   });
-  table.add("AEQUAL", [](std::vector<Value>& args) {
+  table.add("AEQUAL", "list1, list2", "whether two lists hold equal values", [](std::vector<Value>& args) {
     const ValueList& a = listArg(args, 0, "LEN");
     const ValueList& b = listArg(args, 1, "LEN");
     return Value(aequal(a, b));

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/routines.h"
-#include "platform/value.h"
+#include "platform/script/routines.h"
+#include "platform/core/value.h"
 
 namespace quern {
 

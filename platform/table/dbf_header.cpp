@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 #include "platform/table/format.h"
-#include "platform/text.h"
+#include "platform/core/text.h"
 
 namespace quern::dbf {
 

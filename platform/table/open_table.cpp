@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 #include "platform/table/format.h"
 
 namespace quern::table {

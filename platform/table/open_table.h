@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/env.h"
-#include "platform/status.h"
+#include "platform/host/env.h"
+#include "platform/core/status.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/memo_file.h"
 #include "platform/table/replace.h"
-#include "platform/value.h"
+#include "platform/core/value.h"
 
 namespace quern::table {
 

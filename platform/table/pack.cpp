@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/date.h"
+#include "platform/core/date.h"
 #include "platform/table/format.h"
 #include "platform/table/operations.h"
 #include "platform/table/stream_io.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/env.h"
+#include "platform/host/env.h"
 
 namespace quern::table {
 

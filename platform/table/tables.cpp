@@ -7,14 +7,14 @@
 #include <cmath>
 #include <iostream>
 
-#include "platform/cp866.h"
-#include "platform/dosname.h"
-#include "platform/errors.h"
-#include "platform/settings.h"
+#include "platform/core/cp866.h"
+#include "platform/host/dosname.h"
+#include "platform/core/errors.h"
+#include "platform/core/settings.h"
 #include "platform/table/format.h"
 #include "platform/table/open_table.h"
 #include "platform/table/operations.h"
-#include "platform/text.h"
+#include "platform/core/text.h"
 
 namespace quern {
 namespace {

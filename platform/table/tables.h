@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/env.h"
-#include "platform/value.h"
+#include "platform/host/env.h"
+#include "platform/core/value.h"
 
 namespace quern {
 

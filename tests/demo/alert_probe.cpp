@@ -1,10 +1,10 @@
 // A batch program in miniature for the tmux test: plain report lines through
 // the stream backend, then errors asked through the terminal alerts.
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/errors.h"
-#include "platform/stream_backend.h"
-#include "platform/terminal/terminal.h"
+#include "platform/console/console.h"
+#include "platform/core/cp866.h"
+#include "platform/core/errors.h"
+#include "platform/console/stream_backend.h"
+#include "platform/console/terminal/terminal.h"
 
 int main() {
   using namespace quern;

@@ -3,9 +3,9 @@
 
 #include "common/temp_dir.h"
 #include "packer/packer.h"
-#include "platform/date.h"
-#include "platform/memvars.h"
-#include "platform/settings.h"
+#include "platform/core/date.h"
+#include "platform/script/memvars.h"
+#include "platform/core/settings.h"
 
 namespace quern {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "packer/packer.h"
-#include "platform/console.h"
-#include "platform/memvars.h"
-#include "platform/number.h"
+#include "platform/console/console.h"
+#include "platform/script/memvars.h"
+#include "platform/core/number.h"
 
 namespace quern {
 namespace {

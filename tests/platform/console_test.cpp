@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/memvars.h"
+#include "platform/console/console.h"
+#include "platform/core/cp866.h"
+#include "platform/script/memvars.h"
 
 namespace quern {
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "../common/temp_dir.h"
-#include "platform/dosname.h"
-#include "platform/files.h"
+#include "platform/host/dosname.h"
+#include "platform/host/files.h"
 
 namespace quern {
 namespace {

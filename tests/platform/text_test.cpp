@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/cp866.h"
-#include "platform/text.h"
+#include "platform/core/cp866.h"
+#include "platform/core/text.h"
 
 namespace quern {
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <limits>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 #include "strings/strings.h"
 
 namespace quern {

@@ -1,8 +1,8 @@
 // APOS and AEQUAL over values of every kind.
 #include <gtest/gtest.h>
 
-#include "platform/date.h"
-#include "platform/errors.h"
+#include "platform/core/date.h"
+#include "platform/core/errors.h"
 #include "strings/strings.h"
 
 namespace quern {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
-#include "platform/date.h"
-#include "platform/errors.h"
-#include "platform/memvars.h"
-#include "platform/settings.h"
+#include "platform/core/cp866.h"
+#include "platform/core/date.h"
+#include "platform/core/errors.h"
+#include "platform/script/memvars.h"
+#include "platform/core/settings.h"
 #include "strings/strings.h"
 
 namespace quern {

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
 

@@ -2,7 +2,7 @@
 // trusted: a clear error through the default error handling, files untouched.
 #include <gtest/gtest.h>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 #include "table_test_util.h"
 
 namespace quern::testing {

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 #include "platform/table/replace.h"
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"

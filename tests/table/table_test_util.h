@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/settings.h"
+#include "platform/core/errors.h"
+#include "platform/core/settings.h"
 #include "platform/table/tables.h"
 #include "tests/support/dbf_files.h"
 

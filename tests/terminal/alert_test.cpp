@@ -2,8 +2,8 @@
 // answered with scripted keys.
 #include <gtest/gtest.h>
 
-#include "platform/alert.h"
-#include "platform/cp866.h"
+#include "platform/console/alert.h"
+#include "platform/core/cp866.h"
 
 namespace quern {
 namespace {

@@ -1,11 +1,11 @@
 // The expression evaluator behind quern-demo and CONFIG's numbers.
 #include <gtest/gtest.h>
 
-#include "platform/cp866.h"
-#include "platform/date.h"
-#include "platform/errors.h"
-#include "platform/expr.h"
-#include "platform/memvars.h"
+#include "platform/core/cp866.h"
+#include "platform/core/date.h"
+#include "platform/core/errors.h"
+#include "platform/script/expr.h"
+#include "platform/script/memvars.h"
 
 namespace quern {
 namespace {
@@ -14,21 +14,21 @@ struct Evaluator : testing::Test {
   void SetUp() override {
     memvars().clear();
     setErrorAsker([](const Error&) { return Choice::Quit; });
-    table.add("TWICE", [](std::vector<Value>& a) { return Value::num(arg(a, 0).num() * 2); });
-    table.add("COUNT", [](std::vector<Value>& a) { return Value::fixed(static_cast<double>(a.size())); });
-    table.add("KINDS", [](std::vector<Value>& a) {
+    table.add("TWICE", "", "", [](std::vector<Value>& a) { return Value::num(arg(a, 0).num() * 2); });
+    table.add("COUNT", "", "", [](std::vector<Value>& a) { return Value::fixed(static_cast<double>(a.size())); });
+    table.add("KINDS", "", "", [](std::vector<Value>& a) {
       std::string s;
       for (const auto& v : a) s += kindName(v.kind())[0];
       return Value(s);
     });
     // Takes its first argument for update, as NEXTWORD does.
-    table.add("BUMP", [](std::vector<Value>& a) {
+    table.add("BUMP", "", "", [](std::vector<Value>& a) {
       if (a.empty()) return Value();
       Value old = a[0];
       a[0] = Value::num((a[0].isNumber() ? a[0].num() : 0) + 1);
       return old;
     });
-    table.add("STOD", [](std::vector<Value>& a) { return Value(dateFromDtos(arg(a, 0).text())); });
+    table.add("STOD", "", "", [](std::vector<Value>& a) { return Value(dateFromDtos(arg(a, 0).text())); });
   }
   std::string eval(std::string_view text) { return toUtf8(literalForm(evaluate(text, table))); }
   RoutineTable table;

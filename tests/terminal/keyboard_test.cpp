@@ -2,10 +2,10 @@
 // the speaker's recording.
 #include <gtest/gtest.h>
 
-#include "platform/cp866.h"
-#include "platform/errors.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "platform/core/cp866.h"
+#include "platform/core/errors.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/speaker.h"
 
 namespace quern {
 namespace {

@@ -2,9 +2,9 @@
 // terminals people use, and the lone Esc on a fake clock.
 #include <gtest/gtest.h>
 
-#include "platform/cp866.h"
-#include "platform/keyboard.h"
-#include "platform/terminal/keydecoder.h"
+#include "platform/core/cp866.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/terminal/keydecoder.h"
 
 namespace quern {
 namespace {

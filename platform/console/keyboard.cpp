@@ -1,0 +1,253 @@
+#include "platform/console/keyboard.h"
+
+#include <array>
+
+#include "platform/console/console.h"
+#include "platform/core/cp866.h"
+#include "platform/core/errors.h"
+#include "platform/core/text.h"
+
+namespace quern {
+namespace {
+
+struct NamedKey {
+  const char* name;
+  KeyPress press;
+};
+
+// The keys that are not characters, with the scan codes a PC keyboard reports.
+constexpr NamedKey kNamedKeys[] = {
+    {"ENTER", {key::kEnter, 13, 0x1C}},
+    {"ESC", {key::kEsc, 27, 0x01}},
+    {"BACKSPACE", {key::kBackspace, 8, 0x0E}},
+    {"TAB", {key::kTab, 9, 0x0F}},
+    {"SPACE", {key::kSpace, 32, 0x39}},
+    {"UP", {key::kUp, 0, 0x48}},
+    {"DOWN", {key::kDown, 0, 0x50}},
+    {"LEFT", {key::kLeft, 0, 0x4B}},
+    {"RIGHT", {key::kRight, 0, 0x4D}},
+    {"HOME", {key::kHome, 0, 0x47}},
+    {"END", {key::kEnd, 0, 0x4F}},
+    {"PGUP", {key::kPgUp, 0, 0x49}},
+    {"PGDN", {key::kPgDn, 0, 0x51}},
+    {"INS", {key::kIns, 0, 0x52}},
+    {"DEL", {key::kDel, 0, 0x53}},
+    {"CTRL-LEFT", {key::kCtrlLeft, 0, 0x73}},
+    {"CTRL-RIGHT", {key::kCtrlRight, 0, 0x74}},
+    {"CTRL-HOME", {key::kCtrlHome, 0, 0x77}},
+    {"CTRL-END", {key::kCtrlEnd, 0, 0x75}},
+    {"CTRL-PGUP", {key::kCtrlPgUp, 0, 0x84}},
+    {"CTRL-PGDN", {key::kCtrlPgDn, 0, 0x76}},
+    {"SHIFT-TAB", {key::kShiftTab, 0, 0x0F}},
+    {"F1", {key::fn(1), 0, 0x3B}},
+    {"F2", {key::fn(2), 0, 0x3C}},
+    {"F3", {key::fn(3), 0, 0x3D}},
+    {"F4", {key::fn(4), 0, 0x3E}},
+    {"F5", {key::fn(5), 0, 0x3F}},
+    {"F6", {key::fn(6), 0, 0x40}},
+    {"F7", {key::fn(7), 0, 0x41}},
+    {"F8", {key::fn(8), 0, 0x42}},
+    {"F9", {key::fn(9), 0, 0x43}},
+    {"F10", {key::fn(10), 0, 0x44}},
+};
+
+// Scan codes of the US layout for the printable ASCII characters (0x20..0x7E).
+constexpr std::array<uint8_t, 95> kAsciiScan = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ()*+,-./
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 01234567
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 89:;<=>?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ABCDEFG
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // HIJKLMNO
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // PQRSTUVW
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // XYZ[\]^_
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // `abcdefg
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // hijklmno
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // pqrstuvw
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // xyz{|}~
+};
+
+// The Russian layout: the Latin key that types each lower-case Cyrillic letter.
+char latinKeyOfCyrillic(uint8_t lowerCp866) {
+  static const std::string kRussian = cp("йцукенгшщзхъфывапролджэячсмитьбюё");
+  static const std::string kLatin = "qwertyuiop[]asdfghjkl;'zxcvbnm,.`";
+  size_t i = kRussian.find(static_cast<char>(lowerCp866));
+  return i == std::string::npos ? 0 : kLatin[i];
+}
+
+uint8_t scanOfChar(uint8_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) return kAsciiScan[ch - 0x20];
+  switch (ch) {
+    case 8: return 0x0E;
+    case 9: return 0x0F;
+    case 10:
+    case 13: return 0x1C;
+    case 27: return 0x01;
+  }
+  if (ch >= 0x80) {
+    char latin = latinKeyOfCyrillic(static_cast<uint8_t>(lowerChar(static_cast<char>(ch))));
+    if (latin) return kAsciiScan[static_cast<uint8_t>(latin) - 0x20];
+  }
+  return 0;
+}
+
+}  // namespace
+
+KeyPress keyPressOf(int code) {
+  for (const auto& k : kNamedKeys)
+    if (k.press.code == code) return k.press;
+  if (code >= key::kAltBase) return {code, 0, static_cast<uint8_t>(code - key::kAltBase)};
+  if (code < 0 || code > 255) return {code, 0, 0};
+  auto ch = static_cast<uint8_t>(code);
+  return {code, ch, scanOfChar(ch)};
+}
+
+std::optional<KeyPress> altKeyOf(uint8_t ch) {
+  uint8_t scan = 0;
+  if (ch >= '0' && ch <= '9') {
+    scan = ch == '0' ? 0x81 : static_cast<uint8_t>(0x78 + ch - '1');  // the top row
+  } else if (ch == '-') {
+    scan = 0x82;
+  } else if (ch == '=') {
+    scan = 0x83;
+  } else if (ch >= 0x80) {
+    char latin = latinKeyOfCyrillic(static_cast<uint8_t>(lowerChar(static_cast<char>(ch))));
+    if (!latin) return std::nullopt;
+    return altKeyOf(static_cast<uint8_t>(latin));
+  } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || std::string_view("[]\\;',./`").find(static_cast<char>(ch)) != std::string_view::npos) {
+    scan = kAsciiScan[ch - 0x20];
+  } else {
+    return std::nullopt;
+  }
+  return KeyPress{key::kAltBase + scan, 0, scan};
+}
+
+std::optional<KeyPress> keyByName(std::string_view name) {
+  std::string n = upper(allTrim(name));
+  for (const auto& k : kNamedKeys)
+    if (n == k.name) return k.press;
+  if (n.size() == 5 && n.starts_with("ALT-")) {
+    char c = n[4];
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return altKeyOf(static_cast<uint8_t>(c));
+  }
+  return std::nullopt;
+}
+
+ScriptedKeys::ScriptedKeys(std::vector<KeyPress> keys, int patience) : keys_(keys.begin(), keys.end()), patience_(patience) {}
+
+KeyPress ScriptedKeys::next() {
+  if (!keys_.empty()) {
+    KeyPress k = keys_.front();
+    keys_.pop_front();
+    return k;
+  }
+  if (escapes_ >= patience_) throw ProgramExit{3};
+  ++escapes_;
+  return keyPressOf(key::kEsc);
+}
+
+std::optional<std::vector<KeyPress>> parseKeyList(std::string_view list, std::string* error) {
+  std::vector<KeyPress> out;
+  if (!list.empty() && list.back() == ',') {
+    if (error) *error = "the key list ends with a comma";
+    return std::nullopt;
+  }
+  size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && list[i] == ' ') ++i;
+    if (i < list.size() && (list[i] == '"' || list[i] == '\'')) {
+      // A quoted text, typed character by character.
+      char quote = list[i];
+      size_t end = list.find(quote, i + 1);
+      if (end == std::string_view::npos) {
+        if (error) *error = "unterminated text in the key list";
+        return std::nullopt;
+      }
+      for (char c : toCp866(list.substr(i + 1, end - i - 1))) out.push_back(keyPressOf(static_cast<uint8_t>(c)));
+      i = end + 1;
+      while (i < list.size() && list[i] == ' ') ++i;
+      if (i < list.size() && list[i] != ',') {
+        if (error) *error = "a comma must follow a quoted text in the key list";
+        return std::nullopt;
+      }
+      ++i;
+      continue;
+    }
+    size_t comma = list.find(',', i);
+    std::string_view item = list.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    i = comma == std::string_view::npos ? list.size() : comma + 1;
+    if (item.empty()) {
+      if (error) *error = "empty key in the key list";
+      return std::nullopt;
+    }
+    std::string one = toCp866(item);
+    if (one.size() == 1 && item.size() <= 4) {
+      out.push_back(keyPressOf(static_cast<uint8_t>(one[0])));
+    } else if (auto k = keyByName(item)) {
+      out.push_back(*k);
+    } else {
+      if (error) *error = "unknown key \"" + std::string(item) + "\" in the key list";
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+namespace {
+// Nobody at the keyboard: every wait reads Esc, and a program that keeps
+// waiting is stopped.
+KeySource& nobody() {
+  static ScriptedKeys none;
+  return none;
+}
+}  // namespace
+
+Keyboard::Keyboard() : source_(&nobody()) {}
+
+void Keyboard::setSource(KeySource* source) { source_ = source ? source : &nobody(); }
+
+int Keyboard::wait() {
+  if (!typeahead_.empty()) {
+    last_ = typeahead_.front();
+    typeahead_.pop_front();
+    return last_;
+  }
+  console().refresh();  // the person sees the screen before answering it
+  last_ = source_->wait().code;
+  return last_;
+}
+
+int Keyboard::look() {
+  if (!typeahead_.empty()) {
+    last_ = typeahead_.front();
+    typeahead_.pop_front();
+    return last_;
+  }
+  console().refresh();
+  auto k = source_->look();
+  if (!k) return 0;
+  last_ = k->code;
+  return last_;
+}
+
+bool Keyboard::pending() { return !typeahead_.empty() || source_->pending(); }
+
+void Keyboard::clear() {
+  typeahead_.clear();
+  source_->drop();
+}
+
+void Keyboard::push(int code) { typeahead_.push_back(code); }
+
+KeyPress Keyboard::readDirect() {
+  console().refresh();
+  return source_->wait();
+}
+
+Keyboard& keyboard() {
+  static Keyboard instance;
+  return instance;
+}
+
+}  // namespace quern

@@ -1,0 +1,41 @@
+#include "platform/console/speaker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/console/console.h"
+
+namespace quern {
+
+RecordingSpeaker& defaultRecorder() {
+  static RecordingSpeaker recorder;
+  return recorder;
+}
+
+Speaker::Speaker() : backend_(&defaultRecorder()) {}
+
+void Speaker::setBackend(SpeakerBackend* backend) { backend_ = backend ? backend : &defaultRecorder(); }
+
+namespace {
+int wholeNumber(double v) {
+  if (!std::isfinite(v)) return 0;
+  v = std::trunc(v);
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+}  // namespace
+
+void Speaker::tone(double frequency, double ticks) {
+  Tone t{wholeNumber(frequency), std::max(0, wholeNumber(ticks))};
+  console().refresh();  // what is on the screen when the tone sounds is shown
+  backend_->play(t);
+}
+
+Speaker& speaker() {
+  static Speaker instance;
+  return instance;
+}
+
+}  // namespace quern

@@ -1,0 +1,209 @@
+#include "platform/host/env.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace quern {
+namespace {
+
+Status fromErrno(const std::string& path, int err, const char* what) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return Status::notFound(path, err);
+    case ENOSPC:
+    case EDQUOT:
+      return Status::diskFull(path, err);
+    case EWOULDBLOCK:
+      return Status::busy(path, err);
+    default:
+      return Status::ioError(path, err, what);
+  }
+}
+
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override { ::close(fd_); }
+
+  Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    size_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < n) {
+      ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        *got = done;
+        return fromErrno(path_, errno, "read");
+      }
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+    }
+    *got = done;
+    return Status::ok();
+  }
+
+  Status write(uint64_t offset, const void* data, size_t n) override {
+    size_t done = 0;
+    const auto* in = static_cast<const char*>(data);
+    while (done < n) {
+      ssize_t w = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return fromErrno(path_, errno, "write");
+      }
+      done += static_cast<size_t>(w);
+    }
+    return Status::ok();
+  }
+
+  Status size(uint64_t* bytes) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return fromErrno(path_, errno, "stat");
+    *bytes = static_cast<uint64_t>(st.st_size);
+    return Status::ok();
+  }
+
+  Status truncate(uint64_t bytes) override {
+    if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) return fromErrno(path_, errno, "truncate");
+    return Status::ok();
+  }
+
+  Status sync() override {
+    if (::fdatasync(fd_) != 0) return fromErrno(path_, errno, "sync");
+    return Status::ok();
+  }
+
+  void startWriteback(uint64_t offset, uint64_t n) override {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+#endif
+  }
+
+  Status lock() override {
+    // flock locks belong to the open file description, so two opens in one
+    // process exclude each other just as two processes do.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return fromErrno(path_, errno, "lock");
+    return Status::ok();
+  }
+
+  const std::string& path() const override { return path_; }
+
+  FileId id() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return {};
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+class PosixEnv final : public Env {
+ public:
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
+    int flags = O_CLOEXEC | (mode.write ? O_RDWR : O_RDONLY);
+    if (mode.create) flags |= O_CREAT;
+    if (mode.truncate) flags |= O_TRUNC;
+    if (mode.exclusive) flags |= O_EXCL;
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) return fromErrno(path, errno, "open");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return Status::notFound(path, EISDIR);
+    }
+    *file = std::make_unique<PosixFile>(fd, path);
+    return Status::ok();
+  }
+
+  Status remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) return fromErrno(path, errno, "remove");
+    return Status::ok();
+  }
+
+  Status rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return fromErrno(from, errno, "rename");
+    return Status::ok();
+  }
+
+  Status syncDir(const std::string& dir) override {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fromErrno(dir, errno, "open folder");
+    int rc = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    if (rc != 0) return fromErrno(dir, err, "sync folder");
+    return Status::ok();
+  }
+
+  Status list(const std::string& dir, std::vector<DirEntry>* entries) override {
+    entries->clear();
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return fromErrno(dir, errno, "list");
+    int dfd = ::dirfd(d);
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      DirEntry entry;
+      entry.name = name;
+      struct stat st {};
+      if (::fstatat(dfd, e->d_name, &st, 0) == 0) {
+        entry.regular = S_ISREG(st.st_mode);
+        entry.size = static_cast<uint64_t>(st.st_size);
+      }
+      entries->push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return Status::ok();
+  }
+
+  Status stat(const std::string& path, DirEntry* entry) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fromErrno(path, errno, "stat");
+    entry->name = baseName(path);
+    entry->regular = S_ISREG(st.st_mode);
+    entry->size = static_cast<uint64_t>(st.st_size);
+    entry->id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return Status::ok();
+  }
+
+  std::string currentDir() override {
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf) == nullptr) return ".";
+    return buf;
+  }
+};
+
+}  // namespace
+
+Env& hostEnv() {
+  static PosixEnv env;
+  return env;
+}
+
+bool isRegularFile(Env& env, const std::string& path) {
+  DirEntry e;
+  return env.stat(path, &e).isOk() && e.regular;
+}
+
+std::string parentDir(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string baseName(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace quern

@@ -1,0 +1,87 @@
+// The host file system, reached only through this interface so that tests can
+// wrap it (fault injection) and the rest of the system never calls the OS directly.
+// Paths here are host paths (UTF-8, '/'-separated); DOS-style names are mapped
+// onto them by dosname.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/status.h"
+
+namespace quern {
+
+// Which file a name or an open handle denotes (device and inode on the host).
+// Lock protocols compare the file they locked with the file a name now names.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool known() const { return device != 0 || inode != 0; }
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// An open file with positional access. Not thread-safe; the system is single-threaded.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to n bytes at offset; *got is the count read (short only at the end of the file).
+  virtual Status read(uint64_t offset, void* buffer, size_t n, size_t* got) = 0;
+  // Writes all n bytes at offset or fails.
+  virtual Status write(uint64_t offset, const void* data, size_t n) = 0;
+  virtual Status size(uint64_t* bytes) = 0;
+  virtual Status truncate(uint64_t bytes) = 0;
+  // Makes everything written so far durable.
+  virtual Status sync() = 0;
+  // A hint: start writing these bytes to the device now, without waiting, so
+  // that a later sync finds less to do. Durability still needs sync().
+  virtual void startWriteback(uint64_t offset, uint64_t n) {}
+  // Takes an exclusive advisory lock without waiting; Busy when another process holds it.
+  // The lock lasts until the file is closed.
+  virtual Status lock() = 0;
+  virtual const std::string& path() const = 0;
+  // The file this handle has open; unknown ({}) when the Env cannot tell.
+  virtual FileId id() { return {}; }
+};
+
+struct OpenMode {
+  bool write = false;
+  bool create = false;    // create when missing
+  bool truncate = false;  // empty an existing file
+  bool exclusive = false; // with create: fail when the file exists
+};
+
+struct DirEntry {
+  std::string name;  // without folder
+  uint64_t size = 0;
+  bool regular = false;  // an ordinary file (not a folder, device, ...)
+  FileId id;             // filled by stat(); unknown ({}) when the Env cannot tell
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+  virtual Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) = 0;
+  virtual Status remove(const std::string& path) = 0;
+  // Replaces `to` atomically when it exists.
+  virtual Status rename(const std::string& from, const std::string& to) = 0;
+  // Makes the names in a folder (creations, renames, removals) durable.
+  virtual Status syncDir(const std::string& dir) = 0;
+  // Entries in the order the file system returns them; NotFound when the folder is missing.
+  virtual Status list(const std::string& dir, std::vector<DirEntry>* entries) = 0;
+  // Size and kind of one path; NotFound when missing.
+  virtual Status stat(const std::string& path, DirEntry* entry) = 0;
+  virtual std::string currentDir() = 0;
+};
+
+// The real file system of the host.
+Env& hostEnv();
+
+// Small helpers on top of Env.
+bool isRegularFile(Env& env, const std::string& path);
+std::string parentDir(const std::string& path);  // "." when the path has no folder
+std::string baseName(const std::string& path);
+
+}  // namespace quern

@@ -1,0 +1,129 @@
+#include "platform/host/files.h"
+
+#include <algorithm>
+
+#include "platform/core/cp866.h"
+#include "platform/host/dosname.h"
+
+namespace quern {
+
+DosFiles::Handle* DosFiles::find(int handle) {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? nullptr : &it->second;
+}
+
+int DosFiles::open(std::string_view name, int mode) {
+  std::unique_ptr<File> file;
+  OpenMode how;
+  how.write = mode == kWrite || mode == kReadWrite;
+  Status s = env_.open(hostPath(env_, name), how, &file);
+  lastError_ = s.dosError();
+  if (!s.isOk()) return -1;
+  int h = next_++;
+  handles_[h] = Handle{std::move(file), 0, how.write};
+  return h;
+}
+
+int DosFiles::create(std::string_view name) {
+  std::unique_ptr<File> file;
+  OpenMode how;
+  how.write = how.create = how.truncate = true;
+  Status s = env_.open(hostPath(env_, name), how, &file);
+  lastError_ = s.dosError();
+  if (!s.isOk()) return -1;
+  int h = next_++;
+  handles_[h] = Handle{std::move(file), 0, true};
+  return h;
+}
+
+bool DosFiles::close(int handle) {
+  bool found = handles_.erase(handle) > 0;
+  lastError_ = found ? 0 : 6;  // invalid handle
+  return found;
+}
+
+int64_t DosFiles::read(int handle, std::string& buffer, int64_t n) {
+  Handle* h = find(handle);
+  if (h == nullptr || n <= 0) {
+    lastError_ = h == nullptr ? 6 : 0;
+    return 0;
+  }
+  if (static_cast<int64_t>(buffer.size()) < n) buffer.resize(static_cast<size_t>(n), ' ');
+  size_t got = 0;
+  Status s = h->file->read(static_cast<uint64_t>(h->position), buffer.data(), static_cast<size_t>(n), &got);
+  lastError_ = s.dosError();
+  h->position += static_cast<int64_t>(got);
+  return static_cast<int64_t>(got);
+}
+
+int64_t DosFiles::write(int handle, std::string_view data, int64_t n) {
+  Handle* h = find(handle);
+  if (h == nullptr || !h->writable || n <= 0) {
+    lastError_ = h == nullptr ? 6 : h->writable ? 0 : 5;
+    return 0;
+  }
+  n = std::min<int64_t>(n, static_cast<int64_t>(data.size()));
+  Status s = h->file->write(static_cast<uint64_t>(h->position), data.data(), static_cast<size_t>(n));
+  lastError_ = s.dosError();
+  if (!s.isOk()) return 0;
+  h->position += n;
+  return n;
+}
+
+int64_t DosFiles::seek(int handle, int64_t offset, int origin) {
+  Handle* h = find(handle);
+  if (h == nullptr) {
+    lastError_ = 6;
+    return 0;
+  }
+  int64_t base = 0;
+  if (origin == 1) {
+    base = h->position;
+  } else if (origin == 2) {
+    uint64_t size = 0;
+    h->file->size(&size);
+    base = static_cast<int64_t>(size);
+  }
+  int64_t target = base + offset;
+  if (target < 0) {
+    lastError_ = 25;  // seek error: the position stays
+    return h->position;
+  }
+  lastError_ = 0;
+  h->position = target;
+  return target;
+}
+
+bool DosFiles::exists(std::string_view name) {
+  std::string path = hostPath(env_, name);
+  return !isHiddenName(baseName(path)) && isRegularFile(env_, path);
+}
+
+std::vector<DirectoryEntry> DosFiles::directory(std::string_view mask) {
+  std::string folder, pattern;
+  splitDosName(mask, &folder, &pattern);
+  if (pattern.empty()) pattern = "*.*";
+  std::string dir = folder.empty() ? "." : hostPath(env_, folder);
+  std::vector<DirEntry> entries;
+  std::vector<DirectoryEntry> out;
+  if (!env_.list(dir, &entries).isOk()) return out;
+  for (const auto& e : entries) {
+    if (!e.regular || isHiddenName(e.name)) continue;
+    std::string name = hostNameToCp866(e.name);
+    if (matchesMask(name, pattern)) out.push_back({name, e.size});
+  }
+  return out;
+}
+
+bool DosFiles::erase(std::string_view name) {
+  Status s = env_.remove(hostPath(env_, name));
+  lastError_ = s.dosError();
+  return s.isOk();
+}
+
+DosFiles& files() {
+  static DosFiles instance(hostEnv());
+  return instance;
+}
+
+}  // namespace quern

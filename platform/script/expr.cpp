@@ -1,0 +1,526 @@
+#include "platform/script/expr.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/core/cp866.h"
+#include "platform/core/date.h"
+#include "platform/core/errors.h"
+#include "platform/script/memvars.h"
+#include "platform/core/number.h"
+#include "platform/core/text.h"
+
+namespace quern {
+
+struct Expression::Node {
+  enum class Kind { Literal, List, Variable, Reference, Assign, Call, Negate, Binary, Sequence };
+  Kind kind = Kind::Literal;
+  Value literal;
+  std::string name;
+  char op = 0;
+  const RoutineFn* routine = nullptr;
+  std::vector<Node> kids;
+  int height = 1;  // of the tree below, which bounds the recursion of evaluation
+};
+
+namespace {
+
+using Node = Expression::Node;
+constexpr int kMaxDepth = 200;    // bounds the parser's recursion on hostile input
+constexpr int kMaxHeight = 2000;  // bounds the evaluator's: a chain 1+1+...+1 nests too
+
+enum class Tok { End, Number, Text, Name, True, False, Punct };
+
+struct Token {
+  Tok kind = Tok::End;
+  std::string text;  // the number as written, the text's bytes, the name, the punctuation
+  size_t pos = 0;
+};
+
+bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view s) : s_(s) {}
+
+  Token next() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n')) ++pos_;
+    Token t;
+    t.pos = pos_;
+    if (pos_ >= s_.size()) return t;
+    char c = s_[pos_];
+    if (isDigit(c) || (c == '.' && pos_ + 1 < s_.size() && isDigit(s_[pos_ + 1]))) {
+      size_t start = pos_;
+      while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
+      if (pos_ < s_.size() && s_[pos_] == '.') {
+        ++pos_;
+        while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
+      }
+      t.kind = Tok::Number;
+      t.text = s_.substr(start, pos_ - start);
+      return t;
+    }
+    if (c == '"' || c == '\'') {
+      size_t end = s_.find(c, pos_ + 1);
+      if (end == std::string_view::npos) throw SyntaxError("unterminated text", pos_);
+      t.kind = Tok::Text;
+      t.text = s_.substr(pos_ + 1, end - pos_ - 1);
+      pos_ = end + 1;
+      return t;
+    }
+    if (c == '.' && pos_ + 2 < s_.size() && s_[pos_ + 2] == '.') {
+      char l = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[pos_ + 1])));
+      if (l == 'T' || l == 'Y' || l == 'F' || l == 'N') {
+        t.kind = l == 'T' || l == 'Y' ? Tok::True : Tok::False;
+        pos_ += 3;
+        return t;
+      }
+    }
+    if (isNameStart(c)) {
+      size_t start = pos_;
+      while (pos_ < s_.size() && isNameChar(s_[pos_])) ++pos_;
+      t.kind = Tok::Name;
+      t.text = s_.substr(start, pos_ - start);
+      return t;
+    }
+    if (c == ':' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '=') {
+      t.kind = Tok::Punct;
+      t.text = ":=";
+      pos_ += 2;
+      return t;
+    }
+    if (std::string_view("(){},;+-*/@").find(c) != std::string_view::npos) {
+      t.kind = Tok::Punct;
+      t.text = std::string(1, c);
+      ++pos_;
+      return t;
+    }
+    throw SyntaxError(std::string("unexpected character '") + c + "'", pos_);
+  }
+
+ private:
+  std::string_view s_;
+  size_t pos_ = 0;
+};
+
+class Parser {
+ public:
+  Parser(std::string_view text, const RoutineTable* routines) : lexer_(text), routines_(routines) {
+    tok_ = lexer_.next();
+    ahead_ = lexer_.next();
+  }
+
+  Node program() {
+    Node seq;
+    seq.kind = Node::Kind::Sequence;
+    for (;;) {
+      if (isPunct(";")) {
+        advance();
+        continue;
+      }
+      if (tok_.kind == Tok::End) break;
+      seq.kids.push_back(expr());
+      if (tok_.kind == Tok::End) break;
+      expect(";");
+    }
+    if (seq.kids.empty()) throw SyntaxError("no expression", tok_.pos);
+    return seq;
+  }
+
+  // The arithmetic subset: numbers, signs, + - * / and parentheses.
+  Node arithmetic() {
+    arithmeticOnly_ = true;
+    Node n = sum();
+    if (tok_.kind != Tok::End) throw unexpected(tok_);
+    return n;
+  }
+
+ private:
+  bool isPunct(std::string_view p) const { return tok_.kind == Tok::Punct && tok_.text == p; }
+  void advance() {
+    tok_ = ahead_;
+    if (tok_.kind != Tok::End) ahead_ = lexer_.next();
+  }
+  void expect(std::string_view p) {
+    if (!isPunct(p)) throw SyntaxError("expected '" + std::string(p) + "' instead of " + describe(tok_), tok_.pos);
+    advance();
+  }
+  static SyntaxError unexpected(const Token& t) {
+    if (t.kind == Tok::End) return SyntaxError("the text ends inside an expression", t.pos);
+    return SyntaxError("unexpected " + describe(t), t.pos);
+  }
+  static std::string describe(const Token& t) {
+    switch (t.kind) {
+      case Tok::End: return "the end of the text";
+      case Tok::Punct: return "'" + t.text + "'";
+      case Tok::Name: return "name " + t.text;
+      default: return "a value";
+    }
+  }
+
+  struct Depth {
+    explicit Depth(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxDepth) throw SyntaxError("expression nested too deeply", p_.tok_.pos);
+    }
+    ~Depth() { --p_.depth_; }
+    Parser& p_;
+  };
+
+  Node expr() {
+    Depth guard(*this);
+    if (!arithmeticOnly_ && tok_.kind == Tok::Name && ahead_.kind == Tok::Punct && ahead_.text == ":=") {
+      Node n;
+      n.kind = Node::Kind::Assign;
+      n.name = Memvars::normalize(tok_.text);
+      advance();
+      advance();
+      n.kids.push_back(expr());
+      return grown(std::move(n));
+    }
+    return sum();
+  }
+
+  Node binary(char op, Node left, Node right) {
+    Node n;
+    n.kind = Node::Kind::Binary;
+    n.op = op;
+    n.kids.push_back(std::move(left));
+    n.kids.push_back(std::move(right));
+    return grown(std::move(n));
+  }
+
+  // Sets the node's height from its kids, refusing trees too tall to evaluate.
+  Node grown(Node n) {
+    for (const auto& k : n.kids) n.height = std::max(n.height, k.height + 1);
+    if (n.height > kMaxHeight) throw SyntaxError("expression too long", tok_.pos);
+    return n;
+  }
+
+  Node sum() {
+    Node n = product();
+    while (isPunct("+") || isPunct("-")) {
+      char op = tok_.text[0];
+      advance();
+      n = binary(op, std::move(n), product());
+    }
+    return n;
+  }
+
+  Node product() {
+    Node n = unary();
+    while (isPunct("*") || isPunct("/")) {
+      char op = tok_.text[0];
+      advance();
+      n = binary(op, std::move(n), unary());
+    }
+    return n;
+  }
+
+  Node unary() {
+    Depth guard(*this);
+    if (isPunct("-")) {
+      advance();
+      Node n;
+      n.kind = Node::Kind::Negate;
+      n.kids.push_back(unary());
+      return grown(std::move(n));
+    }
+    if (isPunct("+")) {
+      advance();
+      return unary();
+    }
+    return primary();
+  }
+
+  static Node literal(Value v) {
+    Node n;
+    n.literal = std::move(v);
+    return n;
+  }
+
+  Node primary() {
+    Token t = tok_;
+    if (t.kind == Tok::Number) {
+      advance();
+      return literal(numberLiteral(t.text));
+    }
+    if (isPunct("(")) {
+      advance();
+      Node n = arithmeticOnly_ ? sum() : expr();
+      expect(")");
+      return n;
+    }
+    if (arithmeticOnly_) throw unexpected(t);
+    switch (t.kind) {
+      case Tok::Text: advance(); return literal(Value(toCp866(t.text)));
+      case Tok::True: advance(); return literal(Value(true));
+      case Tok::False: advance(); return literal(Value(false));
+      case Tok::Name: return name();
+      default: break;
+    }
+    if (isPunct("{")) {
+      advance();
+      Node n;
+      n.kind = Node::Kind::List;
+      if (!isPunct("}")) {
+        n.kids.push_back(expr());
+        while (isPunct(",")) {
+          advance();
+          n.kids.push_back(expr());
+        }
+      }
+      expect("}");
+      return grown(std::move(n));
+    }
+    if (isPunct("@")) throw SyntaxError("'@' passes a variable to a routine only", t.pos);
+    throw unexpected(t);
+  }
+
+  Node name() {
+    Token t = tok_;
+    advance();
+    if (!isPunct("(")) {
+      if (upper(t.text) == "NIL") return literal(Value());
+      Node n;
+      n.kind = Node::Kind::Variable;
+      n.name = Memvars::normalize(t.text);
+      return n;
+    }
+    Node n;
+    n.kind = Node::Kind::Call;
+    n.name = Memvars::normalize(t.text);
+    n.routine = routines_->find(t.text);
+    if (n.routine == nullptr) throw UnknownRoutine(n.name, t.pos);
+    advance();
+    if (isPunct(")")) {
+      advance();
+      return n;
+    }
+    for (;;) {
+      n.kids.push_back(argument());
+      if (isPunct(")")) break;
+      expect(",");
+    }
+    advance();
+    return grown(std::move(n));
+  }
+
+  Node argument() {
+    if (isPunct(",") || isPunct(")")) return literal(Value());  // skipped: NIL
+    if (isPunct("@")) {
+      advance();
+      if (tok_.kind != Tok::Name) throw SyntaxError("a variable name must follow '@'", tok_.pos);
+      Node n;
+      n.kind = Node::Kind::Reference;
+      n.name = Memvars::normalize(tok_.text);
+      advance();
+      return n;
+    }
+    return expr();
+  }
+
+  static Value numberLiteral(const std::string& text) {
+    double v = std::strtod(text.c_str(), nullptr);
+    size_t point = text.find('.');
+    if (point == std::string::npos) {
+      // Whole constants carry the fixed width of 10 while they fit in it.
+      if (text.size() <= 10) return Value::fixed(v);
+      return Value::num(v);
+    }
+    return Value::num(v, static_cast<int>(text.size() - point - 1));
+  }
+
+  Lexer lexer_;
+  const RoutineTable* routines_;
+  Token tok_, ahead_;
+  bool arithmeticOnly_ = false;
+  int depth_ = 0;
+};
+
+[[noreturn]] void noVariable(const std::string& name) {
+  Error e;
+  e.subsystem = "BASE";
+  e.subcode = subcode::kNoVariable;
+  e.description = cp("Переменная не существует");
+  e.operation = name;
+  handleError(e);
+  throw ProgramExit{1};  // nothing but the end can follow
+}
+
+Value add(const Value& a, const Value& b) {
+  if (a.isNumber() && b.isNumber())
+    return Value::num(a.num() + b.num(), std::max(a.number().decimals, b.number().decimals));
+  if (a.isText() && b.isText()) return Value(a.text() + b.text());
+  if (a.isDate() && b.isNumber() && !a.date().blank()) return Value(Date{a.date().julian + static_cast<int64_t>(b.num())});
+  if (a.isNumber() && b.isDate() && !b.date().blank()) return Value(Date{b.date().julian + static_cast<int64_t>(a.num())});
+  argumentError("+");
+}
+
+Value subtract(const Value& a, const Value& b) {
+  if (a.isNumber() && b.isNumber())
+    return Value::num(a.num() - b.num(), std::max(a.number().decimals, b.number().decimals));
+  if (a.isText() && b.isText()) {
+    // The trailing blanks of the left text move to the end of the result.
+    std::string left = trimRight(a.text());
+    std::string s = left + b.text();
+    s.append(a.text().size() - left.size(), ' ');
+    return Value(s);
+  }
+  if (a.isDate() && b.isNumber() && !a.date().blank()) return Value(Date{a.date().julian - static_cast<int64_t>(b.num())});
+  if (a.isDate() && b.isDate()) {
+    int64_t x = a.date().julian, y = b.date().julian;
+    return Value::num(static_cast<double>(x - y));
+  }
+  argumentError("-");
+}
+
+Value multiply(const Value& a, const Value& b) {
+  if (!a.isNumber() || !b.isNumber()) argumentError("*");
+  return Value::num(a.num() * b.num(), a.number().decimals + b.number().decimals);
+}
+
+Value divide(const Value& a, const Value& b) {
+  if (!a.isNumber() || !b.isNumber()) argumentError("/");
+  if (b.num() == 0) return Value::num(0);
+  return Value::num(a.num() / b.num(), std::max(a.number().decimals, b.number().decimals));
+}
+
+Value run(const Node& n) {
+  switch (n.kind) {
+    case Node::Kind::Literal: return n.literal;
+    case Node::Kind::List: {
+      ValueList items;
+      for (const auto& k : n.kids) items.push_back(run(k));
+      return Value::makeList(std::move(items));
+    }
+    case Node::Kind::Variable: {
+      Value* v = memvars().find(n.name);
+      if (v == nullptr) noVariable(n.name);
+      return *v;
+    }
+    case Node::Kind::Reference: return Value();  // only as an argument, see Call
+    case Node::Kind::Assign: {
+      Value v = run(n.kids[0]);
+      if (Value* slot = memvars().find(n.name)) *slot = v;
+      else memvars().declarePublic(n.name, v);
+      return v;
+    }
+    case Node::Kind::Call: {
+      std::vector<Value> args;
+      args.reserve(n.kids.size());
+      for (const auto& k : n.kids) {
+        if (k.kind == Node::Kind::Reference) {
+          Value* v = memvars().find(k.name);
+          args.push_back(v ? *v : Value());
+        } else {
+          args.push_back(run(k));
+        }
+      }
+      Value result = (*n.routine)(args);
+      // Hand the new values back to the variables passed by reference.
+      for (size_t i = 0; i < n.kids.size() && i < args.size(); ++i) {
+        const Node& k = n.kids[i];
+        if (k.kind != Node::Kind::Reference) continue;
+        if (Value* slot = memvars().find(k.name)) *slot = args[i];
+        else memvars().declarePublic(k.name, args[i]);
+      }
+      return result;
+    }
+    case Node::Kind::Negate: {
+      Value v = run(n.kids[0]);
+      if (!v.isNumber()) argumentError("-");
+      return Value::num(-v.num(), v.number().decimals);
+    }
+    case Node::Kind::Binary: {
+      Value a = run(n.kids[0]);
+      Value b = run(n.kids[1]);
+      switch (n.op) {
+        case '+': return add(a, b);
+        case '-': return subtract(a, b);
+        case '*': return multiply(a, b);
+        default: return divide(a, b);
+      }
+    }
+    case Node::Kind::Sequence: {
+      Value last;
+      for (const auto& k : n.kids) last = run(k);
+      return last;
+    }
+  }
+  return Value();
+}
+
+int decimalsOf(std::string_view text) {
+  // The number of decimals the expression's literals carry, as its display keeps them.
+  int best = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '.') continue;
+    int n = 0;
+    while (i + 1 + n < text.size() && isDigit(text[i + 1 + n])) ++n;
+    best = std::max(best, n);
+  }
+  return best;
+}
+
+std::string quoted(const std::string& text) {
+  char q = text.find('"') != std::string::npos && text.find('\'') == std::string::npos ? '\'' : '"';
+  return q + text + q;
+}
+
+}  // namespace
+
+Expression Expression::parse(std::string_view text, const RoutineTable& routines) {
+  Parser p(text, &routines);
+  Expression e;
+  e.root_ = std::make_shared<const Node>(p.program());
+  return e;
+}
+
+Value Expression::evaluate() const { return run(*root_); }
+
+Value evaluate(std::string_view text, const RoutineTable& routines) { return Expression::parse(text, routines).evaluate(); }
+
+std::optional<Value> evaluateArithmetic(std::string_view text) {
+  Node n;
+  try {
+    n = Parser(text, nullptr).arithmetic();
+  } catch (const SyntaxError&) {
+    return std::nullopt;
+  }
+  Value v = run(n);  // numbers only: nothing here can fail
+  return Value::num(v.num(), decimalsOf(text));
+}
+
+namespace {
+std::string literalForm(const Value& v, int depth) {
+  switch (v.kind()) {
+    case Value::Kind::Nil: return "NIL";
+    case Value::Kind::Text: return quoted(v.text());
+    case Value::Kind::Number: return plainNumber(v.num());
+    case Value::Kind::Logical: return v.logical() ? ".T." : ".F.";
+    case Value::Kind::Date: return v.date().blank() ? "STOD(\"\")" : "STOD(\"" + dateToDtos(v.date()) + "\")";
+    case Value::Kind::List: {
+      // A list that holds itself would never end: nesting is shown to a depth.
+      if (depth > 32) return "{...}";
+      std::string s = "{";
+      const auto& items = *v.list();
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (i) s += ", ";
+        s += literalForm(items[i], depth + 1);
+      }
+      return s + "}";
+    }
+    case Value::Kind::Block: return "{||...}";
+  }
+  return "";
+}
+}  // namespace
+
+std::string literalForm(const Value& v) { return literalForm(v, 0); }
+
+}  // namespace quern

@@ -1,0 +1,80 @@
+// Evaluation of expressions given as text: the configuration loader's numbers
+// and the demo program's calls of any routine by name.
+//
+//   program  := expr { ";" expr }            (empty pieces are skipped)
+//   expr     := NAME ":=" expr | sum
+//   sum      := product { ("+" | "-") product }
+//   product  := unary { ("*" | "/") unary }
+//   unary    := ("-" | "+") unary | primary
+//   primary  := number | "text" | 'text' | .T. | .F. | NIL | "{" [expr {"," expr}] "}"
+//             | "(" expr ")" | NAME "(" [arg {"," arg}] ")" | NAME
+//   arg      := [expr | "@" NAME]             (an empty argument is NIL)
+//
+// Texts are UTF-8 in the source and CP866 in the value. Names are upper-cased
+// on their first ten characters, as the system compares them.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/script/routines.h"
+#include "platform/core/value.h"
+
+namespace quern {
+
+// The text is not an expression; `position` counts bytes from 0.
+class SyntaxError : public std::runtime_error {
+ public:
+  SyntaxError(const std::string& message, size_t position)
+      : std::runtime_error(message), position_(position) {}
+  size_t position() const { return position_; }
+
+ private:
+  size_t position_;
+};
+
+// A call names a routine the table does not hold.
+class UnknownRoutine : public SyntaxError {
+ public:
+  UnknownRoutine(const std::string& name, size_t position)
+      : SyntaxError("unknown routine " + name, position), name_(name) {}
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// A parsed program. Parsing resolves every call, so an unknown routine is
+// reported before anything runs.
+class Expression {
+ public:
+  // Throws SyntaxError (or UnknownRoutine).
+  static Expression parse(std::string_view text, const RoutineTable& routines = routineTable());
+  // Runs the expressions in order and returns the value of the last one.
+  // Reading a variable that does not exist, and operands of the wrong kind, go
+  // to the default error handling. `NAME := v` assigns the visible variable or
+  // creates a public one; `@NAME` hands the routine's new value back to NAME.
+  Value evaluate() const;
+
+  struct Node;
+
+ private:
+  std::shared_ptr<const Node> root_;
+};
+
+// Parses and evaluates.
+Value evaluate(std::string_view text, const RoutineTable& routines = routineTable());
+
+// An arithmetic expression of numbers, + - * / and parentheses, with unary
+// signs; the same evaluator, without names. Division by zero yields 0.
+// Nothing when the text is not such an expression.
+std::optional<Value> evaluateArithmetic(std::string_view text);
+
+// The value written the way the evaluator reads it back (CP866 text):
+// "text", 12, 39.5, -3, .T., .F., NIL, {1, "a", {2}}, STOD("19990305"), STOD("").
+std::string literalForm(const Value& v);
+
+}  // namespace quern

@@ -1,0 +1,47 @@
+// Public and private variables: one public table and a stack of private frames.
+// Names are upper case and count their first ten characters.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace quern {
+
+class Memvars {
+ public:
+  Memvars();
+  static std::string normalize(std::string_view name);
+
+  void declarePublic(std::string_view name, Value initial);
+  // Declares a private variable in the innermost frame.
+  void declarePrivate(std::string_view name, Value initial = Value());
+  // The visible variable: the innermost private of that name, else the public one.
+  Value* find(std::string_view name);
+  // Assigns the visible variable, or creates a private one in the innermost frame.
+  void assign(std::string_view name, Value v);
+  void clear();
+
+  // A private frame for the lifetime of one routine call.
+  class Scope {
+   public:
+    explicit Scope(Memvars& vars);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Memvars& vars_;
+  };
+
+ private:
+  std::map<std::string, Value> publics_;
+  std::vector<std::map<std::string, Value>> frames_;  // frames_[0]: the program's own level
+};
+
+Memvars& memvars();
+
+}  // namespace quern

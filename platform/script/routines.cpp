@@ -1,0 +1,87 @@
+#include "platform/script/routines.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/cp866.h"
+#include "platform/core/errors.h"
+#include "platform/script/memvars.h"
+
+namespace quern {
+
+void RoutineTable::beginModule(std::string_view module) { module_ = std::string(module); }
+
+void RoutineTable::add(std::string_view name, std::string_view arguments, std::string_view summary, RoutineFn fn) {
+  routines_[Memvars::normalize(name)] =
+      Routine{std::string(name), RoutineDoc{module_, std::string(arguments), std::string(summary)}, std::move(fn)};
+}
+
+const RoutineFn* RoutineTable::find(std::string_view name) const {
+  auto it = routines_.find(Memvars::normalize(name));
+  return it == routines_.end() ? nullptr : &it->second.fn;
+}
+
+std::vector<RoutineTable::Entry> RoutineTable::entries() const {
+  std::vector<Entry> out;
+  out.reserve(routines_.size());
+  for (const auto& [key, r] : routines_) out.push_back(Entry{r.name, r.doc});
+  std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.doc.module < b.doc.module; });
+  return out;
+}
+
+RoutineTable& routineTable() {
+  static RoutineTable table;
+  return table;
+}
+
+void argumentError(std::string_view operation) {
+  Error e;
+  e.subsystem = "BASE";
+  e.subcode = subcode::kArgument;
+  e.description = cp("Ошибка аргумента");
+  e.operation = std::string(operation);
+  handleError(e);
+  throw ProgramExit{1};  // no choice but the end is offered
+}
+
+const std::string& textArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
+  const Value& v = arg(args, i);
+  if (!v.isText()) argumentError(operation);
+  return v.text();
+}
+
+double numberArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
+  const Value& v = arg(args, i);
+  if (!v.isNumber()) argumentError(operation);
+  return v.num();
+}
+
+const ValueList& listArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
+  const Value& v = arg(args, i);
+  if (!v.isList()) argumentError(operation);
+  return *v.list();
+}
+
+bool logicalArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
+  const Value& v = arg(args, i);
+  if (!v.isLogical()) argumentError(operation);
+  return v.logical();
+}
+
+long wholeArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
+  double v = numberArg(args, i, operation);
+  if (std::isnan(v)) return 0;
+  return static_cast<long>(std::trunc(std::clamp(v, -1e15, 1e15)));
+}
+
+std::optional<long> optionalWholeArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
+  if (arg(args, i).isNil()) return std::nullopt;
+  return wholeArg(args, i, operation);
+}
+
+std::optional<std::string> optionalTextArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
+  if (arg(args, i).isNil()) return std::nullopt;
+  return textArg(args, i, operation);
+}
+
+}  // namespace quern

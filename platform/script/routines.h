@@ -1,0 +1,79 @@
+// The routines of the system that can be called by name: the expression
+// evaluator finds them here, and each library module registers its own through
+// one registerXRoutines(RoutineTable&). The argument readers below serve every
+// module, so a wrong kind meets the same argument error everywhere.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace quern {
+
+// Arguments come positionally; a routine may assign to an argument and, when the
+// caller passed a variable by reference, the caller sees the new value.
+using RoutineFn = std::function<Value(std::vector<Value>& args)>;
+
+// What a person reads of a routine: its module, its arguments as a caller writes
+// them ("text, width[, lastWidth]") and a few words of what it does.
+struct RoutineDoc {
+  std::string module;
+  std::string arguments;
+  std::string summary;
+};
+
+class RoutineTable {
+ public:
+  // The module that the routines added after this call belong to.
+  void beginModule(std::string_view module);
+  // Names are compared in upper case on their first ten characters.
+  void add(std::string_view name, std::string_view arguments, std::string_view summary, RoutineFn fn);
+  const RoutineFn* find(std::string_view name) const;
+  // The name as registered, with its documentation, in module and then name order.
+  struct Entry {
+    std::string name;
+    RoutineDoc doc;
+  };
+  std::vector<Entry> entries() const;
+
+ private:
+  struct Routine {
+    std::string name;
+    RoutineDoc doc;
+    RoutineFn fn;
+  };
+  std::map<std::string, Routine> routines_;
+  std::string module_;
+};
+
+RoutineTable& routineTable();
+
+// The argument at index i, or NIL when the caller passed fewer.
+inline const Value& arg(const std::vector<Value>& args, size_t i) {
+  static const Value nil;
+  return i < args.size() ? args[i] : nil;
+}
+
+// The run-time argument error of an operation that met a value of the wrong kind:
+// goes to the default error handling, which can only end the program.
+[[noreturn]] void argumentError(std::string_view operation);
+
+// Readers that take argument i as one kind, or meet the argument error of the
+// named operation (the operation that would first use the value).
+const std::string& textArg(const std::vector<Value>& args, size_t i, std::string_view operation);
+double numberArg(const std::vector<Value>& args, size_t i, std::string_view operation);
+const ValueList& listArg(const std::vector<Value>& args, size_t i, std::string_view operation);
+bool logicalArg(const std::vector<Value>& args, size_t i, std::string_view operation);
+// A whole number as the system's routines take positions and widths: the
+// number truncated toward zero and kept within +-10^15 (NaN is 0).
+long wholeArg(const std::vector<Value>& args, size_t i, std::string_view operation);
+// The same, or nothing when the argument is NIL (the routine's default applies).
+std::optional<long> optionalWholeArg(const std::vector<Value>& args, size_t i, std::string_view operation);
+std::optional<std::string> optionalTextArg(const std::vector<Value>& args, size_t i, std::string_view operation);
+
+}  // namespace quern

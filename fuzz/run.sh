@@ -19,7 +19,7 @@ shift 2
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${QUERN_FUZZ_BUILD:-$ROOT/build-fuzz}
-SHARED=${QUERN_SHARED:-$ROOT/../shared}
+FIXTURES=$ROOT/tests/data/real
 FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
 
 cmake -S "$ROOT" -B "$BUILD" -DQUERN_FUZZ=ON -DQUERN_TESTS=OFF \
@@ -40,7 +40,7 @@ seed_dir=$BUILD/seeds/$UPPER
 case $UPPER in
   DBF)
     mkdir -p "$seed_dir"
-    for f in "$SHARED"/fixtures/real/*.dbf "$SHARED"/fixtures/real/*.DBF; do
+    for f in "$FIXTURES"/*.dbf "$FIXTURES"/*.DBF; do
       [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 65536 ] && cp "$f" "$seed_dir/"
     done
     SEEDS+=("$seed_dir")
@@ -48,7 +48,7 @@ case $UPPER in
   FPT)
     mkdir -p "$seed_dir"
     i=0
-    for f in "$SHARED"/fixtures/real/*.fpt "$SHARED"/fixtures/real/*.FPT; do
+    for f in "$FIXTURES"/*.fpt "$FIXTURES"/*.FPT; do
       [ -f "$f" ] || continue
       # options byte, six references (blocks 8..13, little-endian), then the memo file
       { printf '\x00'; for b in 8 9 10 11 12 13; do printf "\\x$(printf %02x $b)\\x00\\x00\\x00"; done; cat "$f"; } \
@@ -62,7 +62,7 @@ case $UPPER in
     # the raw form, the DBF's length, the DBF and its memo file when it has one.
     mkdir -p "$seed_dir"
     i=0
-    for f in "$SHARED"/fixtures/real/*.dbf "$SHARED"/fixtures/real/*.DBF; do
+    for f in "$FIXTURES"/*.dbf "$FIXTURES"/*.DBF; do
       [ -f "$f" ] || continue
       memo=
       for m in "${f%.*}.fpt" "${f%.*}.FPT"; do [ -f "$m" ] && memo=$m; done

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """quern-pack run over real database folders, read back with an independent reader.
 
-    QUERN_PACK=path/to/quern-pack QUERN_SHARED=../shared pack_run_test.py [TestName]
+    QUERN_PACK=path/to/quern-pack pack_run_test.py [TestName]
 """
 import fcntl
 import os
@@ -20,8 +20,7 @@ import make_sample  # noqa: E402
 from dbfgen import Field, write_table  # noqa: E402
 
 PACK = os.environ.get("QUERN_PACK", "quern-pack")
-SHARED = os.environ.get("QUERN_SHARED", os.path.join(HERE, "..", "..", "..", "shared"))
-FIXTURES = os.path.join(SHARED, "fixtures", "real")
+FIXTURES = os.environ.get("QUERN_FIXTURES", os.path.join(HERE, "..", "data", "real"))
 
 HEADER = "  DataBase                               Old Size    New Size   Released"
 RULE = "---------------------------------------|-----------|-----------|-----------"

@@ -148,8 +148,7 @@ TEST(Damaged, ToleratedOddities) {
 }
 
 TEST(Damaged, RealOlderLayoutIsRefusedAndLeftAlone) {
-  const std::string fixture = std::string(std::getenv("QUERN_SHARED") ? std::getenv("QUERN_SHARED") : "/work/shared") +
-                              "/fixtures/real/dbase_02.dbf";
+  const std::string fixture = std::string(QUERN_FIXTURES) + "/dbase_02.dbf";
   const std::string original = slurp(fixture);
   ASSERT_FALSE(original.empty());
   TempDir dir;

@@ -14,10 +14,7 @@ namespace {
 
 const char* const kPython = "/usr/bin/python3";
 
-std::string sharedDir() {
-  const char* s = std::getenv("QUERN_SHARED");
-  return std::string(s != nullptr ? s : "/work/shared") + "/fixtures/real";
-}
+std::string fixturesDir() { return QUERN_FIXTURES; }
 
 bool dbfreadAvailable() {
   return ::access(kPython, X_OK) == 0 &&
@@ -52,8 +49,8 @@ TEST_P(RealTables, PackAndMemoCompactionKeepEveryLiveRecordAndMemo) {
   if (!dbfreadAvailable()) GTEST_SKIP() << "python3-dbfread is not installed";
   const Fixture& f = GetParam();
   TempDir dir;
-  std::filesystem::copy_file(sharedDir() + "/" + f.dbf, dir.file(f.dbf));
-  if (f.fpt) std::filesystem::copy_file(sharedDir() + "/" + f.fpt, dir.file(f.fpt));
+  std::filesystem::copy_file(fixturesDir() + "/" + f.dbf, dir.file(f.dbf));
+  if (f.fpt) std::filesystem::copy_file(fixturesDir() + "/" + f.fpt, dir.file(f.fpt));
   const std::string before = dump(dir.file(f.dbf));
   ASSERT_EQ(std::count(before.begin(), before.end(), '\n'), f.records - f.deleted) << before.substr(0, 2000);
   const uint64_t fptBefore = f.fpt ? slurp(dir.file(f.fpt)).size() : 0;

@@ -69,9 +69,9 @@ class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
   // Shows the cell buffer and the cursor.
-  virtual void present(const Console& console) {}
+  virtual void present(const Console&) {}
   // Text written by the print operations, line breaks included (CP866).
-  virtual void printed(std::string_view text) {}
+  virtual void printed(std::string_view) {}
   // The whole screen was cleared.
   virtual void cleared() {}
 };

@@ -29,8 +29,8 @@ struct Number {
 class Value;
 using ValueList = std::vector<Value>;
 // Lists have reference semantics: callers see their arrays rewritten in place.
-using List = std::shared_ptr<ValueList>;
-using Block = std::shared_ptr<const std::function<Value(std::vector<Value>&)>>;
+using ListRef = std::shared_ptr<ValueList>;
+using BlockRef = std::shared_ptr<const std::function<Value(std::vector<Value>&)>>;
 
 class Value {
  public:
@@ -42,8 +42,8 @@ class Value {
   Value(bool logical) : v_(logical) {}
   Value(Date date) : v_(date) {}
   Value(Number number) : v_(number) {}
-  Value(List list) : v_(std::move(list)) {}
-  Value(Block block) : v_(std::move(block)) {}
+  Value(ListRef list) : v_(std::move(list)) {}
+  Value(BlockRef block) : v_(std::move(block)) {}
 
   // A number without fixed width, as arithmetic gives.
   static Value num(double v, int decimals = 0) { return Value(Number{v, 0, decimals}); }
@@ -70,13 +70,13 @@ class Value {
   double num() const { return std::get<Number>(v_).value; }
   bool logical() const { return std::get<bool>(v_); }
   Date date() const { return std::get<Date>(v_); }
-  const List& list() const { return std::get<List>(v_); }
-  const Block& block() const { return std::get<Block>(v_); }
+  const ListRef& list() const { return std::get<ListRef>(v_); }
+  const BlockRef& block() const { return std::get<BlockRef>(v_); }
 
   Value call(std::vector<Value> args) const { return (*block())(args); }
 
  private:
-  std::variant<std::monostate, std::string, Number, bool, Date, List, Block> v_;
+  std::variant<std::monostate, std::string, Number, bool, Date, ListRef, BlockRef> v_;
 };
 
 const char* kindName(Value::Kind kind);

@@ -74,7 +74,7 @@ TEST(InTmux, AlertBoxAppearsFramedInColourAndAKeyEndsIt) {
                         " 'SETCOLOR(\"GR+/B\"); SAYAT(2, 5, \"Привет, мир\"); 1 + \"a\"'"
                         "; echo EXIT=$?; sleep 60";
   ASSERT_TRUE(t.start(command));
-  ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("Завершить") != std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("Завершить") != std::string::npos; })) << t.screen();
 
   std::string s = t.screen();
   EXPECT_NE(lineWith(s, "Привет, мир").find("     Привет, мир"), std::string::npos) << s;
@@ -99,7 +99,7 @@ TEST(InTmux, AlertBoxAppearsFramedInColourAndAKeyEndsIt) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_NE(t.screen().find("Завершить"), std::string::npos);
   t.keys("Enter");
-  ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("EXIT=") != std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("EXIT=") != std::string::npos; })) << t.screen();
   s = t.screen();
   EXPECT_NE(s.find("EXIT=1"), std::string::npos) << s;
   EXPECT_EQ(s.find("╔"), std::string::npos) << "the terminal is given back" << s;
@@ -113,17 +113,17 @@ TEST(InTmux, KeysOfTheTerminalReachTheProgram) {
                         " 'SAYAT(0, 0, \"Жду\"); {INKEY(0), INKEY(0), INKEY(0), INKEY(0), INKEY(0)}'"
                         "; echo EXIT=$?; sleep 60";
   ASSERT_TRUE(t.start(command));
-  ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("Жду") != std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("Жду") != std::string::npos; })) << t.screen();
   // A terminal smaller than 80x25 shows what fits, and a resize redraws.
   t.tmux({"resize-window", "-t", "demo", "-x", "30", "-y", "8"});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   t.tmux({"resize-window", "-t", "demo", "-x", "100", "-y", "30"});
-  ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("Жду") != std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("Жду") != std::string::npos; })) << t.screen();
   for (const char* k : {"Up", "M-a", "F10", "C-PPage", "Escape"}) {
     t.keys(k);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a lone Esc is told by its pause
   }
-  ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("EXIT=") != std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("EXIT=") != std::string::npos; })) << t.screen();
   std::string s = t.screen();
   EXPECT_NE(s.find("{5, 286, -9, 31, 27}"), std::string::npos) << s;
   EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
@@ -144,10 +144,10 @@ TEST(InTmux, BatchReportStaysOnTheTerminalAroundTheAlertBox) {
 
   t.keys("Right");
   t.keys("Enter");  // "Повторить"
-  ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("retried") != std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("retried") != std::string::npos; })) << t.screen();
   ASSERT_TRUE(t.waitFor(boxShown)) << t.screen();
   t.keys("Enter");  // "Завершить"
-  ASSERT_TRUE(t.waitFor([](const std::string& s) { return s.find("EXIT=") != std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("EXIT=") != std::string::npos; })) << t.screen();
   s = t.screen();
   EXPECT_EQ(s.find("╔"), std::string::npos) << s;
   size_t one = s.find("report line one"), two = s.find("report line two"), retried = s.find("retried");

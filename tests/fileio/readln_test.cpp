@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"a long last line without delimiter", k600, {k600}},
                       LinesCase{"delimiter cut by the window's end", k511 + "\r\nB\r\nC", {k511, "B", "C"}},
                       LinesCase{"lone LF is no line end", "A\nB", {"A\nB"}}),
-    [](const auto& info) {
-      std::string s = info.param.title;
+    [](const auto& p) {
+      std::string s = p.param.title;
       for (auto& ch : s)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return s;

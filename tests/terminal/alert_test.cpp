@@ -10,7 +10,7 @@ namespace {
 
 // Types the listed keys and keeps the screen as it was at each wait.
 struct Watcher : KeySource {
-  Watcher(Console& con, std::vector<int> codes) : con(con) {
+  Watcher(Console& console, std::vector<int> codes) : con(console) {
     for (int c : codes) keys.push_back(keyPressOf(c));
   }
   KeyPress wait() override {

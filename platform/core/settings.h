@@ -15,6 +15,8 @@ enum class Setting : int {
   Printer = 23,
   Bell = 26,
   Escape = 28,
+  Insert = 29,  // the entry's insert mode, kept from one field to the next
+  Exit = 30,    // Up on the first field and Down on the last end an entry
   Intensity = 31,
   Scoreboard = 32,
 };

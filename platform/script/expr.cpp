@@ -16,13 +16,17 @@
 namespace quern {
 
 struct Expression::Node {
-  enum class Kind { Literal, List, Variable, Reference, Assign, Call, Negate, Binary, Sequence };
+  enum class Kind { Literal, List, Variable, Reference, Assign, Call, Negate, Binary, Sequence, Block };
   Kind kind = Kind::Literal;
   Value literal;
   std::string name;
   char op = 0;
   const RoutineFn* routine = nullptr;
   std::vector<Node> kids;
+  // A code block: its parameters and its body, shared with every block value
+  // made from it, so a block outlives the expression that wrote it.
+  std::vector<std::string> params;
+  std::shared_ptr<const Node> body;
   int height = 1;  // of the tree below, which bounds the recursion of evaluation
 };
 
@@ -94,7 +98,7 @@ class Lexer {
       pos_ += 2;
       return t;
     }
-    if (std::string_view("(){},;+-*/@").find(c) != std::string_view::npos) {
+    if (std::string_view("(){},;+-*/@|").find(c) != std::string_view::npos) {
       t.kind = Tok::Punct;
       t.text = std::string(1, c);
       ++pos_;
@@ -263,6 +267,7 @@ class Parser {
       case Tok::Name: return name();
       default: break;
     }
+    if (isPunct("{") && ahead_.kind == Tok::Punct && ahead_.text == "|") return block();
     if (isPunct("{")) {
       advance();
       Node n;
@@ -279,6 +284,36 @@ class Parser {
     }
     if (isPunct("@")) throw SyntaxError("'@' passes a variable to a routine only", t.pos);
     throw unexpected(t);
+  }
+
+  // {|a, b| expr, expr}: the parameters, then expressions whose last gives the value.
+  Node block() {
+    advance();
+    advance();
+    Node n;
+    n.kind = Node::Kind::Block;
+    while (!isPunct("|")) {
+      if (tok_.kind != Tok::Name) throw SyntaxError("a parameter name or '|' expected instead of " + describe(tok_), tok_.pos);
+      n.params.push_back(Memvars::normalize(tok_.text));
+      advance();
+      if (isPunct(",")) advance();
+      else if (!isPunct("|")) throw SyntaxError("expected ',' or '|' instead of " + describe(tok_), tok_.pos);
+    }
+    advance();
+    Node body;
+    body.kind = Node::Kind::Sequence;
+    if (!isPunct("}")) {
+      body.kids.push_back(expr());
+      while (isPunct(",")) {
+        advance();
+        body.kids.push_back(expr());
+      }
+    }
+    expect("}");
+    body = grown(std::move(body));
+    n.height = body.height + 1;
+    n.body = std::make_shared<const Node>(std::move(body));
+    return n;
   }
 
   Node name() {
@@ -450,6 +485,15 @@ Value run(const Node& n) {
       Value last;
       for (const auto& k : n.kids) last = run(k);
       return last;
+    }
+    case Node::Kind::Block: {
+      // The parameters are private variables of the block's call, so the
+      // routines the block calls see them too.
+      return Value::makeBlock([body = n.body, params = n.params](std::vector<Value>& args) {
+        Memvars::Scope scope(memvars());
+        for (size_t i = 0; i < params.size(); ++i) memvars().declarePrivate(params[i], arg(args, i));
+        return run(*body);
+      });
     }
   }
   return Value();

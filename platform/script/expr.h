@@ -8,8 +8,11 @@
 //   unary    := ("-" | "+") unary | primary
 //   primary  := number | "text" | 'text' | .T. | .F. | NIL | "{" [expr {"," expr}] "}"
 //             | "(" expr ")" | NAME "(" [arg {"," arg}] ")" | NAME
+//             | "{|" [NAME {"," NAME}] "|" [expr {"," expr}] "}"   (a code block)
 //   arg      := [expr | "@" NAME]             (an empty argument is NIL)
 //
+// A code block's parameters are private variables while it runs; its value is
+// the value of its last expression (NIL when it has none).
 // Texts are UTF-8 in the source and CP866 in the value. Names are upper-cased
 // on their first ten characters, as the system compares them.
 #pragma once

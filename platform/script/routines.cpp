@@ -44,6 +44,22 @@ void argumentError(std::string_view operation) {
   throw ProgramExit{1};  // no choice but the end is offered
 }
 
+Value callRoutine(const Value& routine, std::vector<Value> args, std::string_view operation, const RoutineTable& table) {
+  if (routine.isBlock()) return routine.call(std::move(args));
+  if (!routine.isText()) argumentError(operation);
+  const RoutineFn* fn = table.find(routine.text());
+  if (fn == nullptr) {
+    Error e;
+    e.subsystem = "BASE";
+    e.subcode = subcode::kNoRoutine;
+    e.description = cp("Процедура не определена");
+    e.operation = Memvars::normalize(routine.text());
+    handleError(e);
+    throw ProgramExit{1};
+  }
+  return (*fn)(args);
+}
+
 const std::string& textArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
   const Value& v = arg(args, i);
   if (!v.isText()) argumentError(operation);

@@ -63,6 +63,12 @@ inline const Value& arg(const std::vector<Value>& args, size_t i) {
 // goes to the default error handling, which can only end the program.
 [[noreturn]] void argumentError(std::string_view operation);
 
+// Calls a routine given as a value: a code block, or a text naming a routine of
+// the table (letter case ignored). Anything else is the argument error of
+// `operation`; a name nobody registered meets the default error handling.
+Value callRoutine(const Value& routine, std::vector<Value> args, std::string_view operation,
+                  const RoutineTable& table = routineTable());
+
 // Readers that take argument i as one kind, or meet the argument error of the
 // named operation (the operation that would first use the value).
 const std::string& textArg(const std::vector<Value>& args, size_t i, std::string_view operation);

@@ -177,5 +177,48 @@ TEST_F(Evaluator, WholeLiteralsCarryTheFixedWidth) {
   EXPECT_EQ(evaluate("1.5", table).number().width, 0);
 }
 
+TEST_F(Evaluator, CodeBlocksRunWithTheirParametersAsPrivates) {
+  struct Case {
+    const char* program;
+    const char* shown;
+  } cases[] = {
+      {"B := {|x| TWICE(x)}; B", "{||...}"},
+      {"CALLWITH({|x| TWICE(x)}, 21)", "42"},
+      {"CALLWITH({|a, b| a + b}, 2, 3)", "5"},
+      {"CALLWITH({|| 1, 2, 3})", "3"},                 // the last expression gives the value
+      {"CALLWITH({||})", "NIL"},
+      {"CALLWITH({|x| x})", "NIL"},                      // a missing argument is NIL
+      {"CALLWITH({|x| {x, {x}}}, 'a')", "{\"a\", {\"a\"}}"},
+      {"G := 1; CALLWITH({|v| G := v + 1}, 5); G", "6"},  // reaches the visible variable
+      {"X := 'outer'; CALLWITH({|x| x}, 'inner'); X", "\"outer\""},  // the parameter hid it only
+      {"CALLWITH({|f| CALLWITH(f, 4)}, {|y| y * y})", "16"},
+  };
+  table.add("CALLWITH", "", "", [](std::vector<Value>& a) {
+    std::vector<Value> rest(a.begin() + (a.empty() ? 0 : 1), a.end());
+    return callRoutine(arg(a, 0), rest, "CALLWITH");
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_EQ(eval(c.program), c.shown);
+  }
+  // A block outlives the expression that wrote it.
+  evaluate("KEPT := {|n| n + 1}", table);
+  std::vector<Value> args{Value::num(1)};
+  EXPECT_EQ(memvars().find("KEPT")->call(args).num(), 2);
+  for (const char* bad : {"{|1| 2}", "{|a b| a}", "{|a", "{|a| 1"}) EXPECT_THROW(Expression::parse(bad, table), SyntaxError) << bad;
+}
+
+TEST_F(Evaluator, RoutinesCalledByNameOrBlock) {
+  EXPECT_EQ(callRoutine(Value("twice"), {Value::num(4)}, "T", table).num(), 8);
+  for (Value bad : {Value::num(1), Value(), Value("NOSUCH")}) {
+    try {
+      callRoutine(bad, {}, "T", table);
+      FAIL() << "no error";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code, 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quern

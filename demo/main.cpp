@@ -1,16 +1,18 @@
 // quern-demo: evaluates an expression that calls any routine of the system and
 // prints its value, then the screen, attributes, tones and cursor on request.
 //
-//   quern-demo [--headless] [--keys LIST] [--screen] [--attrs] [--tones] EXPR
+//   quern-demo [--headless] [--keys LIST] [--screen] [--attrs] [--tones] [--svg FILE] EXPR
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "demo/routines.h"
+#include "demo/svg.h"
 #include "platform/console/alert.h"
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
@@ -25,13 +27,14 @@ namespace {
 using namespace quern;
 
 constexpr const char* kUsage =
-    "usage: quern-demo [--headless] [--keys LIST] [--screen] [--attrs] [--tones] EXPR\n"
+    "usage: quern-demo [--headless] [--keys LIST] [--screen] [--attrs] [--tones] [--svg FILE] EXPR\n"
     "  EXPR      expressions separated by ';', e.g. 'CENTER(0, 80, \"abc\")'\n"
     "  --headless  no terminal: a blank 80x25 screen in memory\n"
     "  --keys LIST keys typed one at a time when the program waits or looks for one:\n"
     "              Enter,Esc,Up,Down,F1..F10,Alt-A,Ctrl-PgUp,a,\"text\",...\n"
     "  --screen  print the 25 screen rows     --attrs  print their attributes in hex\n"
-    "  --tones   print the tones sounded\n";
+    "  --tones   print the tones sounded\n"
+    "  --svg FILE  write the final screen to FILE as an SVG picture\n";
 
 struct Options {
   bool headless = false;
@@ -39,6 +42,7 @@ struct Options {
   bool attrs = false;
   bool tones = false;
   std::optional<std::vector<KeyPress>> keys;
+  std::optional<std::string> svg;
   std::string expr;
 };
 
@@ -77,6 +81,12 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
         std::fprintf(stderr, "quern-demo: %s\n", error.c_str());
         return 2;
       }
+    } else if (a == "--svg") {
+      if (++i >= argc) {
+        std::fprintf(stderr, "quern-demo: --svg needs a file name\n");
+        return 2;
+      }
+      o->svg = argv[i];
     } else if (a == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -168,6 +178,17 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The picture's file is opened before the run, so a name that cannot be
+  // written is known before any work is done.
+  std::ofstream svg;
+  if (o.svg) {
+    svg.open(*o.svg, std::ios::binary | std::ios::trunc);
+    if (!svg) {
+      std::fprintf(stderr, "quern-demo: cannot write %s\n", o.svg->c_str());
+      return 2;
+    }
+  }
+
   if (!o.headless && !terminalAvailable()) {
     std::fprintf(stderr, "quern-demo: no terminal here; running headless\n");
     o.headless = true;
@@ -222,5 +243,9 @@ int main(int argc, char** argv) {
   if (result) std::puts(screenToUtf8(literalForm(*result)).c_str());
   printSections(o, tones);
   std::fflush(stdout);
+  if (o.svg && !(svg << demo::screenSvg(console()) << std::flush)) {
+    std::fprintf(stderr, "quern-demo: writing %s failed\n", o.svg->c_str());
+    if (code == 0) code = 2;
+  }
   return code;
 }

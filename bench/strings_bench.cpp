@@ -21,20 +21,20 @@ std::vector<double> amounts(size_t count) {
 void BM_Rub(benchmark::State& state) {
   const auto values = amounts(1024);
   for (auto _ : state)
-    for (double v : values) benchmark::DoNotOptimize(quern::rubInWords(v));
+    for (double v : values) benchmark::DoNotOptimize(quern::RUB(v));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
 }
 BENCHMARK(BM_Rub);
 
 void BM_RubLargest(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(quern::rubInWords(999999999.99));
+  for (auto _ : state) benchmark::DoNotOptimize(quern::RUB(999999999.99));
 }
 BENCHMARK(BM_RubLargest);
 
 void BM_Tenge(benchmark::State& state) {
   const auto values = amounts(1024);
   for (auto _ : state)
-    for (double v : values) benchmark::DoNotOptimize(quern::tengeInWords(v * 1000 + 999));
+    for (double v : values) benchmark::DoNotOptimize(quern::TENGE(v * 1000 + 999));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
 }
 BENCHMARK(BM_Tenge);
@@ -66,21 +66,21 @@ BENCHMARK(BM_CutBaseline)->Arg(64 << 10)->Arg(1 << 20);
 
 void BM_DivStr(benchmark::State& state) {
   const std::string text = prose(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(quern::divStr(text, 70));
+  for (auto _ : state) benchmark::DoNotOptimize(quern::DIVSTR(text, 70));
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DivStr)->Arg(64 << 10)->Arg(1 << 20);
 
 void BM_DivStrNarrow(benchmark::State& state) {
   const std::string text = prose(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(quern::divStr(text, 12, 8));
+  for (auto _ : state) benchmark::DoNotOptimize(quern::DIVSTR(text, 12, 8));
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DivStrNarrow)->Arg(64 << 10)->Arg(1 << 20);
 
 void BM_DivStr2(benchmark::State& state) {
   const std::string text = prose(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(quern::divStr2(text, 70, 70, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(quern::DIVSTR2(text, 70, 70, 0));
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DivStr2)->Arg(64 << 10)->Arg(1 << 20);

@@ -178,7 +178,7 @@ void upperFirst(std::string& s) {
 
 }  // namespace
 
-std::string rubInWords(double amount) {
+std::string RUB(double amount) {
   const Currency& c = rubles();
   const std::string text = amountText(amount, c.width);
   std::string result = allTrim(integerInWords(text, c));
@@ -198,7 +198,7 @@ std::string rubInWords(double amount) {
   return result;
 }
 
-std::string tengeInWords(double amount) {
+std::string TENGE(double amount) {
   const Currency& c = tenge();
   const std::string text = amountText(amount, c.width);
   std::string result = integerInWords(text, c);

@@ -22,7 +22,7 @@ using Pair = std::pair<const ValueList*, const ValueList*>;
 // `open` holds the pairs of lists being compared further up: a list that holds
 // itself (directly or deeper) would otherwise be compared for ever. Meeting such
 // a pair again adds nothing new, so it counts as equal there.
-bool aequal(const ValueList& a, const ValueList& b, std::vector<Pair>& open) {
+bool listsEqual(const ValueList& a, const ValueList& b, std::vector<Pair>& open) {
   if (a.size() != b.size()) return false;
   for (const Pair& p : open)
     if (p.first == &a && p.second == &b) return true;
@@ -34,7 +34,7 @@ bool aequal(const ValueList& a, const ValueList& b, std::vector<Pair>& open) {
     if (x.kind() != y.kind()) {
       equal = false;
     } else if (x.isList()) {
-      equal = aequal(*x.list(), *y.list(), open);
+      equal = listsEqual(*x.list(), *y.list(), open);
     } else {
       equal = exactlyEqual(x, y);
     }
@@ -45,15 +45,15 @@ bool aequal(const ValueList& a, const ValueList& b, std::vector<Pair>& open) {
 
 }  // namespace
 
-size_t apos(const Value& v, const ValueList& list) {
+size_t APOS(const Value& v, const ValueList& list) {
   for (size_t i = 0; i < list.size(); ++i)
     if (exactlyEqual(v, list[i])) return i + 1;
   return 0;
 }
 
-bool aequal(const ValueList& a, const ValueList& b) {
+bool AEQUAL(const ValueList& a, const ValueList& b) {
   std::vector<Pair> open;
-  return aequal(a, b, open);
+  return listsEqual(a, b, open);
 }
 
 }  // namespace quern

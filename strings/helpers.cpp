@@ -12,7 +12,7 @@
 
 namespace quern {
 
-std::string nextWord(std::string& s, std::string_view delims) {
+std::string NEXTWORD(std::string& s, std::string_view delims) {
   s = allTrim(s);
   size_t cut = std::string::npos;
   for (char d : delims) cut = std::min(cut, s.find(d));
@@ -65,7 +65,7 @@ std::optional<std::string> replaceUntilGone(std::string_view text, std::string_v
 
 }  // namespace
 
-std::string allTrans(std::string_view text, std::string_view search, std::string_view replace) {
+std::string ALLTRANS(std::string_view text, std::string_view search, std::string_view replace) {
   if (search.empty()) return std::string(text);
   // Each pass would find the search text again inside its own replacement.
   if (replace.find(search) != std::string_view::npos) return replaceOnce(text, search, replace);
@@ -89,7 +89,7 @@ size_t firstNotBlank(std::string_view s, size_t from) {
 
 }  // namespace
 
-std::vector<std::string> divStr(std::string_view text, std::optional<long> len1, std::optional<long> len2) {
+std::vector<std::string> DIVSTR(std::string_view text, std::optional<long> len1, std::optional<long> len2) {
   const long first = len1.value_or(static_cast<long>(text.size()));
   const long later = len2.value_or(first);
   std::vector<std::string> lines;
@@ -112,7 +112,7 @@ std::vector<std::string> divStr(std::string_view text, std::optional<long> len1,
   return lines;
 }
 
-std::vector<std::string> divStr2(std::string_view text, std::optional<long> len1, std::optional<long> len2,
+std::vector<std::string> DIVSTR2(std::string_view text, std::optional<long> len1, std::optional<long> len2,
                                  long numLines) {
   const long first = len1.value_or(static_cast<long>(text.size()));
   const long later = len2.value_or(first);
@@ -145,16 +145,16 @@ std::vector<std::string> divStr2(std::string_view text, std::optional<long> len1
   return lines;
 }
 
-double center(double leftCol, double rightCol, std::string_view s) {
+double CENTER(double leftCol, double rightCol, std::string_view s) {
   return leftCol + (rightCol - leftCol - static_cast<double>(s.size())) / 2 + 1;
 }
 
-long numPos(std::string_view s) {
+long NUMPOS(std::string_view s) {
   size_t at = s.find_first_of("0123456789");
   return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;
 }
 
-std::string prepDate(Date date, const Value& monthes) {
+std::string PREPDATE(Date date, const Value& monthes) {
   // Both date formats that the run settings choose show a blank date so.
   if (formatDate(date).starts_with("  .  .  ")) return "";
   int year, month, day;
@@ -177,14 +177,14 @@ std::string prepDate(Date date, const Value& monthes) {
   return std::string(dayText) + " " + name + " " + yearText + cp(" г.");
 }
 
-std::string prepDate(Date date) {
+std::string PREPDATE(Date date) {
   if (formatDate(date).starts_with("  .  .  ")) return "";
   const Value* monthes = memvars().find("MONTHES");
   if (monthes == nullptr) argumentError("MONTHES");
-  return prepDate(date, *monthes);
+  return PREPDATE(date, *monthes);
 }
 
-std::string addBackslash(std::string_view path) {
+std::string ADDBACKSLA(std::string_view path) {
   std::string p = allTrim(path);
   if (!p.empty() && p.back() != '\\') p += '\\';
   return p;
@@ -212,12 +212,12 @@ constexpr std::array<AltKeyRow, 47> kAltKeys{{
 
 }  // namespace
 
-int altKey(int key, bool latin) {
+int ALTKEY(int key, bool latin) {
   for (const AltKeyRow& row : kAltKeys)
     if (row.alt == key) return latin ? row.lat : row.rus;
   return key;
 }
 
-bool isAltKey(double key) { return key >= 272; }
+bool ISALTKEY(double key) { return key >= 272; }
 
 }  // namespace quern

@@ -15,57 +15,57 @@ namespace quern {
 // RUB: the amount in rubles and kopecks, in Russian words, e.g.
 // "Один pубль 01 копейка". Amounts of 1 000 000 000 or more (after rounding to
 // kopecks) and below -99 999 999.99 read "Ноль pублей ** копеек".
-std::string rubInWords(double amount);
+std::string RUB(double amount);
 // TENGE: the amount in tenge and tiyn; up to 999 999 999 999.99.
-std::string tengeInWords(double amount);
+std::string TENGE(double amount);
 
 // NEXTWORD: takes the first word off `s` (trimmed first); the word ends at the
 // earliest character of `delims`, which goes with the word. `s` keeps the rest.
-std::string nextWord(std::string& s, std::string_view delims);
+std::string NEXTWORD(std::string& s, std::string_view delims);
 
 // ALLTRANS: replaces `search` by `replace` until no occurrence is left, searching
 // from the start again after each replacement. Where that would never end (the
 // replacement contains the search text, or the text keeps growing without
 // settling), every occurrence of the original text is replaced once, left to right.
-std::string allTrans(std::string_view text, std::string_view search, std::string_view replace);
+std::string ALLTRANS(std::string_view text, std::string_view search, std::string_view replace);
 
 // DIVSTR: splits `text` into lines of exactly `len1` (first) and `len2` (later)
 // characters, breaking at spaces. Missing widths: len1 = the text's length,
 // len2 = len1. A width below 1 takes the rest of the text as one line, unpadded.
-std::vector<std::string> divStr(std::string_view text, std::optional<long> len1 = std::nullopt,
+std::vector<std::string> DIVSTR(std::string_view text, std::optional<long> len1 = std::nullopt,
                                 std::optional<long> len2 = std::nullopt);
 // DIVSTR2: the variant that breaks at or before the width, keeps lines unpadded,
 // then pads (or adds) lines 1 to `numLines` to their widths.
-std::vector<std::string> divStr2(std::string_view text, std::optional<long> len1, std::optional<long> len2,
+std::vector<std::string> DIVSTR2(std::string_view text, std::optional<long> len1, std::optional<long> len2,
                                  long numLines);
 
 // CENTER: the column at which `s` stands centred between two columns; may be a half.
-double center(double leftCol, double rightCol, std::string_view s);
+double CENTER(double leftCol, double rightCol, std::string_view s);
 // NUMPOS: position (from 1) of the first decimal digit, 0 when none.
-long numPos(std::string_view s);
+long NUMPOS(std::string_view s);
 
 // PREPDATE: " 5 марта  1999 г."; the empty text for a date that the date format
 // in force shows blank. Month names come from the list `monthes` (nominative,
 // element m for month m); a list that is not one, too short, or holding a
 // non-text name meets the argument error.
-std::string prepDate(Date date, const Value& monthes);
+std::string PREPDATE(Date date, const Value& monthes);
 // The same with the application's public MONTHES (argument error when undefined).
-std::string prepDate(Date date);
+std::string PREPDATE(Date date);
 
 // ADDBACKSLA: the trimmed path with a trailing backslash; "" for a blank path.
-std::string addBackslash(std::string_view path);
+std::string ADDBACKSLA(std::string_view path);
 
 // ALTKEY: the character code that the key of an Alt-key code types in the Latin
 // or the Russian (code page 866) layout; any other code comes back unchanged.
-int altKey(int key, bool latin = false);
+int ALTKEY(int key, bool latin = false);
 // ISALTKEY: 272 (Alt-Q, the lowest Alt-letter code) or more.
-bool isAltKey(double key);
+bool ISALTKEY(double key);
 
 // APOS: index (from 1) of the first element exactly equal to `v`, 0 when none.
 // Elements of another kind than `v` meet the argument error unless one is NIL.
-size_t apos(const Value& v, const ValueList& list);
+size_t APOS(const Value& v, const ValueList& list);
 // AEQUAL: same length and exactly equal elements, nested lists compared alike.
-bool aequal(const ValueList& a, const ValueList& b);
+bool AEQUAL(const ValueList& a, const ValueList& b);
 
 // Registers RUB, TENGE, NEXTWORD, ALLTRANS, DIVSTR, DIVSTR2, CENTER, NUMPOS,
 // PREPDATE, ADDBACKSLA, ALTKEY, ISALTKEY, APOS and AEQUAL. NEXTWORD assigns the

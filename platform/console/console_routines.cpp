@@ -1,5 +1,6 @@
 #include "platform/console/console_routines.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -8,22 +9,18 @@
 #include "platform/console/speaker.h"
 
 namespace quern {
-namespace {
 
-// INKEY(n): n absent, a look; 0, a wait; more, a look repeated for n seconds.
-Value inkey(const std::vector<Value>& args) {
-  const Value& n = arg(args, 0);
-  if (n.isNil()) return Value::fixed(keyboard().look());
-  if (numberArg(args, 0, "INKEY") <= 0) return Value::fixed(keyboard().wait());
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int64_t>(n.num() * 1000));
+int INKEY(std::optional<double> seconds) {
+  if (!seconds) return keyboard().look();
+  if (!(*seconds > 0)) return keyboard().wait();
+  const double ms = std::min(*seconds, 1e9) * 1000;  // a day or a century: the same wait to a person
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int64_t>(ms));
   for (;;) {
-    if (int k = keyboard().look()) return Value::fixed(k);
-    if (std::chrono::steady_clock::now() >= until) return Value::fixed(0);
+    if (int k = keyboard().look()) return k;
+    if (std::chrono::steady_clock::now() >= until) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
-
-}  // namespace
 
 void registerConsoleRoutines(RoutineTable& table) {
   table.beginModule("CONSOLE");
@@ -37,7 +34,11 @@ void registerConsoleRoutines(RoutineTable& table) {
     console().writeAt(row, col, displayValue(arg(a, 2)));
     return Value();
   });
-  table.add("INKEY", "[seconds]", "the next key: a look, a wait (0) or a wait of some seconds", [](std::vector<Value>& a) { return inkey(a); });
+  table.add("INKEY", "[seconds]", "the next key: a look, a wait (0) or a wait of some seconds", [](std::vector<Value>& a) {
+    std::optional<double> seconds;
+    if (!arg(a, 0).isNil()) seconds = numberArg(a, 0, "INKEY");
+    return Value::fixed(INKEY(seconds));
+  });
   table.add("LASTKEY", "", "the code of the last key taken", [](std::vector<Value>&) { return Value::fixed(keyboard().last()); });
   table.add("TONE", "frequency[, ticks]", "sounds a tone for ticks of 18.2 a second", [](std::vector<Value>& a) {
     speaker().tone(numberArg(a, 0, "TONE"), arg(a, 1).isNil() ? 1 : numberArg(a, 1, "TONE"));

@@ -2,9 +2,15 @@
 // LASTKEY and TONE.
 #pragma once
 
+#include <optional>
+
 #include "platform/script/routines.h"
 
 namespace quern {
+
+// INKEY: without seconds a look (0 when no key waits); 0 or less, a wait for a
+// key; more, a look repeated for that many seconds.
+int INKEY(std::optional<double> seconds);
 
 void registerConsoleRoutines(RoutineTable& table);
 

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "platform/console/console.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
 #include "platform/core/text.h"
@@ -213,7 +212,6 @@ int Keyboard::wait() {
     typeahead_.pop_front();
     return last_;
   }
-  console().refresh();  // the person sees the screen before answering it
   last_ = source_->wait().code;
   return last_;
 }
@@ -224,7 +222,6 @@ int Keyboard::look() {
     typeahead_.pop_front();
     return last_;
   }
-  console().refresh();
   auto k = source_->look();
   if (!k) return 0;
   last_ = k->code;
@@ -241,7 +238,6 @@ void Keyboard::clear() {
 void Keyboard::push(int code) { typeahead_.push_back(code); }
 
 KeyPress Keyboard::readDirect() {
-  console().refresh();
   return source_->wait();
 }
 

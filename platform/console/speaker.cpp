@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/console/console.h"
 
 namespace quern {
 
@@ -29,7 +28,6 @@ int wholeNumber(double v) {
 
 void Speaker::tone(double frequency, double ticks) {
   Tone t{wholeNumber(frequency), std::max(0, wholeNumber(ticks))};
-  console().refresh();  // what is on the screen when the tone sounds is shown
   backend_->play(t);
 }
 

@@ -15,8 +15,8 @@
 namespace quern {
 namespace {
 
-std::string rub(double v) { return toUtf8(rubInWords(v)); }
-std::string tenge(double v) { return toUtf8(tengeInWords(v)); }
+std::string rub(double v) { return toUtf8(RUB(v)); }
+std::string tenge(double v) { return toUtf8(TENGE(v)); }
 
 struct AmountCase {
   double amount;
@@ -133,11 +133,11 @@ TEST(Rub, KopeckEndings) {
 TEST(AmountsInWords, StoredLatinPExceptInBillions) {
   const char cyrillicEr = cp("р")[0];
   // тpиста тpидцать четыpе three times, and pубля.
-  const std::string rubles = rubInWords(334334334);
+  const std::string rubles = RUB(334334334);
   EXPECT_EQ(rubles.find(cyrillicEr), std::string::npos);
   EXPECT_EQ(std::count(rubles.begin(), rubles.end(), 'p'), 10);
   // The billion words carry the Cyrillic er, the number words the Latin p.
-  EXPECT_EQ(tengeInWords(3000000000), cp("Т") + "p" + cp("и миллиарда тенге 00 тиын"));
+  EXPECT_EQ(TENGE(3000000000), cp("Т") + "p" + cp("и миллиарда тенге 00 тиын"));
 }
 
 }  // namespace

@@ -43,14 +43,14 @@ TEST_F(Arrays, AposFindsTheFirstExactlyEqualElement) {
       // The search stops before an element that could not be compared.
       {n(1), list({n(1), Value("a")}), 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(apos(c.value, *c.array.list()), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(APOS(c.value, *c.array.list()), c.expected);
 }
 
 TEST_F(Arrays, AposOverElementsOfAnotherKindMeetsTheArgumentError) {
-  EXPECT_THROW(apos(Value("a"), *list({n(1)}).list()), ProgramExit);
-  EXPECT_THROW(apos(n(1), *list({Value("1")}).list()), ProgramExit);
+  EXPECT_THROW(APOS(Value("a"), *list({n(1)}).list()), ProgramExit);
+  EXPECT_THROW(APOS(n(1), *list({Value("1")}).list()), ProgramExit);
   const Value b = block();
-  EXPECT_THROW(apos(b, *list({b}).list()), ProgramExit);
+  EXPECT_THROW(APOS(b, *list({b}).list()), ProgramExit);
 }
 
 TEST_F(Arrays, AequalComparesElementByElement) {
@@ -76,12 +76,12 @@ TEST_F(Arrays, AequalComparesElementByElement) {
       // The first unequal element ends the comparison before the code blocks.
       {list({n(1), block()}), list({n(2), block()}), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(aequal(*c.a.list(), *c.b.list()), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(AEQUAL(*c.a.list(), *c.b.list()), c.expected);
 }
 
 TEST_F(Arrays, AequalOfCodeBlocksMeetsTheArgumentError) {
   const Value b = block();
-  EXPECT_THROW(aequal(*list({b}).list(), *list({b}).list()), ProgramExit);
+  EXPECT_THROW(AEQUAL(*list({b}).list(), *list({b}).list()), ProgramExit);
 }
 
 TEST_F(Arrays, AequalEndsOnListsThatHoldThemselves) {
@@ -89,11 +89,11 @@ TEST_F(Arrays, AequalEndsOnListsThatHoldThemselves) {
   a.list()->push_back(a);
   Value b = list({n(1)});
   b.list()->push_back(b);
-  EXPECT_TRUE(aequal(*a.list(), *a.list()));
-  EXPECT_TRUE(aequal(*a.list(), *b.list()));
+  EXPECT_TRUE(AEQUAL(*a.list(), *a.list()));
+  EXPECT_TRUE(AEQUAL(*a.list(), *b.list()));
   Value c = list({n(2)});
   c.list()->push_back(c);
-  EXPECT_FALSE(aequal(*a.list(), *c.list()));
+  EXPECT_FALSE(AEQUAL(*a.list(), *c.list()));
   // Break the cycles so the lists are freed.
   a.list()->clear();
   b.list()->clear();

@@ -40,7 +40,7 @@ TEST(NextWord, WalksATextWordByWord) {
   for (const Walk& w : walks) {
     std::string s = w.text;
     for (const Step& step : w.steps) {
-      EXPECT_EQ(nextWord(s, w.delims), step.word) << w.text;
+      EXPECT_EQ(NEXTWORD(s, w.delims), step.word) << w.text;
       EXPECT_EQ(s, step.rest) << w.text;
     }
   }
@@ -83,7 +83,7 @@ TEST(AllTrans, Cases) {
       // bbaabaa -> ..., each round rebuilding "aab" further right.
       {"aab", "ab", "bbaa", "abbaa"},
   };
-  for (const Case& c : cases) EXPECT_EQ(allTrans(c.text, c.search, c.replace), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(ALLTRANS(c.text, c.search, c.replace), c.expected) << c.text;
 }
 
 // The resumed scan must find the same leftmost occurrence as a search from the
@@ -98,7 +98,7 @@ TEST(AllTrans, AgreesWithTheStatedLoop) {
         for (int i = 0; i < len; ++i) text += (bits >> i) & 1 ? 'b' : 'a';
         auto expected = naiveAllTrans(text, pair[0], pair[1], 5000);
         if (!expected) continue;
-        EXPECT_EQ(allTrans(text, pair[0], pair[1]), *expected) << text << " " << pair[0] << "->" << pair[1];
+        EXPECT_EQ(ALLTRANS(text, pair[0], pair[1]), *expected) << text << " " << pair[0] << "->" << pair[1];
       }
     }
   }
@@ -129,7 +129,7 @@ TEST(DivStr, Cases) {
       {"abc def ghi", 3, 0, {"abc", "def ghi"}},
       {"", 0, std::nullopt, {}},
   };
-  for (const DivCase& c : cases) EXPECT_EQ(divStr(c.text, c.len1, c.len2), c.expected) << c.text;
+  for (const DivCase& c : cases) EXPECT_EQ(DIVSTR(c.text, c.len1, c.len2), c.expected) << c.text;
 }
 
 TEST(DivStr2, Cases) {
@@ -157,22 +157,22 @@ TEST(DivStr2, Cases) {
       {{"abc def ghi", 4, 0, {"abc ", "def ghi"}}, 2},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(divStr2(c.div.text, c.div.len1, c.div.len2, c.numLines), c.div.expected)
+    EXPECT_EQ(DIVSTR2(c.div.text, c.div.len1, c.div.len2, c.numLines), c.div.expected)
         << c.div.text << " / " << c.numLines;
 }
 
 TEST(Center, RealResult) {
-  EXPECT_EQ(center(0, 79, "abc"), 39);
-  EXPECT_EQ(center(10, 70, "abcd"), 39);
-  EXPECT_EQ(center(0, 80, "abc"), 39.5);
-  EXPECT_EQ(center(0, 10, "a very long text"), -2);
+  EXPECT_EQ(CENTER(0, 79, "abc"), 39);
+  EXPECT_EQ(CENTER(10, 70, "abcd"), 39);
+  EXPECT_EQ(CENTER(0, 80, "abc"), 39.5);
+  EXPECT_EQ(CENTER(0, 10, "a very long text"), -2);
 }
 
 TEST(NumPos, FirstDigit) {
-  EXPECT_EQ(numPos("abc123"), 4);
-  EXPECT_EQ(numPos("9"), 1);
-  EXPECT_EQ(numPos("abc"), 0);
-  EXPECT_EQ(numPos(""), 0);
+  EXPECT_EQ(NUMPOS("abc123"), 4);
+  EXPECT_EQ(NUMPOS("9"), 1);
+  EXPECT_EQ(NUMPOS("abc"), 0);
+  EXPECT_EQ(NUMPOS(""), 0);
 }
 
 class PrepDate : public ::testing::Test {
@@ -191,7 +191,7 @@ class PrepDate : public ::testing::Test {
     settings().set(Setting::DateFormat, savedFormat_);
     memvars().clear();
   }
-  static std::string words(Date d) { return toUtf8(prepDate(d)); }
+  static std::string words(Date d) { return toUtf8(PREPDATE(d)); }
 
  private:
   Value savedFormat_;
@@ -203,7 +203,7 @@ TEST_F(PrepDate, MonthInTheGenitive) {
   EXPECT_EQ(words(makeDate(2000, 5, 21)), "21 мая  2000 г.");
   EXPECT_EQ(words(makeDate(2000, 1, 31)), "31 января  2000 г.");
   EXPECT_EQ(words(makeDate(2024, 12, 1)), " 1 декабря  2024 г.");
-  EXPECT_EQ(prepDate(Date{}), "");
+  EXPECT_EQ(PREPDATE(Date{}), "");
 }
 
 TEST_F(PrepDate, NamesAreTrimmedAndKeepTheirCase) {
@@ -214,7 +214,7 @@ TEST_F(PrepDate, NamesAreTrimmedAndKeepTheirCase) {
 
 TEST_F(PrepDate, BlankDateUnderEitherRunFormat) {
   settings().set(Setting::DateFormat, Value("dd.mm.yyyy"));
-  EXPECT_EQ(prepDate(Date{}), "");
+  EXPECT_EQ(PREPDATE(Date{}), "");
   EXPECT_EQ(words(makeDate(1999, 3, 5)), " 5 марта  1999 г.");
 }
 
@@ -222,17 +222,17 @@ TEST_F(PrepDate, WithoutUsableMonthNamesTheArgumentErrorIsRaised) {
   // The start format shows a blank date as "  /  /  ": not blank here, so the
   // month 0 is looked up.
   settings().set(Setting::DateFormat, Value("mm/dd/yy"));
-  EXPECT_THROW(prepDate(Date{}), ProgramExit);
+  EXPECT_THROW(PREPDATE(Date{}), ProgramExit);
   settings().set(Setting::DateFormat, Value("dd.mm.yy"));
 
   ValueList eleven(11, Value(cp("май")));
-  EXPECT_THROW(prepDate(makeDate(2000, 12, 1), Value::makeList(eleven)), ProgramExit);
-  EXPECT_THROW(prepDate(makeDate(2000, 5, 1), Value::makeList({Value(), Value(), Value(), Value(), Value()})),
+  EXPECT_THROW(PREPDATE(makeDate(2000, 12, 1), Value::makeList(eleven)), ProgramExit);
+  EXPECT_THROW(PREPDATE(makeDate(2000, 5, 1), Value::makeList({Value(), Value(), Value(), Value(), Value()})),
                ProgramExit);
-  EXPECT_THROW(prepDate(makeDate(2000, 5, 1), Value(cp("май"))), ProgramExit);
+  EXPECT_THROW(PREPDATE(makeDate(2000, 5, 1), Value(cp("май"))), ProgramExit);
   memvars().clear();
-  EXPECT_THROW(prepDate(makeDate(2000, 5, 1)), ProgramExit);
-  EXPECT_EQ(prepDate(Date{}), "");  // a blank date needs no names
+  EXPECT_THROW(PREPDATE(makeDate(2000, 5, 1)), ProgramExit);
+  EXPECT_EQ(PREPDATE(Date{}), "");  // a blank date needs no names
 }
 
 TEST(AddBackslash, Cases) {
@@ -241,7 +241,7 @@ TEST(AddBackslash, Cases) {
     const char* expected;
   } cases[] = {{"  C:\\DATA ", "C:\\DATA\\"}, {"C:\\DATA\\", "C:\\DATA\\"}, {"C:", "C:\\"},
                {"", ""},                     {" \t ", ""},                {"\\", "\\"}};
-  for (const Case& c : cases) EXPECT_EQ(addBackslash(c.path), c.expected) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(ADDBACKSLA(c.path), c.expected) << c.path;
 }
 
 // The rows whose two layouts differ, with the letters as they are written.
@@ -258,9 +258,9 @@ TEST(AltKey, RowsThatDifferBetweenLayouts) {
               {287, 's', "ы"},  {276, 't', "е"}, {278, 'u', "г"}, {303, 'v', "м"}, {273, 'w', "ц"},
               {301, 'x', "ч"},  {277, 'y', "н"}, {300, 'z', "я"}};
   for (const Row& r : rows) {
-    EXPECT_EQ(altKey(r.alt, true), static_cast<unsigned char>(r.lat)) << r.alt;
-    EXPECT_EQ(altKey(r.alt, false), static_cast<unsigned char>(cp(r.rus)[0])) << r.alt;
-    EXPECT_EQ(altKey(r.alt), altKey(r.alt, false)) << r.alt;
+    EXPECT_EQ(ALTKEY(r.alt, true), static_cast<unsigned char>(r.lat)) << r.alt;
+    EXPECT_EQ(ALTKEY(r.alt, false), static_cast<unsigned char>(cp(r.rus)[0])) << r.alt;
+    EXPECT_EQ(ALTKEY(r.alt), ALTKEY(r.alt, false)) << r.alt;
   }
 }
 
@@ -272,16 +272,16 @@ TEST(AltKey, SameInBothLayoutsAndUnknownCodes) {
               // Not in the table: unchanged.
               {65, 65},   {271, 271}, {388, 388}, {0, 0}};
   for (const Row& r : rows) {
-    EXPECT_EQ(altKey(r.alt, true), r.code) << r.alt;
-    EXPECT_EQ(altKey(r.alt, false), r.code) << r.alt;
+    EXPECT_EQ(ALTKEY(r.alt, true), r.code) << r.alt;
+    EXPECT_EQ(ALTKEY(r.alt, false), r.code) << r.alt;
   }
 }
 
 TEST(IsAltKey, FromAltQ) {
-  EXPECT_TRUE(isAltKey(272));
-  EXPECT_TRUE(isAltKey(387));
-  EXPECT_FALSE(isAltKey(271));
-  EXPECT_FALSE(isAltKey(65));
+  EXPECT_TRUE(ISALTKEY(272));
+  EXPECT_TRUE(ISALTKEY(387));
+  EXPECT_FALSE(ISALTKEY(271));
+  EXPECT_FALSE(ISALTKEY(65));
 }
 
 }  // namespace

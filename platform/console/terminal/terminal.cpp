@@ -8,6 +8,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,14 +28,43 @@
 namespace quern {
 namespace {
 
+// Counts the resizes not yet handled; more than one may have passed through a
+// size too small to be seen.
 volatile std::sig_atomic_t gResized = 0;
-void onWinch(int) { gResized = 1; }
+void onWinch(int) { gResized = gResized + 1; }
 
-// A signal that ends the program gives the terminal back first.
+// What a signal handler needs to give the terminal back. endwin() may not be
+// called there (it is not async-signal-safe), so the session prepares the
+// bytes that leave its screen mode and the terminal mode from before it, and
+// the handler only writes the one and sets the other.
+struct Rescue {
+  int fd = -1;
+  termios mode{};
+  char reset[256] = {};
+  size_t resetLength = 0;
+};
+Rescue gRescue;
+volatile std::sig_atomic_t gRescueArmed = 0;
+
+// Installed with SA_RESETHAND: the signal raised again takes its default
+// action (ending the program) once the handler returns.
 void onFatal(int sig) {
-  endwin();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
+  if (gRescueArmed) {
+    ssize_t written = ::write(gRescue.fd, gRescue.reset, gRescue.resetLength);
+    (void)written;  // nothing better can be done inside a signal handler
+    ::tcsetattr(gRescue.fd, TCSANOW, &gRescue.mode);
+  }
+  ::raise(sig);
+}
+
+// Appends a terminfo string capability to the rescue bytes.
+void addRescueBytes(const char* capability) {
+  const char* bytes = tigetstr(const_cast<char*>(capability));
+  if (!bytes || bytes == reinterpret_cast<const char*>(-1)) return;
+  size_t n = std::strlen(bytes);
+  if (gRescue.resetLength + n > sizeof gRescue.reset) return;
+  std::memcpy(gRescue.reset + gRescue.resetLength, bytes, n);
+  gRescue.resetLength += n;
 }
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -81,6 +111,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
   bool shownValid = false;
   int cursorShown = -1;
   const Console* lastConsole = nullptr;
+  const Console* shownConsole = nullptr;  // the console the session was installed for
 
   KeyDecoder decoder;
   std::deque<KeyPress> ready;
@@ -99,6 +130,9 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     out = std::fopen("/dev/tty", "we");
     if (!in || !out) return false;
     chooseUtf8Locale();
+
+    termios before{};
+    const bool haveMode = ::tcgetattr(fileno(out), &before) == 0;
 
     struct sigaction sa {};
     sa.sa_handler = onWinch;
@@ -126,9 +160,17 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
         assume_default_colors(COLOR_BLACK, COLOR_BLACK);  // pair 0 is black on black
       }
     }
+    gRescue = Rescue{};
+    gRescue.fd = fileno(out);
+    gRescue.mode = before;
+    addRescueBytes("sgr0");   // plain attributes
+    addRescueBytes("cnorm");  // the cursor shown
+    addRescueBytes("rmcup");  // back from the alternate screen
+    gRescueArmed = haveMode;
     for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
       struct sigaction fatal {};
       fatal.sa_handler = onFatal;
+      fatal.sa_flags = SA_RESETHAND;
       sigemptyset(&fatal.sa_mask);
       sigaction(kFatalSignals[i], &fatal, &oldFatal[i]);
     }
@@ -144,6 +186,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
       keyboard().setSource(oldSource);
       quern::speaker().setBackend(oldSpeaker);
       installed = false;
+      shownConsole = nullptr;
     }
     if (running) {
       endwin();
@@ -151,6 +194,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
       screen = nullptr;
       running = false;
       for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &oldFatal[i], nullptr);
+      gRescueArmed = 0;
       sigaction(SIGWINCH, &oldWinch, nullptr);
     }
     if (in) std::fclose(in);
@@ -203,15 +247,38 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     mvwadd_wch(stdscr, r, c, &cc);  // the bottom-right cell reports ERR but is drawn
   }
 
+  // The whole 80x25 screen can be seen.
+  static bool fits() { return LINES >= CellBuffer::kRows && COLS >= CellBuffer::kCols; }
+
   void handleResize() {
     if (!gResized || !running) return;
+    const bool passedSeveral = gResized > 1;
     gResized = 0;
+    const bool fitted = fits();
     struct winsize ws {};
     if (ioctl(fileno(out), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
+    // Keys typed while the screen could not be seen must not choose anything.
+    if (!fitted || !fits() || passedSeveral) discardInput();
     clearok(curscr, TRUE);
     erase();
     shownValid = false;
     if (lastConsole) present(*lastConsole);
+  }
+
+  // One centred line in place of the screen while the terminal is too small for it.
+  void presentTooSmall() {
+    erase();
+    std::string line = cp("Нужен экран 80x25, сейчас ") + std::to_string(COLS) + "x" + std::to_string(LINES);
+    if (static_cast<int>(line.size()) > COLS) line.resize(static_cast<size_t>(COLS));
+    const int col = (COLS - static_cast<int>(line.size())) / 2;
+    for (size_t i = 0; i < line.size(); ++i)
+      drawCell(LINES / 2, col + static_cast<int>(i), static_cast<uint8_t>(line[i]), 0x07);
+    if (cursorShown != 0) {
+      curs_set(0);
+      cursorShown = 0;
+    }
+    shownValid = false;  // the whole screen is drawn once it fits again
+    wrefresh(stdscr);
   }
 
   void present(const Console& con) override {
@@ -221,13 +288,15 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
       handleResize();
       return;
     }
+    if (!fits()) {
+      presentTooSmall();
+      return;
+    }
     const CellBuffer& cells = con.cells();
-    const int rows = std::min(LINES, CellBuffer::kRows);
-    const int cols = std::min(COLS, CellBuffer::kCols);
     const uint8_t* now = cells.memory();
     const uint8_t* was = shown.memory();
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < CellBuffer::kRows; ++r)
+      for (int c = 0; c < CellBuffer::kCols; ++c) {
         size_t at = static_cast<size_t>(r * CellBuffer::kRowBytes + c * 2);
         if (shownValid && now[at] == was[at] && now[at + 1] == was[at + 1]) continue;
         drawCell(r, c, now[at], now[at + 1]);
@@ -235,7 +304,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     shown = cells;
     shownValid = true;
     const int row = con.row(), col = std::min(con.col(), Console::kMaxCol);
-    const bool visible = con.cursorVisible() && row < LINES && col < COLS;
+    const bool visible = con.cursorVisible();
     if (visible) wmove(stdscr, row, col);
     if (static_cast<int>(visible) != cursorShown) {
       curs_set(visible ? 1 : 0);
@@ -244,25 +313,43 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     wrefresh(stdscr);
   }
 
+  // The person sees the screen before answering it or hearing a tone.
+  void showScreen() {
+    if (shownConsole) present(*shownConsole);
+  }
+
   // ---- keys
 
   // Reads what the terminal has, waiting up to timeoutMs (-1: no limit).
   void readInput(int timeoutMs) {
     if (!running) return;
+    handleResize();
     pollfd p{fileno(in), POLLIN, 0};
     int r = ::poll(&p, 1, timeoutMs);
+    handleResize();  // a resize that woke the poll drops what came with it
     if (r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
       char buf[256];
       ssize_t n = ::read(fileno(in), buf, sizeof buf);
       if (n > 0) {
-        decoder.feed(std::string_view(buf, static_cast<size_t>(n)), nowMs());
+        if (fits()) decoder.feed(std::string_view(buf, static_cast<size_t>(n)), nowMs());
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         // The terminal is gone: nobody can answer any more.
         stop();
         throw ProgramExit{1};
       }
     }
-    handleResize();
+  }
+
+  // Throws away whatever was typed and not yet taken.
+  void discardInput() {
+    for (int i = 0; i < 64; ++i) {
+      pollfd p{fileno(in), POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+      char buf[256];
+      if (::read(fileno(in), buf, sizeof buf) <= 0) break;
+    }
+    decoder.clear();
+    ready.clear();
   }
 
   void collect() {
@@ -270,6 +357,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
   }
 
   KeyPress wait() override {
+    showScreen();
     for (;;) {
       collect();
       if (!ready.empty()) {
@@ -285,6 +373,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
   }
 
   std::optional<KeyPress> look() override {
+    showScreen();
     readInput(0);
     collect();
     if (ready.empty()) return std::nullopt;
@@ -300,11 +389,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
   }
 
   void drop() override {
-    for (int i = 0; i < 64 && running; ++i) {
-      pollfd p{fileno(in), POLLIN, 0};
-      if (::poll(&p, 1, 0) <= 0) break;
-      readInput(0);
-    }
+    if (running) discardInput();
     decoder.clear();
     ready.clear();
   }
@@ -312,6 +397,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
   // ---- speaker
 
   void play(const Tone& t) override {
+    showScreen();
     // A tone starts at the next tick of the 18.2 Hz clock and lasts whole ticks.
     const double tickMs = 1000.0 / kTicksPerSecond;
     const int64_t now = nowMs();
@@ -344,7 +430,8 @@ void Terminal::install() {
   quern::speaker().setBackend(impl_.get());
   impl_->installed = true;
   impl_->shownValid = false;
-  console().refresh();
+  impl_->shownConsole = &console();
+  impl_->showScreen();
 }
 
 void Terminal::end() { impl_->stop(); }

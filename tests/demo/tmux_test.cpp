@@ -1,14 +1,18 @@
-// quern-demo in a real terminal: tmux runs it, send-keys types, capture-pane
-// reads the screen with its colours.
+// quern-demo and the terminal alert box in a real terminal: tmux runs them,
+// send-keys types, capture-pane reads the screen with its colours. Every step
+// waits for a change on the screen that only the step before can cause.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "run.h"
+#include "tests/common/temp_dir.h"
 
 namespace quern::test {
 namespace {
@@ -19,31 +23,75 @@ std::string tmuxPath() {
   return "";
 }
 
-// A tmux server of our own on its own socket, ended with the test.
-class Tmux {
- public:
-  Tmux() : tmux_(tmuxPath()), socket_("quern-demo-test-" + std::to_string(::getpid())) {}
-  ~Tmux() {
+// The row `r` of a captured screen, or "" past its end.
+std::string rowOf(const std::string& screen, int r) {
+  std::istringstream in(screen);
+  std::string line;
+  for (int i = 0; std::getline(in, line); ++i)
+    if (i == r) return line;
+  return "";
+}
+
+// The line of a captured screen that holds `part`, or "".
+std::string lineWith(const std::string& screen, const std::string& part) {
+  size_t at = screen.find(part);
+  if (at == std::string::npos) return "";
+  size_t start = screen.rfind('\n', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  return screen.substr(start, screen.find('\n', at) - start);
+}
+
+std::string trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// A tmux server of our own on its own socket with one 100x30 window, which runs
+// a shell script; the server ends with the test.
+class InTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
+    dir_.write("tmux.conf", "set -g status off\n");  // the whole window is the program's
+  }
+  void TearDown() override {
     if (started_) tmux({"kill-server"});
   }
-  bool available() const { return !tmux_.empty(); }
 
   Outcome tmux(std::vector<std::string> args) {
-    std::vector<std::string> argv{tmux_, "-u", "-f", "/dev/null", "-L", socket_};
+    std::vector<std::string> argv{tmux_, "-u", "-f", dir_.file("tmux.conf"), "-L", socket_};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv);
   }
-  bool start(const std::string& command) {
-    Outcome r = tmux({"new-session", "-d", "-s", "demo", "-x", "100", "-y", "30", command});
+  // Runs `program` (a shell command line) in the terminal, then prints its exit
+  // status as EXIT=n and keeps the window open.
+  void start(const std::string& program, const std::string& after = "") {
+    dir_.write("run.sh", "export TERM=tmux-256color LANG=C.UTF-8\n" + program + "\necho EXIT=$?\n" + after +
+                             "\nsleep 60\n");
+    Outcome r = tmux({"new-session", "-d", "-s", "t", "-x", "100", "-y", "30", "sh " + dir_.file("run.sh")});
     started_ = r.code == 0;
-    return started_;
+    ASSERT_TRUE(started_) << r.err;
   }
+  // The command line that runs quern-demo on `expr`, its process id written to a file.
+  std::string demo(const std::string& expr) {
+    return "sh -c 'echo $$ > " + dir_.file("pid") + "; exec \"$0\" \"$1\"' " + QUERN_DEMO + " '" + expr + "'";
+  }
+  pid_t programPid() { return static_cast<pid_t>(std::stol("0" + dir_.read("pid"))); }
+
   std::string screen(bool colours = false) {
-    std::vector<std::string> args{"capture-pane", "-p", "-t", "demo"};
+    std::vector<std::string> args{"capture-pane", "-p", "-t", "t"};
     if (colours) args.insert(args.begin() + 1, "-e");
     return tmux(args).out;
   }
-  void keys(const std::string& k) { tmux({"send-keys", "-t", "demo", k}); }
+  // A tmux format of the pane, such as #{alternate_on}.
+  std::string pane(const std::string& format) {
+    std::string out = tmux({"display-message", "-p", "-t", "t", format}).out;
+    return out.substr(0, out.find('\n'));
+  }
+  void keys(const std::string& k) { tmux({"send-keys", "-t", "t", k}); }
+  void resize(int cols, int rows) {
+    tmux({"resize-window", "-t", "t", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+  }
   // Waits until the screen satisfies `ok`, up to ten seconds.
   bool waitFor(const std::function<bool(const std::string&)>& ok) {
     for (int i = 0; i < 200; ++i) {
@@ -52,31 +100,23 @@ class Tmux {
     }
     return false;
   }
+  bool waitForText(const std::string& text) {
+    return waitFor([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  }
+
+  testing::TempDir dir_;
 
  private:
-  std::string tmux_;
-  std::string socket_;
+  std::string tmux_ = tmuxPath();
+  std::string socket_ = "quern-demo-test-" + std::to_string(::getpid());
   bool started_ = false;
 };
 
-std::string lineWith(const std::string& text, const std::string& part) {
-  size_t at = text.find(part);
-  if (at == std::string::npos) return "";
-  size_t start = text.rfind('\n', at);
-  start = start == std::string::npos ? 0 : start + 1;
-  return text.substr(start, text.find('\n', at) - start);
-}
+TEST_F(InTmux, AlertBoxAppearsFramedInColourAndAKeyEndsIt) {
+  start(std::string(QUERN_DEMO) + " 'SETCOLOR(\"GR+/B\"); SAYAT(2, 5, \"Привет, мир\"); 1 + \"a\"'");
+  ASSERT_TRUE(waitForText("Завершить")) << screen();
 
-TEST(InTmux, AlertBoxAppearsFramedInColourAndAKeyEndsIt) {
-  Tmux t;
-  if (!t.available()) GTEST_SKIP() << "tmux is not installed";
-  std::string command = std::string("env TERM=tmux-256color LANG=C.UTF-8 ") + QUERN_DEMO +
-                        " 'SETCOLOR(\"GR+/B\"); SAYAT(2, 5, \"Привет, мир\"); 1 + \"a\"'"
-                        "; echo EXIT=$?; sleep 60";
-  ASSERT_TRUE(t.start(command));
-  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("Завершить") != std::string::npos; })) << t.screen();
-
-  std::string s = t.screen();
+  std::string s = screen();
   EXPECT_NE(lineWith(s, "Привет, мир").find("     Привет, мир"), std::string::npos) << s;
   std::string message = lineWith(s, "Ошибка BASE/1001");
   EXPECT_NE(message.find("║  Ошибка BASE/1001  Ошибка аргумента: +  ║"), std::string::npos) << s;
@@ -85,70 +125,142 @@ TEST(InTmux, AlertBoxAppearsFramedInColourAndAKeyEndsIt) {
 
   // Colours as the terminal got them: red behind the box, blue behind the choice
   // and the text written in yellow on blue.
-  std::string coloured = t.screen(true);
-  std::string box = lineWith(coloured, "Ошибка BASE/1001");
-  EXPECT_NE(box.find("41m"), std::string::npos) << box;
-  std::string choice = lineWith(coloured, "Завершить");
-  EXPECT_NE(choice.find("44m"), std::string::npos) << choice;
+  std::string coloured = screen(true);
+  EXPECT_NE(lineWith(coloured, "Ошибка BASE/1001").find("41m"), std::string::npos) << coloured;
+  EXPECT_NE(lineWith(coloured, "Завершить").find("44m"), std::string::npos) << coloured;
   std::string greeting = lineWith(coloured, "Привет");
   EXPECT_NE(greeting.find("44m"), std::string::npos) << greeting;
   EXPECT_NE(greeting.find("93m"), std::string::npos) << greeting;
 
-  // Esc shows the box again; Enter ("Завершить") ends the program.
-  t.keys("Escape");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_NE(t.screen().find("Завершить"), std::string::npos);
-  t.keys("Enter");
-  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("EXIT=") != std::string::npos; })) << t.screen();
-  s = t.screen();
+  keys("Enter");  // "Завершить"
+  ASSERT_TRUE(waitForText("EXIT=")) << screen();
+  s = screen();
   EXPECT_NE(s.find("EXIT=1"), std::string::npos) << s;
   EXPECT_EQ(s.find("╔"), std::string::npos) << "the terminal is given back" << s;
   EXPECT_NE(s.find("Ошибка BASE/1001  Ошибка аргумента: +"), std::string::npos) << "the last words stay" << s;
 }
 
-TEST(InTmux, KeysOfTheTerminalReachTheProgram) {
-  Tmux t;
-  if (!t.available()) GTEST_SKIP() << "tmux is not installed";
-  std::string command = std::string("env TERM=tmux-256color LANG=C.UTF-8 ") + QUERN_DEMO +
-                        " 'SAYAT(0, 0, \"Жду\"); {INKEY(0), INKEY(0), INKEY(0), INKEY(0), INKEY(0)}'"
-                        "; echo EXIT=$?; sleep 60";
-  ASSERT_TRUE(t.start(command));
-  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("Жду") != std::string::npos; })) << t.screen();
-  // A terminal smaller than 80x25 shows what fits, and a resize redraws.
-  t.tmux({"resize-window", "-t", "demo", "-x", "30", "-y", "8"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  t.tmux({"resize-window", "-t", "demo", "-x", "100", "-y", "30"});
-  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("Жду") != std::string::npos; })) << t.screen();
-  for (const char* k : {"Up", "M-a", "F10", "C-PPage", "Escape"}) {
-    t.keys(k);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a lone Esc is told by its pause
+// Each key is shown by the program before it waits for the next, so every key
+// is typed only once the one before has arrived.
+TEST_F(InTmux, KeysOfTheTerminalReachTheProgram) {
+  start(std::string(QUERN_DEMO) +
+        " 'SAYAT(0, 0, \"Жду\"); A := INKEY(0); SAYAT(1, 0, A); B := INKEY(0); SAYAT(2, 0, B); C := INKEY(0);"
+        " SAYAT(3, 0, C); D := INKEY(0); SAYAT(4, 0, D); E := INKEY(0); {A, B, C, D, E}'");
+  ASSERT_TRUE(waitForText("Жду")) << screen();
+  const struct {
+    const char* key;
+    const char* code;
+  } typed[] = {{"Up", "5"}, {"M-a", "286"}, {"F10", "-9"}, {"C-PPage", "31"}};
+  for (int i = 0; i < 4; ++i) {
+    keys(typed[i].key);
+    ASSERT_TRUE(waitFor([&](const std::string& s) { return trimmed(rowOf(s, i + 1)) == typed[i].code; }))
+        << typed[i].key << "\n" << screen();
   }
-  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("EXIT=") != std::string::npos; })) << t.screen();
-  std::string s = t.screen();
+  keys("Escape");  // a lone Esc, told from a sequence by its pause
+  ASSERT_TRUE(waitForText("EXIT=")) << screen();
+  std::string s = screen();
   EXPECT_NE(s.find("{5, 286, -9, 31, 27}"), std::string::npos) << s;
   EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
 }
 
-TEST(InTmux, BatchReportStaysOnTheTerminalAroundTheAlertBox) {
-  Tmux t;
-  if (!t.available()) GTEST_SKIP() << "tmux is not installed";
-  std::string command = std::string("env TERM=tmux-256color LANG=C.UTF-8 ") + QUERN_ALERT_PROBE + "; echo EXIT=$?; sleep 60";
-  ASSERT_TRUE(t.start(command));
+// Too small a terminal shows what size is needed; a key typed meanwhile chooses
+// nothing, and the screen comes back whole once it fits.
+TEST_F(InTmux, TooSmallATerminalAsksForRoomAndDropsKeys) {
+  start(std::string(QUERN_DEMO) + " 'SAYAT(0, 0, \"Жду\"); SAYAT(24, 70, \"низ\"); INKEY(0)'");
+  ASSERT_TRUE(waitForText("низ")) << screen();
+
+  resize(40, 9);
+  ASSERT_TRUE(waitForText("Нужен экран 80x25, сейчас 40x9")) << screen();
+  std::string s = screen();
+  EXPECT_EQ(rowOf(s, 4), "     Нужен экран 80x25, сейчас 40x9") << "one centred line" << s;
+  EXPECT_EQ(s.find("Жду"), std::string::npos) << s;
+  keys("x");  // typed while nothing can be seen
+
+  resize(80, 24);  // one row short is still too small
+  ASSERT_TRUE(waitForText("сейчас 80x24")) << screen();
+  keys("y");
+
+  resize(100, 30);
+  ASSERT_TRUE(waitFor([](const std::string& screen) {
+    return screen.find("Жду") != std::string::npos && screen.find("низ") != std::string::npos;
+  })) << screen();
+  EXPECT_EQ(screen().find("Нужен экран"), std::string::npos) << screen();
+  keys("z");
+  ASSERT_TRUE(waitForText("EXIT=")) << screen();
+  s = screen();
+  EXPECT_NE(("\n" + s).find("\n122\n"), std::string::npos) << "z, typed once the screen was seen, is the key" << s;
+  EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+}
+
+// A signal that ends the program in the middle of the alert box leaves the
+// terminal as it was: main screen, cursor shown, line mode with echo.
+TEST_F(InTmux, SignalsDuringTheAlertBoxGiveTheTerminalBack) {
+  const struct {
+    const char* name;
+    int signal;
+  } signals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+  for (const auto& sig : signals) {
+    SCOPED_TRACE(sig.name);
+    if (HasFatalFailure()) return;
+    std::remove(dir_.file("pid").c_str());
+    TearDown();
+    start(demo("SAYAT(1, 1, \"Перед ошибкой\"); 1 + \"a\""),
+          "echo MODE=$(stty -a | tr ' ;' '\\n\\n' | grep -x -E -e '-?icanon' -e '-?echo' | tr '\\n' ' ')\n"
+          "read LINE; echo GOT=$LINE");
+    ASSERT_TRUE(waitForText("Завершить")) << screen();
+    ASSERT_EQ(pane("#{alternate_on}"), "1");
+    ASSERT_GT(programPid(), 0);
+    ASSERT_EQ(::kill(programPid(), sig.signal), 0);
+    ASSERT_TRUE(waitForText("MODE=")) << screen();
+    std::string s = screen();
+    EXPECT_NE(s.find("EXIT=" + std::to_string(128 + sig.signal)), std::string::npos) << s;
+    EXPECT_NE(s.find("MODE=icanon echo"), std::string::npos) << s;
+    EXPECT_EQ(s.find("Завершить"), std::string::npos) << "back on the main screen" << s;
+    EXPECT_EQ(pane("#{alternate_on}"), "0");
+    EXPECT_EQ(pane("#{cursor_flag}"), "1");
+    keys("hello");
+    keys("Enter");
+    ASSERT_TRUE(waitForText("GOT=hello")) << screen();
+    EXPECT_NE(screen().find("\nhello\n"), std::string::npos) << "typed text is echoed" << screen();
+  }
+}
+
+TEST_F(InTmux, BatchReportStaysOnTheTerminalAroundTheAlertBox) {
+  start(QUERN_ALERT_PROBE);
   auto boxShown = [](const std::string& s) { return s.find("Повторить") != std::string::npos; };
-  ASSERT_TRUE(t.waitFor(boxShown)) << t.screen();
-  std::string s = t.screen();
+  ASSERT_TRUE(waitFor(boxShown)) << screen();
+  std::string s = screen();
   EXPECT_NE(s.find("Ошибка DBFQRN/1001  Ошибка открытия: AREAS.DBF"), std::string::npos) << s;
   EXPECT_NE(s.find("(Код DOS-ошибки: 5)"), std::string::npos) << s;
   EXPECT_NE(s.find(" Завершить    Повторить "), std::string::npos) << s;
   EXPECT_EQ(s.find("Пропустить"), std::string::npos) << "no default is allowed" << s;
 
-  t.keys("Right");
-  t.keys("Enter");  // "Повторить"
-  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("retried") != std::string::npos; })) << t.screen();
-  ASSERT_TRUE(t.waitFor(boxShown)) << t.screen();
-  t.keys("Enter");  // "Завершить"
-  ASSERT_TRUE(t.waitFor([](const std::string& screen) { return screen.find("EXIT=") != std::string::npos; })) << t.screen();
-  s = t.screen();
+  // Right moves the bar to "Повторить"; Esc brings the box back as it first
+  // appeared, the bar on "Завершить" again.
+  auto barOn = [](const std::string& word) {
+    return [word](const std::string& coloured) { return lineWith(coloured, "Повторить").find("44m " + word) != std::string::npos; };
+  };
+  auto waitForColoured = [&](const std::function<bool(const std::string&)>& ok) {
+    for (int i = 0; i < 200; ++i) {
+      if (ok(screen(true))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitForColoured(barOn("Завершить"))) << screen(true);
+  keys("Right");
+  ASSERT_TRUE(waitForColoured(barOn("Повторить"))) << screen(true);
+  keys("Escape");
+  ASSERT_TRUE(waitForColoured(barOn("Завершить"))) << screen(true);
+
+  keys("Right");
+  ASSERT_TRUE(waitForColoured(barOn("Повторить"))) << screen(true);
+  keys("Enter");  // "Повторить"
+  ASSERT_TRUE(waitForText("retried")) << screen();
+  ASSERT_TRUE(waitFor(boxShown)) << screen();
+  keys("Enter");  // "Завершить"
+  ASSERT_TRUE(waitForText("EXIT=")) << screen();
+  s = screen();
   EXPECT_EQ(s.find("╔"), std::string::npos) << s;
   size_t one = s.find("report line one"), two = s.find("report line two"), retried = s.find("retried");
   ASSERT_NE(one, std::string::npos) << s;

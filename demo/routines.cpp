@@ -5,6 +5,7 @@
 #include "platform/console/console_routines.h"
 #include "platform/core/cp866.h"
 #include "platform/script/memvars.h"
+#include "screen/windows/windows.h"
 #include "strings/strings.h"
 
 namespace quern::demo {
@@ -13,6 +14,7 @@ void registerAllRoutines(RoutineTable& table) {
   registerConsoleRoutines(table);
   registerFileioRoutines(table);
   registerStringRoutines(table);
+  registerWindowRoutines(table);
   registerPackerRoutines(table);
 
   table.beginModule("APPLICATION");

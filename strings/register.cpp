@@ -103,6 +103,13 @@ void registerStringRoutines(RoutineTable& table) {
     const ValueList& b = listArg(args, 1, "LEN");
     return Value(AEQUAL(a, b));
   });
+
+  table.add("COLORNUM", "colour", "the attribute number of a colour pair such as \"W+/B\"", [](std::vector<Value>& args) {
+    return Value::num(COLORNUM(textArg(args, 0, "UPPER")));
+  });
+  table.add("DECRYPT", "text", "unscrambles (and scrambles) a stored text", [](std::vector<Value>& args) {
+    return Value(DECRYPT(textArg(args, 0, "LEN")));
+  });
 }
 
 }  // namespace quern

@@ -67,6 +67,21 @@ size_t APOS(const Value& v, const ValueList& list);
 // AEQUAL: same length and exactly equal elements, nested lists compared alike.
 bool AEQUAL(const ValueList& a, const ValueList& b);
 
+// COLORNUM: the attribute of one colour pair "FG/BG" (names N B G BG R RB GR W,
+// "+" bright, letter case ignored): background index * 16 + foreground index.
+// A name outside the list counts as W for the foreground and N for the
+// background, and a text without "/" is the foreground on N, so the result is
+// always an attribute from 0 to 255.
+inline constexpr int kUnknownForeground = 7;
+inline constexpr int kUnknownBackground = 0;
+int COLORNUM(std::string_view color);
+
+// DECRYPT: each character c becomes (kDecryptKey - c) modulo 256; applied twice
+// it gives the text back, so the same routine scrambles what is stored.
+inline constexpr unsigned char kDecryptKey = 211;
+std::string DECRYPT(std::string_view text);
+
+
 // Registers RUB, TENGE, NEXTWORD, ALLTRANS, DIVSTR, DIVSTR2, CENTER, NUMPOS,
 // PREPDATE, ADDBACKSLA, ALTKEY, ISALTKEY, APOS and AEQUAL. NEXTWORD assigns the
 // rest of the text to its first argument, for callers that pass it by reference.

@@ -1,0 +1,61 @@
+// Framed windows with their shadows, and recolouring of screen rectangles:
+// WINDOW, SHADOW and PAINT of module SCREEN, and CFILL, the attribute store
+// under them. The screen is the program's console; every cell that a window,
+// shadow or fill would put past an edge of the 80x25 screen is left out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/script/routines.h"
+
+namespace quern {
+
+// The standard window's frame: single lines top and left, double right and bottom.
+inline constexpr std::string_view kStandardFrame = "\xDA\xC4\xB7\xBA\xBC\xCD\xD4\xB3";
+// The alternative window's frame bytes, its blank fill, and its corner mark.
+inline constexpr std::string_view kAlternativeFrame = "\xD0\xD2\xCA\xCB\xD7\xDD\xDE\x01 ";
+inline constexpr std::string_view kAlternativeMark = "\xCE\x02";
+inline constexpr uint8_t kShadowAttr = 0x07;
+
+// A window whose frame edges stand on rows `top` and `bottom` and on columns
+// `left` - 1 and `right` + 1; text goes on rows top + 1 to bottom - 1, columns
+// left to right. The area and frame take the current standard colour; `color`
+// (default: the current setting) gives the title its enhanced pair. `winType`
+// "ME" (any letter case; the default) is the standard window, anything else
+// the alternative one. The colour setting is left as it was; the cursor ends
+// behind the title.
+void WINDOW(int top, int left, int bottom, int right, std::optional<std::string> title = std::nullopt,
+            std::optional<std::string> winType = std::nullopt, std::optional<std::string> color = std::nullopt);
+
+// The shadow of a box with this outer rectangle: attribute 07h one row down
+// and two columns right of it, characters unchanged.
+void SHADOW(int top, int left, int bottom, int right);
+
+// Recolours the rectangle (inclusive) with the attribute of one colour pair.
+// A reversed rectangle recolours nothing.
+void PAINT(int top, int left, int bottom, int right, std::string_view color);
+
+// The attribute store: five bytes, top row + 1, left column + 1, height, width,
+// attribute. Only attribute bytes change. A zero height or width, or a string
+// shorter than five bytes, stores nothing.
+void CFILL(std::string_view rect);
+
+// The five-byte record of CFILL for a rectangle on the screen.
+std::string cfillRecord(int top, int left, int height, int width, uint8_t attr);
+
+// Stores `attr` into the cells of a rectangle given by its corner and size,
+// leaving out every cell off the screen.
+void storeAttr(int top, int left, int height, int width, uint8_t attr);
+
+// A screen position or size argument as a whole number kept within +-100000,
+// so that sums of positions cannot overflow.
+int screenArg(const std::vector<Value>& args, size_t i, std::string_view operation);
+
+// WINDOW, SHADOW and PAINT (module SCREEN) and CFILL for callers by name.
+void registerWindowRoutines(RoutineTable& table);
+
+}  // namespace quern

@@ -1,6 +1,7 @@
 #include "demo/routines.h"
 
 #include "fileio/fileio.h"
+#include "menus/menus.h"
 #include "packer/packer.h"
 #include "platform/console/console_routines.h"
 #include "platform/core/cp866.h"
@@ -16,6 +17,7 @@ void registerAllRoutines(RoutineTable& table) {
   registerStringRoutines(table);
   registerWindowRoutines(table);
   registerPackerRoutines(table);
+  registerMenuRoutines(table);
 
   table.beginModule("APPLICATION");
   // The memo viewer's key routine: 0 leaves every key to the viewer.

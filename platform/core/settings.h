@@ -19,6 +19,7 @@ enum class Setting : int {
   Exit = 30,    // Up on the first field and Down on the last end an entry
   Intensity = 31,
   Scoreboard = 32,
+  Wrap = 35,  // the light-bar prompt menu wraps at its ends
 };
 
 class Settings {

@@ -1,0 +1,40 @@
+// The menu routines as quern-demo calls them: a fresh program each time, so the
+// module's key-bar layout starts from its initial values.
+#include <gtest/gtest.h>
+
+#include "tests/demo/run.h"
+
+namespace quern::test {
+namespace {
+
+std::string screenRow(const std::string& out, int r) {
+  size_t at = out.find("--- screen\n");
+  if (at == std::string::npos) return "";
+  at += 11;
+  for (int i = 0; i < r; ++i) at = out.find('\n', at) + 1;
+  return out.substr(at, out.find('\n', at) - at);
+}
+
+const char* kLabels = "{{\"F1\"}, {\"F2\"}, {\"F3\"}, {\"F4\"}, {\"F5\"}, {\"F6\"}, {\"F7\"}, {\"F8\"}, {\"F9\"}, {\"F0\"}}";
+
+TEST(MenusInTheDemo, HighlightBeforeAnyKeyBarUsesTheInitialCells) {
+  Outcome r = demo({"--headless", "--screen", std::string("HIGHLIGHT(") + kLabels + ", 3)"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(screenRow(r.out, 23), std::string(16, ' ') + "F3" + std::string(62, ' '));
+  r = demo({"--headless", "--screen", std::string("HIGHLIGHT(") + kLabels + ", 10)"});
+  EXPECT_EQ(screenRow(r.out, 23), std::string(72, ' ') + "F0" + std::string(6, ' '));
+}
+
+TEST(MenusInTheDemo, PromptsTakeTheirListsAndAnswer) {
+  Outcome r = demo({"--headless", "--keys", "Down,Enter", "PROMPTMENU({{\"Yes\", 1, 1}, {\"No\", 1, 6}}, 1)"});
+  EXPECT_EQ(r.out, "2\n");
+  r = demo({"--headless", "--keys", "Left,Enter", "ANSWERYES(2, 0, \"Sure?\")"});
+  EXPECT_EQ(r.out, ".T.\n");
+  r = demo({"--headless", "--keys", "Esc", "HORMENU(0, 0, {\"a\", \"b\"})"});
+  EXPECT_EQ(r.out, "0\n");
+  r = demo({"--headless", "PROMPTMENU({{\"Yes\", 1}})"});
+  EXPECT_EQ(r.code, 1) << "a prompt without its column meets the array-access error";
+}
+
+}  // namespace
+}  // namespace quern::test

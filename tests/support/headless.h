@@ -1,0 +1,47 @@
+// A headless screen for widget and menu tests: the program's console reset to
+// a blank 80x25 screen, scripted keys, and the speaker's tones recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/speaker.h"
+#include "platform/core/cp866.h"
+
+namespace quern::test {
+
+class Headless : public testing::Test {
+ protected:
+  Headless() {
+    console().reset();
+    keyboard().clear();
+    keyboard().setSource(&keys_);
+    speaker().setBackend(&tones_);
+  }
+  ~Headless() override {
+    keyboard().setSource(nullptr);
+    speaker().setBackend(&defaultRecorder());
+  }
+  // Keys typed one at a time when the program waits or looks for one; Esc after the last.
+  void type(const std::vector<int>& codes) {
+    for (int c : codes) keys_.add(keyPressOf(c));
+  }
+  size_t keysLeft() const { return keys_.left(); }
+  std::string row(int r) const { return console().cells().rowUtf8(r); }
+  // Columns [from, from + n) of a row, as UTF-8.
+  std::string cells(int r, int from, int n) const {
+    return screenToUtf8(console().cells().rowText(r).substr(static_cast<size_t>(from), static_cast<size_t>(n)));
+  }
+  uint8_t attr(int r, int c) const { return console().cells().attr(r, c); }
+  const std::vector<Tone>& tones() const { return tones_.tones(); }
+
+ private:
+  ScriptedKeys keys_;
+  RecordingSpeaker tones_;
+};
+
+}  // namespace quern::test

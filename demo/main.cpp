@@ -2,6 +2,7 @@
 // prints its value, then the screen, attributes, tones and cursor on request.
 //
 //   quern-demo [--headless] [--keys LIST] [--screen] [--attrs] [--tones] [--svg FILE] EXPR
+//   quern-demo --list | --help | --version
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -28,13 +29,17 @@ using namespace quern;
 
 constexpr const char* kUsage =
     "usage: quern-demo [--headless] [--keys LIST] [--screen] [--attrs] [--tones] [--svg FILE] EXPR\n"
+    "       quern-demo --list | --help | --version\n"
     "  EXPR      expressions separated by ';', e.g. 'CENTER(0, 80, \"abc\")'\n"
     "  --headless  no terminal: a blank 80x25 screen in memory\n"
     "  --keys LIST keys typed one at a time when the program waits or looks for one:\n"
     "              Enter,Esc,Up,Down,F1..F10,Alt-A,Ctrl-PgUp,a,\"text\",...\n"
     "  --screen  print the 25 screen rows     --attrs  print their attributes in hex\n"
     "  --tones   print the tones sounded\n"
-    "  --svg FILE  write the final screen to FILE as an SVG picture\n";
+    "  --svg FILE  write the final screen to FILE as an SVG picture\n"
+    "  --list    print every routine with its arguments, by module\n"
+    "Exit codes: 0 evaluated, 1 ended by the error handling, 2 bad usage, syntax\n"
+    "error or unknown routine, 3 the key list ran out. See quern-demo(1).\n";
 
 struct Options {
   bool headless = false;
@@ -43,6 +48,7 @@ struct Options {
   bool tones = false;
   std::optional<std::vector<KeyPress>> keys;
   std::optional<std::string> svg;
+  bool list = false;
   std::string expr;
 };
 
@@ -90,12 +96,22 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (a == "--version") {
+      std::printf("quern-demo %s\n", QUERN_VERSION);
+      return 0;
+    } else if (a == "--list") {
+      o->list = true;
     } else {
       // An expression that starts with "--" goes after a "--" argument.
       std::fprintf(stderr, "quern-demo: unknown option %.40s (an EXPR starting with \"--\" goes after \"--\")\n%s",
                    a.c_str(), kUsage);
       return 2;
     }
+  }
+  if (o->list) {
+    if (rest.empty()) return std::nullopt;
+    std::fputs(kUsage, stderr);
+    return 2;
   }
   if (rest.size() != 1) {
     std::fputs(kUsage, stderr);
@@ -141,6 +157,22 @@ class RecordingTee : public SpeakerBackend {
   RecordingSpeaker& record_;
 };
 
+// Every routine the evaluator knows, by module: its name with the arguments a
+// caller writes, and a few words of what it does.
+void printRoutines(const RoutineTable& table) {
+  std::string module;
+  bool first = true;
+  for (const RoutineTable::Entry& e : table.entries()) {
+    if (first || e.doc.module != module) {
+      module = e.doc.module;
+      std::printf("%s%s\n", first ? "" : "\n", module.c_str());
+      first = false;
+    }
+    std::string call = e.name + "(" + e.doc.arguments + ")";
+    std::printf("  %-44s %s\n", call.c_str(), e.doc.summary.c_str());
+  }
+}
+
 void printSections(const Options& o, const RecordingSpeaker& tones) {
   const Console& con = console();
   if (o.screen) {
@@ -165,6 +197,10 @@ int main(int argc, char** argv) {
   if (auto code = parseOptions(argc, argv, &o)) return *code;
 
   demo::registerAllRoutines(routineTable());
+  if (o.list) {
+    printRoutines(routineTable());
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
   demo::defineApplicationPublics();
 
   std::optional<Expression> program;

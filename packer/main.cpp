@@ -1,5 +1,6 @@
 // quern-pack: started without arguments in the folder that holds ATRIUM.INI.
 #include <cstdio>
+#include <cstring>
 
 #include "packer/packer.h"
 #include "packer/progress.h"
@@ -9,10 +10,30 @@
 #include "platform/table/tables.h"
 #include "platform/console/terminal/terminal.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quern-pack [--help | --version]\n"
+    "Run in the folder that holds ATRIUM.INI: deletes the *.cdx indexes of the\n"
+    "database folder named by its BASEDIR line, packs QUERN.DBF and every table it\n"
+    "lists, compacts their memo files and prints the size report.\n"
+    "Exit codes: 0 complete run, 1 ended by the error handling, 2 bad usage.\n"
+    "See quern-pack(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc > 1) {
-    // The program takes no options; refusing them keeps a mistyped command from packing a database.
-    std::fprintf(stderr, "usage: %s (no arguments; run it in the folder that holds ATRIUM.INI)\n", argv[0]);
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::printf("quern-pack %s\n", QUERN_VERSION);
+      return 0;
+    }
+    // Anything else is refused before any work, so a mistyped command packs nothing.
+    std::fputs(kUsage, stderr);
     return 2;
   }
   quern::StreamBackend out(stdout, stderr);

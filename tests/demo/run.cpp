@@ -10,11 +10,12 @@
 
 namespace quern::test {
 
-Outcome run(const std::vector<std::string>& argv) {
+Outcome run(const std::vector<std::string>& argv, const std::string& folder) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
     dup2(out[1], 1);

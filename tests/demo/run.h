@@ -12,8 +12,9 @@ struct Outcome {
   std::string err;
 };
 
-// Runs `argv` (argv[0] is the path) with standard input from /dev/null.
-Outcome run(const std::vector<std::string>& argv);
+// Runs `argv` (argv[0] is the path) with standard input from /dev/null, in
+// `folder` when one is given.
+Outcome run(const std::vector<std::string>& argv, const std::string& folder = "");
 // quern-demo with the given arguments.
 Outcome demo(const std::vector<std::string>& args);
 

@@ -1,0 +1,85 @@
+// The command lines of both programs: help and version to standard output,
+// anything else refused with the usage on the error output before any work.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "run.h"
+#include "tests/common/temp_dir.h"
+
+namespace quern::test {
+namespace {
+
+struct OptionCase {
+  const char* name;
+  std::string program;
+  std::vector<std::string> args;
+  int code;
+  const char* out;  // what standard output starts with ("" for nothing)
+  const char* err;  // what the error output starts with ("" for nothing)
+};
+
+class Options : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, AnswerAndExitCode) {
+  const OptionCase& c = GetParam();
+  std::vector<std::string> argv{c.program};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  Outcome r = run(argv);
+  EXPECT_EQ(r.code, c.code) << r.err;
+  EXPECT_TRUE(r.out.starts_with(c.out)) << r.out;
+  EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+  if (!*c.out) EXPECT_EQ(r.out, "");
+  if (!*c.err) EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPrograms, Options,
+    ::testing::Values(
+        OptionCase{"PackHelp", QUERN_PACK, {"--help"}, 0, "usage: quern-pack", ""},
+        OptionCase{"PackVersion", QUERN_PACK, {"--version"}, 0, "quern-pack " QUERN_VERSION "\n", ""},
+        OptionCase{"PackUnknownOption", QUERN_PACK, {"--pack-it"}, 2, "", "usage: quern-pack"},
+        OptionCase{"PackHelpWithMore", QUERN_PACK, {"--help", "x"}, 2, "", "usage: quern-pack"},
+        OptionCase{"PackWord", QUERN_PACK, {"now"}, 2, "", "usage: quern-pack"},
+        OptionCase{"DemoHelp", QUERN_DEMO, {"--help"}, 0, "usage: quern-demo", ""},
+        OptionCase{"DemoVersion", QUERN_DEMO, {"--version"}, 0, "quern-demo " QUERN_VERSION "\n", ""},
+        OptionCase{"DemoUnknownOption", QUERN_DEMO, {"--screens", "1"}, 2, "", "quern-demo: unknown option --screens"},
+        OptionCase{"DemoNoExpression", QUERN_DEMO, {"--headless"}, 2, "", "usage: quern-demo"},
+        OptionCase{"DemoListWithExpression", QUERN_DEMO, {"--list", "1"}, 2, "", "usage: quern-demo"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A refused command line touches nothing: the indexes a run would delete stay.
+TEST(PackOptions, ARefusedCommandLinePacksNothing) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.file("BASE"));
+  dir.write("ATRIUM.INI", "BASEDIR = " + dir.file("BASE") + "\r\n");
+  dir.write("BASE/A.CDX", "index");
+  Outcome r = run({QUERN_PACK, "--dryrun"}, dir.path());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.read("BASE/A.CDX"), "index");
+}
+
+// --list is the registration the evaluator uses: every routine it prints can be
+// called, and a routine's line carries its module, arguments and summary.
+TEST(DemoList, EveryListedRoutineIsKnownToTheEvaluator) {
+  Outcome r = run({QUERN_DEMO, "--list"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\nSTRING\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  DIVSTR(text, width[, lastWidth])"), std::string::npos) << r.out;
+  // A code block is parsed, and its calls resolved, but not run.
+  std::string block = "{||";
+  size_t routines = 0;
+  for (size_t at = 0; (at = r.out.find("\n  ", at)) != std::string::npos; ++at) {
+    block += (routines++ ? ", " : " ") + r.out.substr(at + 3, r.out.find('(', at) - at - 3) + "()";
+  }
+  block += "}";
+  Outcome known = run({QUERN_DEMO, "--headless", block});
+  EXPECT_EQ(known.code, 0) << block << "\n" << known.err;
+  Outcome unknown = run({QUERN_DEMO, "--headless", "{|| NOSUCHONE()}"});
+  EXPECT_EQ(unknown.code, 2) << unknown.err;
+  EXPECT_GT(routines, 30u) << r.out;
+}
+
+}  // namespace
+}  // namespace quern::test

@@ -8,6 +8,7 @@
 #include "platform/script/memvars.h"
 #include "screen/windows/windows.h"
 #include "strings/strings.h"
+#include "viewer/viewer.h"
 
 namespace quern::demo {
 
@@ -18,6 +19,7 @@ void registerAllRoutines(RoutineTable& table) {
   registerWindowRoutines(table);
   registerPackerRoutines(table);
   registerMenuRoutines(table);
+  registerViewerRoutines(table);
 
   table.beginModule("APPLICATION");
   // The memo viewer's key routine: 0 leaves every key to the viewer.

@@ -1,0 +1,16 @@
+// The fast viewer over hostile files and key scripts: no read outside its
+// window (the sanitizers), nothing drawn outside its rectangle, no byte shown
+// that was not read, the cursor put back.
+#include <cstdio>
+
+#include "fuzz/viewer_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    quern::fuzz::exerciseViewer(data, size);
+  } catch (const quern::fuzz::ViewerFault& f) {
+    std::fprintf(stderr, "viewer promise broken: %s\n", f.what.c_str());
+    __builtin_trap();
+  }
+  return 0;
+}

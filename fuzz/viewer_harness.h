@@ -1,0 +1,221 @@
+// The fast viewer over one file in memory that can shrink, grow or fail to
+// read while it is shown, driven by a key script. Shared by the fuzz target and
+// the test that replays its inputs.
+//
+// Input: four bytes of rectangle (top, left, height, width), a repeat count for
+// the file's bytes, the script's length, the script, then the file's bytes.
+// A script byte's low nibble picks an action: 0..12 the viewer's keys, 13 a
+// character key, 14 a change of the file (high nibble: shrink, grow, fail the
+// next reads, read again), 15 an extended key the viewer does not know.
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/host/env.h"
+#include "platform/host/files.h"
+#include "viewer/viewer.h"
+
+namespace quern::fuzz {
+
+// A byte no file of the harness holds: a read that fails or comes up short
+// writes it where bytes were not read, so a viewer that shows them is caught.
+inline constexpr uint8_t kUnread = 0xFE;
+
+// One file, /VIEW.TXT, whose reads can be made to fail.
+class OneFileEnv final : public Env {
+ public:
+  static constexpr const char* kName = "/VIEW.TXT";
+  std::string data;
+  int failingReads = 0;  // the next reads that fail (after a partial read)
+  long reads = 0;
+  size_t largestRead = 0;
+
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
+    if (path != kName || mode.write) return Status::notFound(path, ENOENT);
+    *file = std::make_unique<OneFile>(*this);
+    return Status::ok();
+  }
+  Status remove(const std::string& path) override { return Status::notFound(path, ENOENT); }
+  Status rename(const std::string& from, const std::string&) override { return Status::notFound(from, ENOENT); }
+  Status syncDir(const std::string&) override { return Status::ok(); }
+  Status list(const std::string& dir, std::vector<DirEntry>* entries) override {
+    entries->clear();
+    if (dir != "/") return Status::notFound(dir, ENOENT);
+    entries->push_back({"VIEW.TXT", data.size(), true, {}});
+    return Status::ok();
+  }
+  Status stat(const std::string& path, DirEntry* entry) override {
+    if (path == "/") {
+      *entry = {"/", 0, false, {}};
+      return Status::ok();
+    }
+    if (path != kName) return Status::notFound(path, ENOENT);
+    *entry = {"VIEW.TXT", data.size(), true, {}};
+    return Status::ok();
+  }
+  std::string currentDir() override { return "/"; }
+
+ private:
+  class OneFile final : public File {
+   public:
+    explicit OneFile(OneFileEnv& env) : env_(env) {}
+    Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+      ++env_.reads;
+      env_.largestRead = std::max(env_.largestRead, n);
+      const std::string& d = env_.data;
+      *got = offset >= d.size() ? 0 : std::min<uint64_t>(n, d.size() - offset);
+      if (env_.failingReads > 0) {
+        --env_.failingReads;
+        *got /= 2;
+      }
+      if (*got) std::memcpy(buffer, d.data() + offset, *got);
+      std::memset(static_cast<char*>(buffer) + *got, kUnread, n - *got);
+      return *got < n && offset + n <= d.size() ? Status::ioError(path_, EIO, "read") : Status::ok();
+    }
+    Status write(uint64_t, const void*, size_t) override { return Status::ioError(path_, EBADF, "write"); }
+    Status size(uint64_t* bytes) override {
+      *bytes = env_.data.size();
+      return Status::ok();
+    }
+    Status truncate(uint64_t) override { return Status::ioError(path_, EBADF, "truncate"); }
+    Status sync() override { return Status::ok(); }
+    Status lock() override { return Status::ok(); }
+    const std::string& path() const override { return path_; }
+
+   private:
+    OneFileEnv& env_;
+    std::string path_ = kName;
+  };
+};
+
+// The broken promises the harness looks for.
+struct ViewerFault {
+  std::string what;
+};
+
+struct ViewerRun {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  std::string file;
+  std::vector<uint8_t> script;
+};
+
+inline ViewerRun decodeViewerInput(const uint8_t* data, size_t size) {
+  ViewerRun run;
+  if (size < 6) return run;
+  run.top = data[0] % 27 - 1;  // a row off the screen now and then
+  run.left = data[1] % 82 - 1;
+  run.bottom = run.top + data[2] % 27 - 1;
+  run.right = run.left + data[3] % 82 - 1;
+  const int repeat = 1 + data[4] % 16;
+  const size_t scriptLength = std::min<size_t>(data[5], size - 6);
+  run.script.assign(data + 6, data + 6 + scriptLength);
+  std::string bytes(reinterpret_cast<const char*>(data + 6 + scriptLength), size - 6 - scriptLength);
+  std::replace(bytes.begin(), bytes.end(), static_cast<char>(kUnread), static_cast<char>(kUnread - 1));
+  for (int i = 0; i < repeat; ++i) run.file += bytes;
+  return run;
+}
+
+// Types the script one key at a time; before each key checks what the viewer
+// drew: nothing outside its rectangle, the attribute inside, no unread byte.
+class ViewerScript final : public KeySource {
+ public:
+  ViewerScript(OneFileEnv& env, const ViewerRun& run, const CellBuffer& before)
+      : env_(env), run_(run), before_(before) {}
+
+  KeyPress wait() override {
+    check();
+    while (at_ < run_.script.size()) {
+      const uint8_t op = run_.script[at_++];
+      const uint8_t high = op >> 4;
+      switch (op & 15) {
+        case 13:
+          return keyPressOf('a' + high);
+        case 14:
+          change(high);
+          continue;
+        case 15:
+          return KeyPress{0, 0, static_cast<uint8_t>(0x85 + high)};
+        default:
+          return kKeys[op & 15];
+      }
+    }
+    return keyPressOf(key::kEsc);
+  }
+  std::optional<KeyPress> look() override { return wait(); }
+  bool pending() override { return false; }
+
+  void check() const {
+    const CellBuffer& now = console().cells();
+    const int top = std::max(run_.top, 0), left = std::max(run_.left, 0);
+    for (int r = 0; r < CellBuffer::kRows; ++r)
+      for (int c = 0; c < CellBuffer::kCols; ++c) {
+        const bool inside = r >= top && r <= run_.bottom && c >= left && c <= run_.right;
+        if (!inside && (now.ch(r, c) != before_.ch(r, c) || now.attr(r, c) != before_.attr(r, c)))
+          throw ViewerFault{"a cell outside the rectangle changed"};
+        if (inside && static_cast<uint8_t>(now.ch(r, c)) == kUnread) throw ViewerFault{"an unread byte is shown"};
+        if (inside && now.attr(r, c) != 0x1B) throw ViewerFault{"a cell inside has another attribute"};
+      }
+  }
+
+ private:
+  static constexpr KeyPress kKeys[13] = {
+      {key::kHome, 0, 0x47}, {key::kUp, 0, 0x48},        {key::kPgUp, 0, 0x49},      {key::kEnd, 0, 0x4F},
+      {key::kDown, 0, 0x50}, {key::kPgDn, 0, 0x51},      {key::kLeft, 0, 0x4B},      {key::kRight, 0, 0x4D},
+      {key::kCtrlLeft, 0, 0x73}, {key::kCtrlRight, 0, 0x74}, {key::kCtrlPgUp, 0, 0x84}, {key::kCtrlPgDn, 0, 0x76},
+      {key::fn(5), 0, 0x3F}};
+
+  void change(uint8_t how) {
+    std::string& d = env_.data;
+    switch (how % 4) {
+      case 0:  // shrinks to a part of its size
+        d.resize(d.size() * (how / 4) / 4);
+        break;
+      case 1:  // grows by a copy of itself, up to 1 MiB
+        if (d.size() <= (1u << 20)) d += d + "\r\n";
+        break;
+      case 2:
+        env_.failingReads = 1 + how / 4;
+        break;
+      default:
+        env_.failingReads = 0;
+        break;
+    }
+  }
+
+  OneFileEnv& env_;
+  const ViewerRun& run_;
+  const CellBuffer& before_;
+  size_t at_ = 0;
+};
+
+// Runs the viewer over the input; throws ViewerFault when a promise breaks.
+inline void exerciseViewer(const uint8_t* data, size_t size) {
+  const ViewerRun run = decodeViewerInput(data, size);
+  if (run.script.empty() && run.file.empty()) return;
+  OneFileEnv env;
+  env.data = run.file;
+  DosFiles fs(env);
+  Console& con = console();
+  con.reset();
+  for (int r = 0; r < CellBuffer::kRows; ++r)
+    for (int c = 0; c < CellBuffer::kCols; ++c) con.cells().put(r, c, static_cast<char>(kUnread), 0x07);
+  con.setCursor(3, 7);
+  const CellBuffer before = con.cells();
+  ViewerScript script(env, run, before);
+  keyboard().setSource(&script);
+  TVIEW(fs, OneFileEnv::kName, run.top, run.left, run.bottom, run.right, 0);
+  keyboard().setSource(nullptr);
+  script.check();
+  if (con.row() != 3 || con.col() != 7 || !con.cursorVisible()) throw ViewerFault{"the cursor is not put back"};
+  if (env.largestRead > 32000) throw ViewerFault{"a read larger than the window"};
+}
+
+}  // namespace quern::fuzz

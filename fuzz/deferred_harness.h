@@ -18,13 +18,11 @@
 #include "platform/core/errors.h"
 #include "platform/table/format.h"
 #include "platform/table/tables.h"
+#include "tests/support/call_sequence.h"
 
 namespace quern::fuzz {
 
-struct DeferredCall {
-  bool pack;
-  int blockSize;  // a compaction's; 0: none given
-};
+using testing::TableCall;
 
 // Input: byte 0 the number of calls (1..6), bytes 1..6 the calls (bit 0 pack,
 // bits 1..3 the block size), byte 7 the table's form:
@@ -32,7 +30,7 @@ struct DeferredCall {
 //    that is empty, the sample memo file);
 //  bit 0 set: the rest as the FPT fuzzer reads it (six references around a memo file).
 struct DeferredInput {
-  std::vector<DeferredCall> calls;
+  std::vector<TableCall> calls;
   std::string dbf, fpt;
 };
 
@@ -96,16 +94,7 @@ inline DeferredResult runDeferred(const DeferredInput& in, bool observeEach) {
     req.shared = false;
     r.opened = t.use(req);
     if (r.opened) {
-      for (const DeferredCall& c : in.calls) {
-        if (c.pack) {
-          t.pack();
-        } else {
-          MemoPackOptions o;
-          if (c.blockSize != 0) o.blockSize = c.blockSize;
-          r.answers += t.memoPack(o) ? 'T' : 'F';
-        }
-        if (observeEach) t.recordCount();
-      }
+      r.answers = testing::makeCalls(t, in.calls, observeEach);
       t.close();
     }
   } catch (const ProgramExit&) {
@@ -120,22 +109,13 @@ inline DeferredResult runDeferred(const DeferredInput& in, bool observeEach) {
   return r;
 }
 
-inline std::string describeCalls(const std::vector<DeferredCall>& calls) {
-  std::string s;
-  for (const DeferredCall& c : calls) {
-    if (!s.empty()) s += ' ';
-    s += c.pack ? "P" : "M" + (c.blockSize ? std::to_string(c.blockSize) : std::string());
-  }
-  return s;
-}
-
 inline void checkDeferred(const DeferredInput& in) {
   const DeferredResult together = runDeferred(in, false);
   const DeferredResult oneByOne = runDeferred(in, true);
   auto same = [&](bool ok, const char* what) {
     if (ok) return;
     if (throwOnBrokenPromise) throw BrokenPromise{what};
-    std::fprintf(stderr, "deferred work differs (%s) for calls %s\n", what, describeCalls(in.calls).c_str());
+    std::fprintf(stderr, "deferred work differs (%s) for calls %s\n", what, testing::describeCalls(in.calls).c_str());
     __builtin_trap();
   };
   same(!together.exited && !oneByOne.exited, "an error ended the program");

@@ -2,9 +2,9 @@
 # Builds one fuzz target with clang (-fsanitize=fuzzer,address,undefined) and
 # runs it for a number of seconds:  fuzz/run.sh TARGET SECONDS [libFuzzer options...]
 # TARGET is the name given to quern_fuzzer() in fuzz/CMakeLists.txt, in any
-# case (DBF, FPT, CONFIG, FREADLN, ...). Seeds come from fuzz/corpus/TARGET/ and
+# case (DBF, FPT, CONFIG, FREADLN, ...). Starting inputs come from fuzz/corpus/TARGET/ and
 # tests/*/data/fuzz/TARGET/ (the regression inputs that the tests replay), when
-# present, and from the target's seed routine below; new inputs are kept
+# present, and from the target's starting-input routine below; new inputs are kept
 # in build-fuzz/corpus/TARGET/, crashes in build-fuzz/artifacts/TARGET/.
 set -euo pipefail
 
@@ -30,37 +30,37 @@ cmake --build "$BUILD" --target "fuzz_$TARGET" -j"$(nproc)" >/dev/null
 CORPUS=$BUILD/corpus/$UPPER
 ARTIFACTS=$BUILD/artifacts/$UPPER
 mkdir -p "$CORPUS" "$ARTIFACTS"
-SEEDS=()
+STARTING=()
 for d in "$ROOT/fuzz/corpus/$UPPER" "$ROOT"/tests/*/data/fuzz/"$UPPER"; do
-  [ -d "$d" ] && SEEDS+=("$d")
+  [ -d "$d" ] && STARTING+=("$d")
 done
 
-# Seeds built from the real tables, for the table targets.
-seed_dir=$BUILD/seeds/$UPPER
+# Starting inputs built from the real tables, for the table targets.
+start_dir=$BUILD/starting-inputs/$UPPER
 case $UPPER in
   DBF)
-    mkdir -p "$seed_dir"
+    mkdir -p "$start_dir"
     for f in "$FIXTURES"/*.dbf "$FIXTURES"/*.DBF; do
-      [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 65536 ] && cp "$f" "$seed_dir/"
+      [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 65536 ] && cp "$f" "$start_dir/"
     done
-    SEEDS+=("$seed_dir")
+    STARTING+=("$start_dir")
     ;;
   FPT)
-    mkdir -p "$seed_dir"
+    mkdir -p "$start_dir"
     i=0
     for f in "$FIXTURES"/*.fpt "$FIXTURES"/*.FPT; do
       [ -f "$f" ] || continue
       # options byte, six references (blocks 8..13, little-endian), then the memo file
       { printf '\x00'; for b in 8 9 10 11 12 13; do printf "\\x$(printf %02x $b)\\x00\\x00\\x00"; done; cat "$f"; } \
-        >"$seed_dir/seed$i"
+        >"$start_dir/start$i"
       i=$((i + 1))
     done
-    SEEDS+=("$seed_dir")
+    STARTING+=("$start_dir")
     ;;
   DEFERRED)
     # The call bytes (M P M as the packing run calls them; M P M16 M512 P M),
     # the raw form, the DBF's length, the DBF and its memo file when it has one.
-    mkdir -p "$seed_dir"
+    mkdir -p "$start_dir"
     i=0
     for f in "$FIXTURES"/*.dbf "$FIXTURES"/*.DBF; do
       [ -f "$f" ] || continue
@@ -72,14 +72,14 @@ case $UPPER in
       [ $((size + msize)) -le 65000 ] || continue
       len=$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((size & 255)) $((size >> 8 & 255)) $((size >> 16 & 255)) $((size >> 24)))
       for calls in '\x02\x00\x01\x00\x00\x00\x00' '\x05\x00\x01\x02\x06\x01\x00'; do
-        { printf "$calls\\x00$len"; cat "$f"; if [ -n "$memo" ]; then cat "$memo"; fi; } >"$seed_dir/seed$i"
+        { printf "$calls\\x00$len"; cat "$f"; if [ -n "$memo" ]; then cat "$memo"; fi; } >"$start_dir/start$i"
         i=$((i + 1))
       done
     done
-    SEEDS+=("$seed_dir")
+    STARTING+=("$start_dir")
     ;;
 esac
 
 cd "$ARTIFACTS"
 exec "$BUILD/fuzz/fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=20 \
-  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$ARTIFACTS/" "$@" "$CORPUS" "${SEEDS[@]}"
+  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$ARTIFACTS/" "$@" "$CORPUS" "${STARTING[@]}"

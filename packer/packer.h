@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/script/routines.h"
 #include "platform/core/value.h"
+#include "platform/script/routines.h"
+#include "platform/table/tables.h"
 
 namespace quern {
 
@@ -22,6 +23,9 @@ bool ISNUMERIC(const std::string& text);
 int MAIN();
 // The size of a file as the directory listing gives it (width 10), or 0.
 Value FSIZE(const std::string& name);
+// A memo compaction's arguments as a routine call passes them:
+// (block size, progress, step) or (progress, step), all optional.
+MemoPackOptions memoPackArguments(const std::vector<Value>& args);
 // One report line; adds to the public totals.
 void SAYBASELEN(const std::string& name, const Value& oldSize, const Value& newSize);
 

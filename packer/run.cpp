@@ -80,7 +80,7 @@ int MAIN() {
   printIndexLine();
   printReportHeader();
 
-  const OpenRequest catalog{basedir() + "QUERN", "AREAS", "", true, std::nullopt, false};
+  const OpenRequest catalog{.name = basedir() + "QUERN", .alias = "AREAS"};
   Value oldSize = FSIZE(basedir() + "QUERN.DBF");
   QUERN_LINE();
   t.use(catalog);
@@ -100,8 +100,8 @@ int MAIN() {
       const Value oldTable = FSIZE(fileToPack + ".dbf");
       const Value oldMemo = FSIZE(fileToPack + ".fpt");
       QUERN_LINE();
-      t.use({fileToPack, "", "DBFQRN", true, std::nullopt, false});
-      t.memoPack(MemoPackOptions::fromValues({Value(), Value(), Value()}));
+      t.use({.name = fileToPack, .driver = "DBFQRN"});
+      t.memoPack(memoPackArguments({Value(), Value(), Value()}));
       t.pack();
       t.memoPack();
       t.close();

@@ -6,7 +6,7 @@
 
 namespace quern {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   enum class Code { Ok, NotFound, Busy, DiskFull, IoError, Corruption, Unsupported, Invalid };
 
@@ -32,6 +32,8 @@ class Status {
   const std::string& what() const { return what_; }
   // The DOS error code that the system's error value carries for this status.
   int dosError() const;
+  // Drops the status on purpose; the call site says why nothing more is needed.
+  void ignore() const {}
 
  private:
   Status(Code code, std::string file, int osError, std::string what)

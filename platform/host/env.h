@@ -37,7 +37,7 @@ class File {
   virtual Status sync() = 0;
   // A hint: start writing these bytes to the device now, without waiting, so
   // that a later sync finds less to do. Durability still needs sync().
-  virtual void startWriteback(uint64_t offset, uint64_t n) {}
+  virtual void startWriteback(uint64_t /*offset*/, uint64_t /*n*/) {}
   // Takes an exclusive advisory lock without waiting; Busy when another process holds it.
   // The lock lasts until the file is closed.
   virtual Status lock() = 0;

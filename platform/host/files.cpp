@@ -81,7 +81,10 @@ int64_t DosFiles::seek(int handle, int64_t offset, int origin) {
     base = h->position;
   } else if (origin == 2) {
     uint64_t size = 0;
-    h->file->size(&size);
+    if (Status s = h->file->size(&size); !s) {
+      lastError_ = s.dosError();  // the position stays
+      return h->position;
+    }
     base = static_cast<int64_t>(size);
   }
   int64_t target = base + offset;

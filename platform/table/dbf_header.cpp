@@ -34,7 +34,6 @@ std::string damageDescription(Damage d) {
     case Damage::NoTerminator: return cp("Таблица повреждена: нет конца описания полей");
     case Damage::HeaderLength: return cp("Таблица повреждена: неверная длина заголовка");
     case Damage::RecordLength: return cp("Таблица повреждена: неверная длина записи");
-    case Damage::FieldOutside: return cp("Таблица повреждена: поле вне записи");
     case Damage::Truncated: return cp("Таблица повреждена: файл короче числа записей");
     case Damage::RecordsAfter: return cp("Таблица повреждена: записи после последней учтённой");
   }
@@ -85,10 +84,10 @@ Damage parseHeader(const uint8_t* bytes, size_t n, uint64_t fileSize, Header* ou
     f.decimals = d[kDescDecimals];
     f.length = d[kDescLength] + (wide && f.type == 'C' ? 256u * f.decimals : 0u);
     if (wide && f.type == 'C') f.decimals = 0;
-    // Records are laid out in descriptor order. Older writers keep a memory
-    // address in the offset slot, so only the later style is held to it.
-    const uint32_t stated = getLE32(d + kDescOffset);
-    if (laterStyle(h.version) && stated != 0 && stated != offset) return Damage::FieldOutside;
+    // Records are laid out in descriptor order, and the lengths, which add up
+    // to the record length, give the positions. The offset slot is not read:
+    // writers keep a memory address there, or offsets counted from the record's
+    // start or from after its deletion flag, and every reader goes by the lengths.
     f.offset = offset;
     offset += f.length;
     h.fields.push_back(std::move(f));

@@ -39,7 +39,6 @@ enum class Damage {
   NoTerminator,   // descriptors without terminator before the header length
   HeaderLength,   // header length too small or beyond the end of the file
   RecordLength,   // record length is not 1 + the sum of the field lengths
-  FieldOutside,   // a field stated outside its place in the record
   Truncated,      // the file ends before the last counted record
   RecordsAfter,   // whole records stand after the last counted one
 };

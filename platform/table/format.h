@@ -47,13 +47,13 @@ inline bool acceptedVersion(uint8_t v) {
     default: return false;
   }
 }
-// The later (Visual FoxPro) style: field offsets in the descriptors are real.
-inline bool laterStyle(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
-// FoxPro 2 tables with an FPT memo file.
+// Version 0xF5 announces an FPT memo file by the version byte itself.
 inline bool fptVersion(uint8_t v) { return v == 0xF5; }
+// Versions 0x83 and 0x8B keep their memos in a DBT file, a memo kind the engine does not handle.
+inline bool dbtVersion(uint8_t v) { return v == 0x83 || v == 0x8B; }
 
 // Field types whose contents live in the memo file: memo, general, picture,
-// and the later style's blob.
+// and blob (W, in tables of versions 0x30..0x32).
 inline bool memoType(char t) { return t == 'M' || t == 'G' || t == 'P' || t == 'W'; }
 
 }  // namespace quern::dbf

@@ -16,6 +16,18 @@ Outcome kept(const OpenTable& t, const char* why) {
   return {Outcome::Kind::Kept, "DBFQRN: " + t.memoPath + ": " + why, {}};
 }
 Outcome notPossible() { return {Outcome::Kind::NotPossible, "", {}}; }
+// The working file could not be made: the compaction fails as a failed
+// creation does, and says so.
+Outcome noWorkingFile(const OpenTable& t, const Status& s) {
+  std::string why = s.code() == Status::Code::Busy       ? "занят"
+                    : s.code() == Status::Code::DiskFull ? "нет места на диске"
+                    : !s.what().empty()                  ? s.what()
+                                                         : "ошибка создания";
+  return {Outcome::Kind::NotPossible,
+          "DBFQRN: " + t.memoPath + ": рабочий файл " + baseName(s.file()) + " не создан (" + why +
+              "); мемо-файл оставлен как был",
+          {}};
+}
 
 const char* const kTooMany = "новые номера блоков не помещаются в ссылки; мемо-файл оставлен как был";
 
@@ -192,9 +204,9 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
 
   // The new memo file carries the shared name while it is written.
   std::unique_ptr<File> f;
-  if (!acquireSharedTemp(t.env, names.dir, &f).isOk()) return notPossible();
+  if (Status s = acquireSharedTemp(t.env, names.dir, &f); !s) return noWorkingFile(t, s);
   ScratchFile memoNew(t.env, names.path(kSharedMemoTemp), std::move(f));
-  if (!createScratch(t.env, names.path(names.newTable()), &f).isOk()) return notPossible();
+  if (Status s = createScratch(t.env, names.path(names.newTable()), &f); !s) return noWorkingFile(t, s);
   ScratchFile tableNew(t.env, names.path(names.newTable()), std::move(f));
 
   Writer memoOut(memoNew.file(), 0, bufferFor(t.memoSize));
@@ -220,8 +232,8 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   uint8_t head[fpt::kHeaderSize];
   fpt::encodeHeader(copier.nextFree(), static_cast<uint16_t>(bs), head);
   if (Status s = memoNew.file().write(0, head, sizeof head); !s) return failed(Kind::Write, s);
-  if (Failure f = switchToNewFiles(t, tableNew, t.headerBytes, tableSize, memoNew, {copier.nextFree(), bs, true}, memoSize))
-    return {Outcome::Kind::Failed, "", f};
+  if (Failure switched = switchToNewFiles(t, tableNew, t.headerBytes, tableSize, memoNew, {copier.nextFree(), bs, true}, memoSize))
+    return {Outcome::Kind::Failed, "", switched};
   return {};
 }
 
@@ -240,7 +252,7 @@ Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<
   if (!s && !decided) return Failure::of(Kind::Write, s);
   // The switch stands: the new files are the table now. After a failure the
   // names are finished here if the folder lets us; otherwise the next open does.
-  if (!s) recover(t.env, names);
+  if (!s) recover(t.env, names).ignore();  // what this cannot finish, the next open does
   t.adopt(tableNew.keep(), headerBytes, tableSize);
   t.adoptMemo(memoNew.keep(), memoHeader, memoSize);
   return s ? Failure{} : Failure::of(Kind::Write, s);

@@ -28,7 +28,7 @@ struct MemoPackPlan {
 struct MemoPackOutcome {
   enum class Kind {
     Done,
-    NotPossible,  // no memo file, or the new file cannot be created: quietly nothing
+    NotPossible,  // no memo file (quietly nothing), or a working file cannot be made (`note` says so)
     Kept,         // the memo file cannot be copied faithfully; `note` says why
     Failed,       // a read or write error: `failure`
   };

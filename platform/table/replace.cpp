@@ -124,12 +124,12 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
     if (s) s = f->sync();
     if (!s) {
       f.reset();
-      env.remove(intentPath);
+      env.remove(intentPath).ignore();  // a torn intent is discarded by the next open
       return s;
     }
   }
   if (Status s = env.syncDir(names.dir); !s) {
-    env.remove(intentPath);
+    env.remove(intentPath).ignore();  // no rename has begun; the next open discards what is left
     return s;
   }
   // From here on the replacement is decided: a failure is completed by recover().
@@ -137,7 +137,7 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
   for (const auto& m : moves)
     if (Status s = env.rename(names.path(m.from), names.path(m.to)); !s) return s;
   if (Status s = env.syncDir(names.dir); !s) return s;
-  env.remove(intentPath);
+  if (Status s = env.remove(intentPath); !s) return s;
   return env.syncDir(names.dir);
 }
 
@@ -210,7 +210,7 @@ void removeLeftoverSharedTemp(Env& env, const std::string& dir) {
   mode.write = true;
   if (!env.open(path, mode, &f).isOk()) return;
   if (!lockAsNamed(env, *f, path).isOk()) return;  // owned by a compaction at work
-  env.remove(path);
+  env.remove(path).ignore();  // a leftover that stays is taken over by the next compaction
 }
 
 }  // namespace quern::table

@@ -95,7 +95,7 @@ class ScratchFile {
   std::unique_ptr<File> keep() { return std::move(file_); }
   void discard() {
     if (!file_) return;
-    env_.remove(path_);
+    env_.remove(path_).ignore();  // a working file left behind is removed by the table's next open
     file_.reset();
   }
 

@@ -9,34 +9,34 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/env.h"
 #include "platform/core/value.h"
+#include "platform/host/env.h"
+#include "platform/table/observers.h"
 
 namespace quern {
 
 struct OpenRequest {
-  std::string name;      // DOS-style table name; ".DBF" is added when it has no extension
-  std::string alias;     // empty: the table's base name, upper-cased
-  std::string driver;    // empty: the default driver "DBFQRN"
+  std::string name{};    // DOS-style table name; ".DBF" is added when it has no extension
+  std::string alias{};   // empty: the table's base name, upper-cased
+  std::string driver{};  // empty: the default driver "DBFQRN"
   bool newArea = true;   // open in the lowest free work area
-  std::optional<bool> shared;  // not given: the EXCLUSIVE setting decides
+  std::optional<bool> shared{};  // not given: the EXCLUSIVE setting decides
   bool readOnly = false;
 };
 
-// Arguments of a memo compaction: (block size, progress, step) or (progress, step), all optional.
+// A memo compaction's options, all optional.
 struct MemoPackOptions {
   std::optional<int> blockSize;                    // kept only when 16..1024 and a multiple of 16
   std::function<void(long recordNumber)> progress; // called every `step` records
   long step = 0;
-  // Reads the arguments as a routine call passes them.
-  static MemoPackOptions fromValues(const std::vector<Value>& args);
 };
 
 class Tables {
  public:
   static constexpr int kAreas = 255;
 
-  explicit Tables(Env& env);
+  // Warning lines go to `warnings`.
+  explicit Tables(Env& env, WarningSink& warnings = errorOutputWarnings());
   ~Tables();  // closes every area
   Tables(const Tables&) = delete;
   Tables& operator=(const Tables&) = delete;
@@ -64,12 +64,13 @@ class Tables {
   int currentArea() const;
   bool isOpen() const;                  // a table is open in the current area
 
+  // Each observation first carries out the area's due work.
   void goTop();
   void skip(long count = 1);
-  bool eof() const;  // true at once for an empty table or an empty area
-  long recordNumber() const;
-  long recordCount() const;
-  bool deleted() const;  // the current record is marked as deleted
+  bool eof();  // true at once for an empty table or an empty area
+  long recordNumber();
+  long recordCount();
+  bool deleted();  // the current record is marked as deleted
 
   // The value of a field of the current record of the area with that alias:
   // texts for C (and memo contents for M), numbers, dates, logicals. NIL when
@@ -77,9 +78,7 @@ class Tables {
   Value field(std::string_view alias, std::string_view fieldName);
   Value field(std::string_view fieldName);  // in the current area
 
-  // A progress observer for long work (the packer's progress line): the table's
-  // file name, what is being done ("pack" or "memo"), and the fraction done.
-  using ProgressObserver = std::function<void(const std::string& file, const char* what, double fraction)>;
+  // A progress observer for long work (the packer's progress line).
   void setProgressObserver(ProgressObserver observer);
 
  private:

@@ -38,26 +38,26 @@ bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'P' || t == 'W'; }
 
 }  // namespace
 
-TableBytes build(const TableSpec& spec) {
-  const bool later = spec.version == 0x30 || spec.version == 0x31 || spec.version == 0x32;
-  const bool hasMemo = std::any_of(spec.fields.begin(), spec.fields.end(), [](auto& f) { return isMemoType(f.type); });
-  const size_t headerLength = 32 + 32 * spec.fields.size() + 1 + (later ? 263 : 0);
+TableBytes build(const TableDef& def) {
+  const bool later = def.version == 0x30 || def.version == 0x31 || def.version == 0x32;
+  const bool hasMemo = std::any_of(def.fields.begin(), def.fields.end(), [](auto& f) { return isMemoType(f.type); });
+  const size_t headerLength = 32 + 32 * def.fields.size() + 1 + (later ? 263 : 0);
   size_t recordLength = 1;
-  for (const auto& f : spec.fields) recordLength += static_cast<size_t>(f.length);
+  for (const auto& f : def.fields) recordLength += static_cast<size_t>(f.length);
 
   TableBytes out;
   std::string& h = out.dbf;
   h.assign(headerLength, '\0');
-  h[0] = static_cast<char>(spec.version);
+  h[0] = static_cast<char>(def.version);
   h[1] = 124, h[2] = 5, h[3] = 17;  // 2024-05-17
-  le32(h, 4, static_cast<uint32_t>(spec.records.size()));
+  le32(h, 4, static_cast<uint32_t>(def.records.size()));
   le16(h, 8, static_cast<uint32_t>(headerLength));
   le16(h, 10, static_cast<uint32_t>(recordLength));
-  h[28] = static_cast<char>(hasMemo && spec.memoFlag ? 0x02 : 0x00);
+  h[28] = static_cast<char>(hasMemo && def.memoFlag ? 0x02 : 0x00);
   h[29] = 0x65;
   size_t offset = 1;
-  for (size_t i = 0; i < spec.fields.size(); ++i) {
-    const auto& f = spec.fields[i];
+  for (size_t i = 0; i < def.fields.size(); ++i) {
+    const auto& f = def.fields[i];
     const size_t d = 32 + 32 * i;
     std::copy(f.name.begin(), f.name.begin() + std::min<size_t>(f.name.size(), 10), h.begin() + static_cast<long>(d));
     h[d + 11] = f.type;
@@ -66,9 +66,9 @@ TableBytes build(const TableSpec& spec) {
     h[d + 17] = static_cast<char>(f.type == 'C' ? (f.length >> 8) & 0xFF : f.decimals);
     offset += static_cast<size_t>(f.length);
   }
-  h[32 + 32 * spec.fields.size()] = 0x0D;
+  h[32 + 32 * def.fields.size()] = 0x0D;
 
-  const uint32_t bs = spec.blockSize;
+  const uint32_t bs = def.blockSize;
   std::string& m = out.fpt;
   if (hasMemo) m.assign(((512 + bs - 1) / bs) * bs, '\0');
   auto placeMemo = [&](const Memo& memo, bool last) {
@@ -77,29 +77,29 @@ TableBytes build(const TableSpec& spec) {
     be32(piece, 0, memo.type);
     be32(piece, 4, static_cast<uint32_t>(memo.data.size()));
     piece += memo.data;
-    if (!last || spec.padLastMemo) piece.resize((piece.size() + bs - 1) / bs * bs, '\0');
+    if (!last || def.padLastMemo) piece.resize((piece.size() + bs - 1) / bs * bs, '\0');
     m += piece;
     return block;
   };
   // Which memo is the last one written decides the padding.
   size_t memoCount = 0, placed = 0;
-  for (const auto& r : spec.records)
+  for (const auto& r : def.records)
     for (const auto& c : r.cells)
-      if (std::holds_alternative<Memo>(c)) memoCount += spec.garbageBetween ? 2 : 1;
+      if (std::holds_alternative<Memo>(c)) memoCount += def.garbageBetween ? 2 : 1;
 
-  for (const auto& r : spec.records) {
+  for (const auto& r : def.records) {
     std::string rec(recordLength, ' ');
     rec[0] = static_cast<char>(r.flag);
     size_t at = 1;
-    for (size_t i = 0; i < spec.fields.size(); ++i) {
-      const auto& f = spec.fields[i];
+    for (size_t i = 0; i < def.fields.size(); ++i) {
+      const auto& f = def.fields[i];
       const Cell cell = i < r.cells.size() ? r.cells[i] : Cell{std::string()};
       std::string value;
       if (isMemoType(f.type)) {
         uint32_t block = 0;
         if (const Memo* memo = std::get_if<Memo>(&cell)) {
           block = placeMemo(*memo, ++placed == memoCount);
-          if (spec.garbageBetween) placeMemo(Memo{1, "garbage nobody refers to"}, ++placed == memoCount);
+          if (def.garbageBetween) placeMemo(Memo{1, "garbage nobody refers to"}, ++placed == memoCount);
         }
         if (f.length == 4) {
           value.assign(4, '\0');
@@ -108,7 +108,7 @@ TableBytes build(const TableSpec& spec) {
           value.assign(static_cast<size_t>(f.length), ' ');
         } else {
           value = std::to_string(block);
-          value.insert(0, static_cast<size_t>(f.length) - value.size(), spec.zeroPadded ? '0' : ' ');
+          value.insert(0, static_cast<size_t>(f.length) - value.size(), def.zeroPadded ? '0' : ' ');
         }
       } else {
         value = std::get<std::string>(cell);
@@ -119,18 +119,18 @@ TableBytes build(const TableSpec& spec) {
     }
     h += rec;
   }
-  if (spec.endByte) h += '\x1A';
+  if (def.endByte) h += '\x1A';
   if (hasMemo) {
     be32(m, 0, static_cast<uint32_t>((m.size() + bs - 1) / bs));
     m[6] = static_cast<char>(bs >> 8);
     m[7] = static_cast<char>(bs & 0xFF);
-    if (spec.signature) m.replace(8, 8, std::string("QrnMemo\0", 8));
+    if (def.signature) m.replace(8, 8, std::string("QrnMemo\0", 8));
   }
   return out;
 }
 
-void writeTable(const std::string& dir, const std::string& base, const TableSpec& spec) {
-  const TableBytes b = build(spec);
+void writeTable(const std::string& dir, const std::string& base, const TableDef& def) {
+  const TableBytes b = build(def);
   spit(dir + "/" + base + ".DBF", b.dbf);
   if (!b.fpt.empty()) spit(dir + "/" + base + ".FPT", b.fpt);
 }
@@ -209,14 +209,14 @@ TableContent readTable(const std::string& dbfPath, const std::string& fptPath) {
   return t;
 }
 
-std::vector<TableContent::Row> rowsOf(const TableSpec& spec, bool liveOnly) {
+std::vector<TableContent::Row> rowsOf(const TableDef& def, bool liveOnly) {
   std::vector<TableContent::Row> rows;
-  for (const auto& r : spec.records) {
+  for (const auto& r : def.records) {
     if (liveOnly && r.flag == '*') continue;
     TableContent::Row row;
     row.flag = r.flag;
-    for (size_t i = 0; i < spec.fields.size(); ++i) {
-      const auto& f = spec.fields[i];
+    for (size_t i = 0; i < def.fields.size(); ++i) {
+      const auto& f = def.fields[i];
       Cell cell = i < r.cells.size() ? r.cells[i] : Cell{std::string()};
       if (auto* s = std::get_if<std::string>(&cell)) s->resize(isMemoType(f.type) ? 0 : static_cast<size_t>(f.length), ' ');
       row.cells.push_back(std::move(cell));

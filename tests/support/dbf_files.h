@@ -18,7 +18,7 @@ struct Memo {
 
 using Cell = std::variant<std::string, Memo>;  // a memo field takes a Memo or "" (no memo)
 
-struct TableSpec {
+struct TableDef {
   struct Field {
     std::string name;
     char type = 'C';
@@ -46,9 +46,9 @@ struct TableBytes {
   std::string fpt;  // empty when the table has no memo fields
 };
 
-TableBytes build(const TableSpec& spec);
+TableBytes build(const TableDef& def);
 // Writes DIR/BASE.DBF and, with memo fields, DIR/BASE.FPT.
-void writeTable(const std::string& dir, const std::string& base, const TableSpec& spec);
+void writeTable(const std::string& dir, const std::string& base, const TableDef& def);
 
 // What a table holds, read without any checks beyond staying in bounds.
 struct TableContent {
@@ -68,7 +68,7 @@ struct TableContent {
 TableContent readTable(const std::string& dbfPath, const std::string& fptPath);
 
 // The rows a description holds, as readTable gives them; `liveOnly` drops deleted ones.
-std::vector<TableContent::Row> rowsOf(const TableSpec& spec, bool liveOnly = false);
+std::vector<TableContent::Row> rowsOf(const TableDef& def, bool liveOnly = false);
 
 std::string slurp(const std::string& path);  // "" when missing
 void spit(const std::string& path, const std::string& bytes);

@@ -1,6 +1,7 @@
 #include "tests/support/fault_env.h"
 
 #include <cerrno>
+#include <stdexcept>
 
 namespace quern::testing {
 namespace {
@@ -36,6 +37,11 @@ class FaultFile final : public File {
 };
 
 std::pair<uint64_t, uint64_t> key(const FileId& id) { return {id.device, id.inode}; }
+
+// The model of the folder cannot be kept when the host refuses: the test stops.
+void must(const Status& s) {
+  if (!s) throw std::runtime_error("fault env: " + s.file() + ": " + s.what());
+}
 
 }  // namespace
 
@@ -87,10 +93,10 @@ bool FaultEnv::watched(const std::string& path) const { return !dir_.empty() && 
 
 std::string FaultEnv::readAll(File& f) {
   uint64_t size = 0;
-  f.size(&size);
+  must(f.size(&size));
   std::string s(size, '\0');
   size_t got = 0;
-  f.read(0, s.data(), s.size(), &got);
+  must(f.read(0, s.data(), s.size(), &got));
   s.resize(got);
   return s;
 }
@@ -114,7 +120,7 @@ void FaultEnv::watch(const std::string& dir) {
   durableDir_.clear();
   pending_.clear();
   std::vector<DirEntry> entries;
-  base_.list(dir, &entries);
+  must(base_.list(dir, &entries));
   for (const auto& e : entries) {
     if (!e.regular) continue;
     std::unique_ptr<File> f;
@@ -197,16 +203,16 @@ void FaultEnv::materialize(uint64_t keep) {
   for (size_t i = 0; i < pending_.size(); ++i)
     if (i >= 64 || (keep >> i & 1) != 0) apply(names, pending_[i]);
   std::vector<DirEntry> entries;
-  base_.list(dir_, &entries);
+  must(base_.list(dir_, &entries));
   for (const auto& e : entries)
-    if (e.regular) base_.remove(dir_ + "/" + e.name);
+    if (e.regular) must(base_.remove(dir_ + "/" + e.name));
   for (const auto& [name, node] : names) {
     std::unique_ptr<File> f;
     OpenMode mode;
     mode.write = mode.create = mode.truncate = true;
     if (!base_.open(dir_ + "/" + name, mode, &f).isOk()) continue;
     const std::string& content = durable_[node];
-    f->write(0, content.data(), content.size());
+    must(f->write(0, content.data(), content.size()));
   }
   crashed_ = false;
   crashAt_ = 0;

@@ -15,18 +15,18 @@ namespace {
 
 const std::vector<std::string> kTableFiles = {"T.DBF", "T.FPT"};
 
-TableSpec crashTable() {
-  TableSpec s = memoTable(10, 64);
+TableDef crashTable() {
+  TableDef s = memoTable(10, 64);
   s.fields.push_back({"BIN", 'M', 4});  // both reference forms in one table
   for (auto& r : s.records) r.cells.push_back(Memo{0, std::string("\0\x01\x1A bin", 6)});
   return s;
 }
 
 // The packing run's calls for one listed table.
-void packingRun(Env& env, const std::string& dir) {
-  Tables t(env);
+void packingRun(Env& env, const std::string& dir, WarningSink& warnings = errorOutputWarnings()) {
+  Tables t(env, warnings);
   if (!t.use(openRequest(dir + "/T"))) return;
-  t.memoPack(MemoPackOptions::fromValues({Value(), Value(), Value()}));
+  t.memoPack(MemoPackOptions{});
   t.pack();
   t.memoPack();
   t.close();  // the work is carried out here, in one pass, as in the run
@@ -34,7 +34,7 @@ void packingRun(Env& env, const std::string& dir) {
 
 // After recovery: every live record with its memos, deleted ones either all
 // there (old) or all gone (new), nothing else in the folder.
-void expectOldOrNew(const std::string& dir, const TableSpec& spec, const std::string& where) {
+void expectOldOrNew(const std::string& dir, const TableDef& def, const std::string& where) {
   SCOPED_TRACE(where);
   ErrorLog log(Choice::Quit);
   {
@@ -46,16 +46,16 @@ void expectOldOrNew(const std::string& dir, const TableSpec& spec, const std::st
   EXPECT_EQ(listFolder(dir), kTableFiles);
   const TableContent c = readTable(dir + "/T.DBF", dir + "/T.FPT");
   ASSERT_EQ(c.error, "");
-  const bool old = c.rows == rowsOf(spec);
-  const bool packed = c.rows == rowsOf(spec, true);
+  const bool old = c.rows == rowsOf(def);
+  const bool packed = c.rows == rowsOf(def, true);
   EXPECT_TRUE(old || packed) << "records: " << c.rows.size();
 }
 
 class CrashWalk : public ::testing::Test {
  protected:
   void SetUp() override {
-    spec_ = crashTable();
-    bytes_ = build(spec_);
+    def_ = crashTable();
+    bytes_ = build(def_);
     TempDir dir;
     FaultEnv env;
     reset(dir.path());
@@ -64,7 +64,7 @@ class CrashWalk : public ::testing::Test {
     steps_ = env.steps();
     // The run did its work: packed, compacted, signed.
     const TableContent c = readTable(dir.file("T.DBF"), dir.file("T.FPT"));
-    ASSERT_EQ(c.rows, rowsOf(spec_, true));
+    ASSERT_EQ(c.rows, rowsOf(def_, true));
     ASSERT_TRUE(c.signature);
     ASSERT_GT(steps_, 20);
   }
@@ -94,7 +94,7 @@ class CrashWalk : public ::testing::Test {
     return pending;
   }
 
-  TableSpec spec_;
+  TableDef def_;
   TableBytes bytes_;
   long steps_ = 0;
 };
@@ -108,7 +108,7 @@ TEST_F(CrashWalk, EveryStepWithEverySubsetOfUnsyncedFolderChanges) {
     for (uint64_t keep = 0; keep < (uint64_t{1} << pending); ++keep) {
       ++runs;
       crashAt(dir.path(), k, keep);
-      expectOldOrNew(dir.path(), spec_, "crash at step " + std::to_string(k) + ", folder changes kept (mask) " +
+      expectOldOrNew(dir.path(), def_, "crash at step " + std::to_string(k) + ", folder changes kept (mask) " +
                                             std::to_string(keep) + " of " + std::to_string(pending));
       if (HasFatalFailure()) return;
     }
@@ -140,7 +140,7 @@ TEST_F(CrashWalk, CrashDuringRecovery) {
         } catch (const SimulatedCrash&) {
         }
         env.materialize(r % 2 == 0 ? FaultEnv::kKeepAll : 0);
-        expectOldOrNew(dir.path(), spec_, "crash at " + std::to_string(k) + ", recovery crash at " + std::to_string(r));
+        expectOldOrNew(dir.path(), def_, "crash at " + std::to_string(k) + ", recovery crash at " + std::to_string(r));
         if (HasFatalFailure()) return;
       }
     }
@@ -156,15 +156,25 @@ TEST_F(CrashWalk, FailureAtEveryStep) {
     reset(dir.path());
     {
       ErrorLog log(Choice::Default);
+      WarningLog warnings;
       FaultEnv env;
       env.failStep(k);
-      packingRun(env, dir.path());
+      packingRun(env, dir.path(), warnings);
+      // Reported as an error, or as a line naming the memo file for a working
+      // file that could not be made; unreported only when the work got done
+      // another way (the calls one by one after the one pass could not start).
+      const bool warned = !warnings.lines.empty() && warnings.lines[0].find("T.FPT") != std::string::npos;
+      if (log.errors.empty() && !warned) {
+        const TableContent c = readTable(dir.file("T.DBF"), dir.file("T.FPT"));
+        EXPECT_EQ(c.rows, rowsOf(def_, true)) << "a failure at step " << k << " went unreported and the work undone";
+        EXPECT_EQ(slurp(dir.file("T.FPT")).find("deleted's memo"), std::string::npos) << "step " << k;
+      }
       for (const Error& e : log.errors) {
         EXPECT_EQ(e.subsystem, "DBFQRN");
         EXPECT_NE(e.dosCode, 0);
       }
     }
-    expectOldOrNew(dir.path(), spec_, "failure at step " + std::to_string(k));
+    expectOldOrNew(dir.path(), def_, "failure at step " + std::to_string(k));
     if (HasFatalFailure()) return;
   }
 }
@@ -188,7 +198,7 @@ TEST(FullDisk, PackAndCompactionReportWriteFaultsAndKeepTheOriginal) {
                         Case{"packing run, write error", PackingRun, false, 29, "Ошибка записи"}}) {
     SCOPED_TRACE(k.name);
     TempDir dir;
-    TableSpec s = crashTable();
+    TableDef s = crashTable();
     s.signature = true;  // the open writes nothing
     writeTable(dir.path(), "T", s);
     const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
@@ -205,7 +215,7 @@ TEST(FullDisk, PackAndCompactionReportWriteFaultsAndKeepTheOriginal) {
       case Memo: EXPECT_TRUE(t.memoPack()); break;  // the preconditions hold; the work comes later
       case MemoWithProgress: EXPECT_FALSE(t.memoPack(withProgress)); break;  // done at once
       case PackingRun:
-        t.memoPack(MemoPackOptions::fromValues({Value(), Value(), Value()}));
+        t.memoPack(MemoPackOptions{});
         t.pack();
         t.memoPack();
         break;
@@ -229,7 +239,7 @@ TEST(FullDisk, RetryAfterSpaceIsFreed) {
   for (bool packingRun : {false, true}) {
     SCOPED_TRACE(packingRun ? "packing run" : "pack");
     TempDir dir;
-    TableSpec s = crashTable();
+    TableDef s = crashTable();
     writeTable(dir.path(), "T", s);
     FaultEnv env;
     ErrorLog log;

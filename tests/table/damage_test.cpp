@@ -90,21 +90,7 @@ TEST_P(Damaged, IsRefusedThroughErrorHandlingAndLeftByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Damaged, ::testing::ValuesIn(kDamage),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Damaged, LaterStyleFieldOffsetThatDisagreesIsRefused) {
-  TempDir dir;
-  TableBytes b = build(memoTable(4));  // version 0x30 keeps real offsets
-  putLE32(b.dbf, 64 + 12, 200);
-  spit(dir.file("T.DBF"), b.dbf);
-  spit(dir.file("T.FPT"), b.fpt);
-  ErrorLog log;
-  Tables t(hostEnv());
-  EXPECT_FALSE(t.use(openRequest(dir.file("T"))));
-  ASSERT_EQ(log.errors.size(), 1u);
-  EXPECT_NE(toUtf8(log.errors[0].description).find("поле вне записи"), std::string::npos);
-  EXPECT_EQ(slurp(dir.file("T.DBF")), b.dbf);
-}
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // What real writers produce and every reader tolerates opens and packs.
 TEST(Damaged, ToleratedOddities) {
@@ -123,12 +109,22 @@ TEST(Damaged, ToleratedOddities) {
       {"no_end_byte_and_stray_bytes", [](std::string& d) { d.back() = 'q'; }},
       {"year_mod_100", [](std::string& d) { d[1] = 26; }},
       {"older_writer_offsets_are_junk", [](std::string& d) { putLE32(d, 32 + 12, 0x0BADF00D); }},
+      {"offsets_that_disagree_in_version_0x30", [](std::string& d) { putLE32(d, 64 + 12, 200); }},
+      {"offsets_counted_after_the_deletion_flag",
+       [](std::string& d) {
+         // As another writer of version 0x30 tables stores them: 0, then the running sum of lengths.
+         uint32_t at = 0;
+         for (size_t desc = 32; d[desc] != 0x0D; desc += 32) {
+           putLE32(d, desc + 12, at);
+           at += static_cast<uint8_t>(d[desc + 16]);
+         }
+       }},
       {"c_field_decimals_are_junk", [](std::string& d) { d[32 + 17] = 3; }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     TempDir dir;
-    const TableSpec s = memoTable();
+    const TableDef s = memoTable();
     TableBytes b = build(s);
     k.change(b.dbf);
     spit(dir.file("T.DBF"), b.dbf);

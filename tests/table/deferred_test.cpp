@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "table_test_util.h"
+#include "tests/support/call_sequence.h"
 #include "tests/support/fault_env.h"
 
 namespace quern::testing {
@@ -20,13 +21,13 @@ size_t notesRef(const std::string& dbf, size_t index) { return le16At(dbf, 8) + 
 
 struct TableCase {
   const char* name;
-  TableSpec spec;
+  TableDef def;
   void (*spoil)(std::string& dbf, std::string& fpt);  // may be null
   bool oneByOne;  // compactions fail on the way, or nothing is deleted: the calls are done one by one
 };
 
-TableSpec bothForms(int width, uint16_t blockSize) {
-  TableSpec s = memoTable(width, blockSize);
+TableDef bothForms(int width, uint16_t blockSize) {
+  TableDef s = memoTable(width, blockSize);
   s.fields.push_back({"BIN", 'M', 4});
   for (size_t i = 0; i < s.records.size(); ++i)
     s.records[i].cells.push_back(i % 2 == 0 ? Cell{Memo{0, std::string("\0\x01\x1A bin", 6) + std::string(i * 70, 'b')}}
@@ -34,8 +35,8 @@ TableSpec bothForms(int width, uint16_t blockSize) {
   return s;
 }
 
-TableSpec manyRecords() {
-  TableSpec s = bothForms(10, 64);
+TableDef manyRecords() {
+  TableDef s = bothForms(10, 64);
   for (int i = 0; i < 3000; ++i)
     s.records.push_back({{std::string("r") + std::to_string(i), Memo{1, std::string(static_cast<size_t>(i % 300), 'm')},
                           std::string("    9"), i % 4 == 0 ? Cell{Memo{2, "obj"}} : Cell{std::string()}},
@@ -43,11 +44,11 @@ TableSpec manyRecords() {
   return s;
 }
 
-TableSpec narrowReferences() {
+TableDef narrowReferences() {
   // Two-digit references: a compaction to 16-byte blocks (20 blocks a memo,
   // from block 32) runs out of block numbers with all five memos, not with
   // the four of the live records.
-  TableSpec s;
+  TableDef s;
   s.version = 0xF5;
   s.blockSize = 512;
   s.fields = {{"NAME", 'C', 4}, {"NOTES", 'M', 2}};
@@ -57,15 +58,15 @@ TableSpec narrowReferences() {
   return s;
 }
 
-TableSpec noneDeleted() {
-  TableSpec s = memoTable();
+TableDef noneDeleted() {
+  TableDef s = memoTable();
   for (auto& r : s.records) r.flag = ' ';
   s.endByte = false;
   return s;
 }
 
-TableSpec allDeleted() {
-  TableSpec s = memoTable(4, 512);
+TableDef allDeleted() {
+  TableDef s = memoTable(4, 512);
   for (auto& r : s.records) r.flag = '*';
   return s;
 }
@@ -75,7 +76,7 @@ std::vector<TableCase> tableCases() {
       {"ascii_64", memoTable(10, 64), nullptr, false},
       {"binary_512", memoTable(4, 512), nullptr, false},
       {"both_forms_64", bothForms(10, 64), nullptr, false},
-      {"both_forms_512_zero_padded", [] { TableSpec s = bothForms(10, 512); s.zeroPadded = true; return s; }(), nullptr, false},
+      {"both_forms_512_zero_padded", [] { TableDef s = bothForms(10, 512); s.zeroPadded = true; return s; }(), nullptr, false},
       {"many_records_across_buffers", manyRecords(), nullptr, false},
       {"none_deleted_no_end_byte", noneDeleted(), nullptr, true},
       {"all_deleted", allDeleted(), nullptr, false},
@@ -104,27 +105,18 @@ std::vector<TableCase> tableCases() {
   };
 }
 
-// A call of the sequence: a pack, or a compaction with a block size (0: none given).
-struct Call {
-  bool pack;
-  int blockSize;
-};
-constexpr Call P{true, 0};
-constexpr Call M{false, 0};
-constexpr Call M16{false, 16};
-constexpr Call M128{false, 128};
-constexpr Call M512{false, 512};
+// A pack, or a compaction with a block size (0: none given).
+constexpr TableCall P{true, 0};
+constexpr TableCall M{false, 0};
+constexpr TableCall M16{false, 16};
+constexpr TableCall M128{false, 128};
+constexpr TableCall M512{false, 512};
 
-struct SequenceCase {
-  const char* name;
-  std::vector<Call> calls;
-};
+using Sequence = std::vector<TableCall>;
 
-const SequenceCase kSequences[] = {
-    {"M_P_M", {M, P, M}},           {"M_P", {M, P}},          {"P_M", {P, M}},
-    {"M", {M}},                     {"P", {P}},               {"M512_P_M", {M512, P, M}},
-    {"M_P_M16", {M, P, M16}},       {"M128_P_M", {M128, P, M}}, {"M16_M128_P_M_M", {M16, M128, P, M, M}},
-    {"P_P_M", {P, P, M}},           {"M_P_M_P_M", {M, P, M, P, M}},
+const Sequence kSequences[] = {
+    {M, P, M}, {M, P},        {P, M},          {M},       {P},           {M512, P, M},
+    {M, P, M16}, {M128, P, M}, {M16, M128, P, M, M}, {P, P, M}, {M, P, M, P, M},
 };
 
 struct Result {
@@ -134,9 +126,9 @@ struct Result {
   long steps = 0;
 };
 
-Result run(const TableCase& table, const SequenceCase& seq, bool observeEach) {
+Result run(const TableCase& table, const Sequence& calls, bool observeEach) {
   TempDir dir;
-  TableBytes b = build(table.spec);
+  TableBytes b = build(table.def);
   if (table.spoil) table.spoil(b.dbf, b.fpt);
   spit(dir.file("T.DBF"), b.dbf);
   spit(dir.file("T.FPT"), b.fpt);
@@ -147,16 +139,7 @@ Result run(const TableCase& table, const SequenceCase& seq, bool observeEach) {
     Tables t(env);
     EXPECT_TRUE(t.use(openRequest(dir.file("T"))));
     ::testing::internal::CaptureStderr();
-    for (const Call& c : seq.calls) {
-      if (c.pack) {
-        t.pack();
-      } else {
-        MemoPackOptions o;
-        if (c.blockSize != 0) o.blockSize = c.blockSize;
-        r.answers += t.memoPack(o) ? 'T' : 'F';
-      }
-      if (observeEach) t.recordCount();
-    }
+    r.answers = makeCalls(t, calls, observeEach);
     t.close();
     r.err = ::testing::internal::GetCapturedStderr();
   }
@@ -169,12 +152,12 @@ Result run(const TableCase& table, const SequenceCase& seq, bool observeEach) {
   return r;
 }
 
-class Deferred : public ::testing::TestWithParam<std::tuple<TableCase, SequenceCase>> {};
+class Deferred : public ::testing::TestWithParam<std::tuple<TableCase, Sequence>> {};
 
 TEST_P(Deferred, GivesTheFilesOfTheCallsOneByOne) {
-  const auto& [table, seq] = GetParam();
-  const Result together = run(table, seq, false);
-  const Result oneByOne = run(table, seq, true);
+  const auto& [table, calls] = GetParam();
+  const Result together = run(table, calls, false);
+  const Result oneByOne = run(table, calls, true);
   EXPECT_EQ(together.dbf, oneByOne.dbf);
   EXPECT_EQ(together.fpt, oneByOne.fpt);
   EXPECT_EQ(together.err, oneByOne.err);
@@ -182,22 +165,22 @@ TEST_P(Deferred, GivesTheFilesOfTheCallsOneByOne) {
   EXPECT_EQ(together.folder, (std::vector<std::string>{"T.DBF", "T.FPT"}));
   EXPECT_EQ(oneByOne.folder, together.folder);
   // A pack with compactions around it rewrites each file once instead of each time.
-  const bool fused = std::any_of(seq.calls.begin(), seq.calls.end(), [](const Call& c) { return c.pack; }) &&
-                     std::any_of(seq.calls.begin(), seq.calls.end(), [](const Call& c) { return !c.pack; });
+  const bool fused = std::any_of(calls.begin(), calls.end(), [](const TableCall& c) { return c.pack; }) &&
+                     std::any_of(calls.begin(), calls.end(), [](const TableCall& c) { return !c.pack; });
   if (fused && !table.oneByOne) {
     EXPECT_LT(together.steps, oneByOne.steps);
   }
 }
 
-std::vector<std::tuple<TableCase, SequenceCase>> allCases() {
-  std::vector<std::tuple<TableCase, SequenceCase>> out;
+std::vector<std::tuple<TableCase, Sequence>> allCases() {
+  std::vector<std::tuple<TableCase, Sequence>> out;
   for (const TableCase& t : tableCases())
-    for (const SequenceCase& s : kSequences) out.emplace_back(t, s);
+    for (const Sequence& s : kSequences) out.emplace_back(t, s);
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, Deferred, ::testing::ValuesIn(allCases()), [](const auto& info) {
-  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+INSTANTIATE_TEST_SUITE_P(Tables, Deferred, ::testing::ValuesIn(allCases()), [](const auto& instance) {
+  return std::string(std::get<0>(instance.param).name) + "_" + describeCalls(std::get<1>(instance.param), "_");
 });
 
 // Observations see every call as done: the record count and position after a
@@ -205,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, Deferred, ::testing::ValuesIn(allCases()), [](c
 TEST(Deferred, ObservationsSeeTheCallsDone) {
   TempDir dir;
   writeTable(dir.path(), "T", memoTable());
-  TableSpec other = memoTable();
+  TableDef other = memoTable();
   other.records.resize(1);
   writeTable(dir.path(), "OTHER", other);
   Tables t(hostEnv());

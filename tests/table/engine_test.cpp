@@ -11,8 +11,8 @@
 namespace quern::testing {
 namespace {
 
-TableSpec peopleTable() {
-  TableSpec s;
+TableDef peopleTable() {
+  TableDef s;
   s.version = 0x03;
   s.fields = {{"NAME", 'C', 10}, {"AGE", 'N', 3}, {"BORN", 'D', 8}, {"OK", 'L', 1}, {"WIDE", 'C', 300}};
   s.records = {
@@ -64,7 +64,7 @@ TEST(Engine, OpensCaseInsensitivelyAndReadsEveryFieldKind) {
 
 TEST(Engine, DeletedSettingHidesDeletedRecordsFromNavigation) {
   TempDir dir;
-  TableSpec s = peopleTable();
+  TableDef s = peopleTable();
   s.records[0].flag = '*';
   writeTable(dir.path(), "PEOPLE", s);
   DeletedSetting hide(true);
@@ -82,7 +82,7 @@ TEST(Engine, DeletedSettingHidesDeletedRecordsFromNavigation) {
 TEST(Engine, WorkAreasAliasesAndEmptyAreas) {
   TempDir dir;
   writeTable(dir.path(), "PEOPLE", peopleTable());
-  TableSpec empty = peopleTable();
+  TableDef empty = peopleTable();
   empty.records.clear();
   writeTable(dir.path(), "EMPTY", empty);
   Tables t(hostEnv());
@@ -161,7 +161,7 @@ TEST(Engine, DosStyleNamesWithDriveLetterAndBackslashes) {
 
 TEST(Engine, MemoFileIsFoundWithoutRegardToCaseAndExactSpellingWins) {
   TempDir dir;
-  TableSpec s = memoTable();
+  TableDef s = memoTable();
   const TableBytes b = build(s);
   spit(dir.file("calls.dbf"), b.dbf);
   spit(dir.file("calls.FPT"), b.fpt);
@@ -291,7 +291,7 @@ TEST(Engine, LockedTableFailsQuietlyWithDosError32) {
 
 TEST(Engine, SignatureIsWrittenOnlyByAnExclusiveWritableOpen) {
   TempDir dir;
-  TableSpec s = memoTable();
+  TableDef s = memoTable();
   const TableBytes b = build(s);
   std::string fpt = b.fpt;
   for (size_t i = 8; i < 512; ++i) fpt[i] = static_cast<char>(i);  // junk in the unused header bytes
@@ -318,33 +318,6 @@ TEST(Engine, SignatureIsWrittenOnlyByAnExclusiveWritableOpen) {
   EXPECT_EQ(after.substr(16, 496), std::string(496, '\0'));
   EXPECT_EQ(after.substr(512), fpt.substr(512));
   EXPECT_EQ(slurp(dir.file("T.DBF")), b.dbf);
-}
-
-TEST(Engine, MemoOptionsAreReadFromRoutineArguments) {
-  long seen = 0;
-  Value block = Value::makeBlock([&](std::vector<Value>& a) {
-    seen = static_cast<long>(a.at(0).num());
-    return Value();
-  });
-  MemoPackOptions o = MemoPackOptions::fromValues({Value::num(128), block, Value::num(5)});
-  EXPECT_EQ(o.blockSize, 128);
-  ASSERT_TRUE(o.progress);
-  o.progress(7);
-  EXPECT_EQ(seen, 7);
-  EXPECT_EQ(o.step, 5);
-
-  o = MemoPackOptions::fromValues({block, Value::num(3)});
-  EXPECT_FALSE(o.blockSize);
-  EXPECT_TRUE(o.progress);
-  EXPECT_EQ(o.step, 3);
-
-  o = MemoPackOptions::fromValues({Value(), Value(), Value()});
-  EXPECT_FALSE(o.blockSize);
-  EXPECT_FALSE(o.progress);
-
-  o = MemoPackOptions::fromValues({});
-  EXPECT_FALSE(o.blockSize);
-  EXPECT_FALSE(o.progress);
 }
 
 }  // namespace

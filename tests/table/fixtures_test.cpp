@@ -60,7 +60,7 @@ TEST_P(RealTables, PackAndMemoCompactionKeepEveryLiveRecordAndMemo) {
     Tables t(hostEnv());
     const std::string stem = std::string(f.dbf).substr(0, std::string(f.dbf).size() - 4);
     ASSERT_TRUE(t.use(openRequest(dir.file(stem))));
-    EXPECT_EQ(t.memoPack(MemoPackOptions::fromValues({Value(), Value(), Value()})), f.fpt != nullptr);
+    EXPECT_EQ(t.memoPack(MemoPackOptions{}), f.fpt != nullptr);
     t.pack();
     EXPECT_EQ(t.recordCount(), static_cast<long>(f.records - f.deleted));
     EXPECT_EQ(t.memoPack(), f.fpt != nullptr);
@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealTables,
                                            Fixture{"vfp9_30_memo.dbf", "vfp9_30_memo.fpt", 3, 1},
                                            Fixture{"TEST.DBF", "TEST.FPT", 3, 1},
                                            Fixture{"cbrf_122019N1.dbf", nullptr, 442, 0}),
-                         [](const auto& info) {
-                           std::string n = info.param.dbf;
+                         [](const auto& instance) {
+                           std::string n = instance.param.dbf;
                            return n.substr(0, n.find('.'));
                          });
 

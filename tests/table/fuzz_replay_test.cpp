@@ -64,7 +64,7 @@ TEST(FuzzReplay, DeferredInputs) {
     try {
       fuzz::checkDeferred(in);
     } catch (const fuzz::BrokenPromise& b) {
-      ADD_FAILURE() << "deferred work differs: " << b.what << " (calls " << fuzz::describeCalls(in.calls) << ")";
+      ADD_FAILURE() << "deferred work differs: " << b.what << " (calls " << testing::describeCalls(in.calls) << ")";
     }
   }
   setErrorAsker([](const Error&) { return Choice::Quit; });  // as the other tests leave it

@@ -1,17 +1,17 @@
-// The real program killed at random instants: quern-pack runs over a database
-// of several tables and is stopped with SIGKILL somewhere in its work. Every
-// table must then open as its complete old or complete new self, and after
-// the next run hold exactly its live records and their memos.
+// The real program killed mid-run: quern-pack runs over a database of several
+// tables and is stopped with SIGKILL just before its N-th call that changes a
+// file (counted by a preloaded library, so the instants do not depend on how
+// fast the machine is), for N across the whole run. Every table must then open
+// as its complete old or complete new self, and after the next run hold
+// exactly its live records and their memos.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <random>
-#include <thread>
 
 #include "table_test_util.h"
 
@@ -24,17 +24,17 @@ constexpr int kTables = 4;
 
 std::string tableName(int i) { return "ART" + std::to_string(i); }
 
-TableSpec articles(int seed) {
-  TableSpec s;
-  s.version = seed % 2 == 0 ? 0xF5 : 0x30;
-  s.blockSize = seed % 2 == 0 ? 64 : 512;
+TableDef articles(int variant) {
+  TableDef s;
+  s.version = variant % 2 == 0 ? 0xF5 : 0x30;
+  s.blockSize = variant % 2 == 0 ? 64 : 512;
   s.garbageBetween = true;
-  const int width = seed % 2 == 0 ? 10 : 4;
+  const int width = variant % 2 == 0 ? 10 : 4;
   s.fields = {{"ID", 'N', 8}, {"TITLE", 'C', 30}, {"BODY", 'M', width}, {"PIC", 'P', width}};
   for (int r = 0; r < 6000; ++r) {
     const std::string id = std::to_string(r);
-    TableSpec::Record rec;
-    rec.flag = (r * 7 + seed) % 3 == 0 ? '*' : ' ';
+    TableDef::Record rec;
+    rec.flag = (r * 7 + variant) % 3 == 0 ? '*' : ' ';
     rec.cells = {std::string(8 - id.size(), ' ') + id, "title " + id,
                  Memo{1, "body of " + id + std::string(static_cast<size_t>(r % 400), 'b')},
                  r % 5 == 0 ? Cell{Memo{0, std::string(40, static_cast<char>(r))}} : Cell{std::string()}};
@@ -43,27 +43,34 @@ TableSpec articles(int seed) {
   return s;
 }
 
-TableSpec catalog() {
-  TableSpec s;
+TableDef catalog() {
+  TableDef s;
   s.version = 0x03;
   s.fields = {{"FILENAME", 'C', 12}};
   for (int i = 0; i < kTables; ++i) s.records.push_back({{tableName(i)}});
   return s;
 }
 
-void makeDatabase(const std::string& dir, const std::vector<TableSpec>& specs) {
+void makeDatabase(const std::string& dir, const std::vector<TableDef>& defs) {
   spit(dir + "/ATRIUM.INI", "BASEDIR=" + dir + "/BASE\r\n");
   const std::string base = dir + "/BASE";
   std::filesystem::create_directory(base);
   writeTable(base, "QUERN", catalog());
-  for (int i = 0; i < kTables; ++i) writeTable(base, tableName(i), specs[static_cast<size_t>(i)]);
+  for (int i = 0; i < kTables; ++i) writeTable(base, tableName(i), defs[static_cast<size_t>(i)]);
   spit(base + "/ART0.CDX", std::string(4096, 'i'));
 }
 
-pid_t startPacker(const std::string& dir) {
+// Runs quern-pack in `dir`, killed before its `killAt`-th counted call (0: not
+// killed); with `countFile` the number of counted calls is written there.
+pid_t startPacker(const std::string& dir, long killAt = 0, const std::string& countFile = "") {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
+    if (killAt > 0 || !countFile.empty()) {
+      ::setenv("LD_PRELOAD", QUERN_KILL_AT_LIBRARY, 1);
+      ::setenv("QUERN_KILL_AT", std::to_string(killAt).c_str(), 1);
+      if (!countFile.empty()) ::setenv("QUERN_KILL_COUNT", countFile.c_str(), 1);
+    }
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
     std::freopen("/dev/null", "r", stdin);
@@ -79,6 +86,17 @@ int runPacker(const std::string& dir) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The number of counted calls of one whole run.
+long countedCalls(const std::string& dir) {
+  const std::string countFile = dir + "/calls.count";
+  int status = 0;
+  ::waitpid(startPacker(dir, 0, countFile), &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  const long n = std::atol(slurp(countFile).c_str());
+  std::remove(countFile.c_str());
+  return n;
+}
+
 // Only the tables and their memo files may be left in the folder (and the
 // index file while the run has not reached its deletion).
 void expectOnlyTables(const std::string& base, bool indexToo) {
@@ -88,35 +106,32 @@ void expectOnlyTables(const std::string& base, bool indexToo) {
   }
 }
 
-TEST(KillPacker, AtRandomInstantsEveryTableStaysWhole) {
-  std::vector<TableSpec> specs;
-  for (int i = 0; i < kTables; ++i) specs.push_back(articles(i));
+TEST(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) {
+  std::vector<TableDef> defs;
+  for (int i = 0; i < kTables; ++i) defs.push_back(articles(i));
 
-  // One whole run first: how long it takes, and that it packs.
+  // One whole run first: how many calls it makes, and that it packs.
   TempDir whole;
-  makeDatabase(whole.path(), specs);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(runPacker(whole.path()), 0);
-  const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  makeDatabase(whole.path(), defs);
+  const long calls = countedCalls(whole.path());
+  ASSERT_GT(calls, 40);
   for (int i = 0; i < kTables; ++i)
     ASSERT_EQ(readTable(whole.file("BASE/" + tableName(i) + ".DBF"), whole.file("BASE/" + tableName(i) + ".FPT")).rows,
-              rowsOf(specs[static_cast<size_t>(i)], true));
+              rowsOf(defs[static_cast<size_t>(i)], true));
 
-  std::mt19937 random(20260517);
-  std::uniform_int_distribution<long> instant(0, runTime.count());
-  int killedMidway = 0;
-  for (int round = 0; round < 40; ++round) {
+  constexpr int kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
     TempDir dir;
-    makeDatabase(dir.path(), specs);
+    makeDatabase(dir.path(), defs);
     const std::string base = dir.file("BASE");
-    const long delay = instant(random);
-    SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " us");
-    const pid_t pid = startPacker(dir.path());
-    std::this_thread::sleep_for(std::chrono::microseconds(delay));
-    ::kill(pid, SIGKILL);
+    // Spread over the run, from its first change to its last.
+    const long killAt = 1 + round * (calls - 1) / (kRounds - 1);
+    SCOPED_TRACE("round " + std::to_string(round) + ", killed before call " + std::to_string(killAt) + " of " +
+                 std::to_string(calls));
+    const pid_t pid = startPacker(dir.path(), killAt);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++killedMidway;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended before its kill";
 
     // Right after the kill: each table old or new, as the engine's next open finds it.
     for (int i = 0; i < kTables; ++i) {
@@ -128,8 +143,8 @@ TEST(KillPacker, AtRandomInstantsEveryTableStaysWhole) {
       }
       const TableContent c = readTable(name + ".DBF", name + ".FPT");
       ASSERT_EQ(c.error, "") << tableName(i);
-      const TableSpec& spec = specs[static_cast<size_t>(i)];
-      EXPECT_TRUE(c.rows == rowsOf(spec) || c.rows == rowsOf(spec, true)) << tableName(i);
+      const TableDef& def = defs[static_cast<size_t>(i)];
+      EXPECT_TRUE(c.rows == rowsOf(def) || c.rows == rowsOf(def, true)) << tableName(i);
     }
     expectOnlyTables(base, true);
 
@@ -137,18 +152,17 @@ TEST(KillPacker, AtRandomInstantsEveryTableStaysWhole) {
     ASSERT_EQ(runPacker(dir.path()), 0);
     for (int i = 0; i < kTables; ++i) {
       const std::string name = base + "/" + tableName(i);
-      EXPECT_EQ(readTable(name + ".DBF", name + ".FPT").rows, rowsOf(specs[static_cast<size_t>(i)], true)) << tableName(i);
+      EXPECT_EQ(readTable(name + ".DBF", name + ".FPT").rows, rowsOf(defs[static_cast<size_t>(i)], true)) << tableName(i);
     }
     EXPECT_EQ(readTable(base + "/QUERN.DBF", "").rows, rowsOf(catalog(), true));
     expectOnlyTables(base, false);
     if (HasFatalFailure()) return;
   }
-  EXPECT_GT(killedMidway, 10);  // most kills landed inside the run
 }
 
 #else
 
-TEST(KillPacker, AtRandomInstantsEveryTableStaysWhole) { GTEST_SKIP() << "quern-pack is not part of this build"; }
+TEST(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) { GTEST_SKIP() << "quern-pack is not part of this build"; }
 
 #endif
 

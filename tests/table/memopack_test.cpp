@@ -56,7 +56,7 @@ class MemoPackLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(MemoPackLayout, CopiesReferencedMemosAndRewritesReferencesInTheirForm) {
   const LayoutCase& k = GetParam();
   TempDir dir;
-  TableSpec s = memoTable(k.refWidth, k.blockSize);
+  TableDef s = memoTable(k.refWidth, k.blockSize);
   s.zeroPadded = k.zeroPadded;
   writeTable(dir.path(), "T", s);
   const std::string oldFpt = slurp(dir.file("T.FPT"));
@@ -103,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"option_not_multiple", 10, false, 64, 100, 64},
                       LayoutCase{"option_too_small", 4, false, 64, 8, 64},
                       LayoutCase{"option_too_large", 10, false, 512, 2048, 512}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(MemoPack, BinaryMemoTypesAndLongMemosAreCopiedByteForByte) {
   TempDir dir;
-  TableSpec s;
+  TableDef s;
   s.version = 0x30;
   s.blockSize = 64;
   s.garbageBetween = true;
@@ -135,7 +135,7 @@ TEST(MemoPack, BinaryMemoTypesAndLongMemosAreCopiedByteForByte) {
 
 TEST(MemoPack, ProgressIsCalledEveryStepRecords) {
   TempDir dir;
-  TableSpec s = memoTable();
+  TableDef s = memoTable();
   for (int i = 0; i < 2; ++i) s.records.push_back(s.records[0]);  // 7 records
   writeTable(dir.path(), "T", s);
   Tables t(hostEnv());
@@ -154,12 +154,12 @@ TEST(MemoPack, ProgressIsCalledEveryStepRecords) {
 
 TEST(MemoPack, ThePackingRunsOrderRemovesTheDeletedRecordsMemos) {
   TempDir dir;
-  TableSpec s = memoTable();
+  TableDef s = memoTable();
   s.garbageBetween = false;
   writeTable(dir.path(), "T", s);
   Tables t(hostEnv());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
-  ASSERT_TRUE(t.memoPack(MemoPackOptions::fromValues({Value(), Value(), Value()})));
+  ASSERT_TRUE(t.memoPack(MemoPackOptions{}));
   t.goTop();  // carries the first compaction out on its own
   const size_t afterFirst = slurp(dir.file("T.FPT")).size();
   t.pack();
@@ -174,7 +174,7 @@ TEST(MemoPack, ThePackingRunsOrderRemovesTheDeletedRecordsMemos) {
 
 TEST(MemoPack, FailsQuietlyWithoutAMemoFileOrAnEmptyArea) {
   TempDir dir;
-  TableSpec plain;
+  TableDef plain;
   plain.version = 0x03;
   plain.fields = {{"A", 'C', 3}};
   plain.records = {{{std::string("abc")}}};
@@ -242,7 +242,7 @@ TEST_P(MemoPackDangling, KeepsBothFilesAndSaysSoOnce) {
   now.progress = [](long) {};
   EXPECT_FALSE(t.memoPack(now));  // at once, with its result
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;  // one line for each
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // the same line once per table
   EXPECT_NE(err.find(dir.file("T.FPT")), std::string::npos) << err;
   EXPECT_TRUE(log.errors.empty());
   t.pack();  // the caller's pack goes on
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                        fpt.replace(at, 4, "\x00\x10\x00\x00", 4);
                      }},
         DanglingCase{"file_cut_short", [](std::string&, std::string& fpt) { fpt.resize(fpt.size() - 200); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace quern::testing
@@ -344,8 +344,8 @@ namespace {
 // over: they meet at "$$$$$$$$.FPT"; neither may take the other's file.
 TEST(MemoPack, TwoProcessesInOneFolderShareTheTemporaryNameSafely) {
   TempDir dir;
-  TableSpec a = memoTable(10), b = memoTable(4);
-  for (TableSpec* s : {&a, &b})
+  TableDef a = memoTable(10), b = memoTable(4);
+  for (TableDef* s : {&a, &b})
     for (int i = 0; i < 300; ++i) s->records.push_back({{std::string("more"), Memo{1, std::string(2000, 'm')}, std::string()}});
   writeTable(dir.path(), "A", a);
   writeTable(dir.path(), "B", b);

@@ -28,7 +28,7 @@ void expectTodayIn(const std::string& dbf) {
 
 TEST(Pack, RemovesDeletedRecordsKeepsOrderAndLeavesTheMemoFile) {
   TempDir dir;
-  TableSpec s = memoTable();
+  TableDef s = memoTable();
   s.signature = true;
   s.records.push_back({{std::string("odd flag"), std::string(), std::string("    6")}, 0x00});  // live: not '*'
   s.records.push_back({{std::string("last"), std::string(), std::string("    7")}, '*'});
@@ -73,7 +73,7 @@ TEST(Pack, WithoutDeletedRecordsTheRecordsStayAndTheEndIsTidied) {
   for (const Case& k : {Case{"no end byte", false, ""}, Case{"end byte", true, ""}, Case{"stray bytes", true, "ab"}}) {
     SCOPED_TRACE(k.name);
     TempDir dir;
-    TableSpec s = memoTable();
+    TableDef s = memoTable();
     for (auto& r : s.records) r.flag = ' ';
     s.endByte = k.endByte;
     TableBytes b = build(s);
@@ -115,7 +115,7 @@ TEST(Pack, DoesNothingForSharedOrReadOnlyOpens) {
 // Many records cross the stream buffer's boundaries; wide C fields use the high length byte.
 TEST(Pack, LargeTableAcrossBufferBoundaries) {
   TempDir dir;
-  TableSpec s;
+  TableDef s;
   s.version = 0x03;
   s.fields = {{"ID", 'N', 7}, {"TEXT", 'C', 300}};
   for (int i = 0; i < 20000; ++i) {
@@ -143,7 +143,7 @@ TEST(Pack, LargeTableAcrossBufferBoundaries) {
 
 TEST(Pack, EveryRecordDeletedLeavesAnEmptyTable) {
   TempDir dir;
-  TableSpec s = memoTable();
+  TableDef s = memoTable();
   for (auto& r : s.records) r.flag = '*';
   writeTable(dir.path(), "T", s);
   Tables t(hostEnv());

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessCase{"one_in_three_far_away", 24u << 20, 3, 300},
                       AccessCase{"large_pieces_far_away", 24u << 20, 4, 100000},
                       AccessCase{"small_file", 3000, 5, 40}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(Reader, ReadsAndCopiesAcrossWindowsAndStopsAtTheEnd) {
   const std::string bytes = patterned(3u << 20);

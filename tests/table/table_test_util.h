@@ -35,6 +35,12 @@ class ErrorLog {
   Choice answer_;
 };
 
+// Keeps the engine's warning lines.
+struct WarningLog final : WarningSink {
+  std::vector<std::string> lines;
+  void warn(const std::string& line) override { lines.push_back(line); }
+};
+
 inline OpenRequest openRequest(const std::string& name, bool shared = false) {
   OpenRequest r;
   r.name = name;
@@ -43,8 +49,8 @@ inline OpenRequest openRequest(const std::string& name, bool shared = false) {
 }
 
 // A small table with every kind of memo reference the engine meets.
-inline TableSpec memoTable(int refWidth = 10, uint16_t blockSize = 64) {
-  TableSpec s;
+inline TableDef memoTable(int refWidth = 10, uint16_t blockSize = 64) {
+  TableDef s;
   s.version = refWidth == 4 ? 0x30 : 0xF5;
   s.blockSize = blockSize;
   s.garbageBetween = true;

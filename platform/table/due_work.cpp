@@ -1,0 +1,135 @@
+#include "platform/table/due_work.h"
+
+#include <algorithm>
+
+#include "platform/table/engine_errors.h"
+
+namespace quern::table {
+namespace {
+
+// A long list of calls without an observation between them is carried out
+// before it grows further.
+constexpr size_t kMaxDue = 16;
+
+}  // namespace
+
+Fraction WorkContext::fraction(const OpenTable& t, const char* what) const {
+  if (!observer) return {};
+  return [&obs = observer, &t, what](double f) { obs(t.tablePath, what, f); };
+}
+
+void packNow(OpenTable& t, const WorkContext& c) {
+  while (const Failure f = packTable(t, c.fraction(t, "pack")))
+    if (!retryAfter(f)) break;
+  t.goTop(c.hideDeleted);
+}
+
+bool memoPackNow(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c) {
+  for (;;) {
+    const MemoPackOutcome o = memoPackTable(t, plan, c.fraction(t, "memo"));
+    switch (o.kind) {
+      case MemoPackOutcome::Kind::Done:
+        t.goTop(c.hideDeleted);
+        return true;
+      case MemoPackOutcome::Kind::NotPossible:
+      case MemoPackOutcome::Kind::Kept:
+        if (!o.note.empty()) c.warn(o.note);
+        return false;
+      case MemoPackOutcome::Kind::Failed:
+        if (!retryAfter(o.failure)) {
+          t.goTop(c.hideDeleted);
+          return false;
+        }
+        break;
+    }
+  }
+}
+
+void DueWork::pack(OpenTable& t, const WorkContext& c) {
+  if (!t.exclusive || t.readOnly) return;
+  // Packs in a row are one pack; a pack after a compaction that follows
+  // a pack starts a new list.
+  if (!steps_.empty() && steps_.back().pack) return;
+  if (std::any_of(steps_.begin(), steps_.end(), [](const Step& s) { return s.pack; }) || steps_.size() >= kMaxDue)
+    carryOut(&t, c);
+  steps_.push_back({true, 0});
+}
+
+bool DueWork::memoPack(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c) {
+  if (!t.exclusive || t.readOnly || !t.hasMemo()) return false;
+  if (plan.perRecord) {
+    // The routine's calls are observable: everything before goes first.
+    carryOut(&t, c);
+    return memoPackNow(t, plan, c);
+  }
+  if (steps_.size() >= kMaxDue) carryOut(&t, c);
+  // The result is the one the call would have at once, found now by reading
+  // only. The memo file is still the one there was: a reference that leads
+  // nowhere in it does so for the due compactions too, and memos keep their
+  // lengths, so the block numbers count the same. A compaction found to change
+  // nothing is not carried out.
+  const bool packDue = std::any_of(steps_.begin(), steps_.end(), [](const Step& s) { return s.pack; });
+  const uint32_t bs = plan.blockSize != 0 ? plan.blockSize : dueBlockSize_ != 0 ? dueBlockSize_ : t.memoHeader.blockSize;
+  // Larger blocks than a check over every record passed need fewer block numbers.
+  if (checkedAll_ == 0 || bs < checkedAll_) {
+    const MemoPackOutcome o = checkMemoPack(t, bs, packDue);
+    switch (o.kind) {
+      case MemoPackOutcome::Kind::Done:
+        if (!packDue) checkedAll_ = bs;
+        break;
+      case MemoPackOutcome::Kind::Kept:
+        c.warn(o.note);
+        return false;
+      case MemoPackOutcome::Kind::NotPossible:
+        return false;
+      case MemoPackOutcome::Kind::Failed:
+        // A read error: the copy meets it at once, with the error handling.
+        carryOut(&t, c);
+        return memoPackNow(t, plan, c);
+    }
+  }
+  dueBlockSize_ = bs;
+  steps_.push_back({false, plan.blockSize});
+  return true;
+}
+
+void DueWork::carryOut(OpenTable* t, const WorkContext& c) {
+  if (steps_.empty()) return;
+  const std::vector<Step> steps = std::move(steps_);
+  steps_.clear();  // taken before the work: an error that ends the program must not bring it back
+  dueBlockSize_ = checkedAll_ = 0;
+  if (t == nullptr) return;
+
+  FusedPlan plan;
+  bool packed = false;
+  for (const Step& s : steps) {
+    if (s.pack) packed = true;
+    else (packed ? plan.after : plan.before).push_back(s.blockSize);
+  }
+  if (packed && steps.size() > 1) {
+    for (;;) {
+      const FusedOutcome o = fusedPackTable(*t, plan, c.fraction(*t, "pack"));
+      if (o.kind == FusedOutcome::Kind::Done) {
+        for (const std::string& note : o.notes) c.warn(note);
+        t->goTop(c.hideDeleted);
+        return;
+      }
+      if (o.kind == FusedOutcome::Kind::OneByOne) break;
+      if (!retryAfter(o.failure)) {
+        t->goTop(c.hideDeleted);
+        return;
+      }
+    }
+  }
+  for (const Step& s : steps) {
+    if (s.pack) {
+      packNow(*t, c);
+    } else {
+      MemoPackPlan p;
+      p.blockSize = s.blockSize;
+      memoPackNow(*t, p, c);
+    }
+  }
+}
+
+}  // namespace quern::table

@@ -1,0 +1,53 @@
+// Work that pack() and memoPack() record in an area and that is carried out
+// at the area's next observation. Only this process uses the table meanwhile
+// (it is open for exclusive use), and only through the area, so the calls'
+// effects may wait and be done together: a pack with compactions around it in
+// one pass when that gives the same files, otherwise call by call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/table/observers.h"
+#include "platform/table/operations.h"
+
+namespace quern::table {
+
+// What the work needs from around it.
+struct WorkContext {
+  const ProgressObserver& observer;  // may be empty
+  const std::function<void(const std::string&)>& warn;  // one line for the error output
+  bool hideDeleted;  // the DELETED setting, for the record pointer afterwards
+
+  Fraction fraction(const OpenTable& t, const char* what) const;
+};
+
+class DueWork {
+ public:
+  bool empty() const { return steps_.empty(); }
+  // Records a pack; nothing happens for a table that cannot be rewritten.
+  void pack(OpenTable& t, const WorkContext& c);
+  // A compaction: with a progress routine done at once, otherwise recorded,
+  // with the answer it would have at once found now by reading only.
+  bool memoPack(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c);
+  // Carries out what is due; `t` is the area's table (null: only forgets).
+  void carryOut(OpenTable* t, const WorkContext& c);
+
+ private:
+  struct Step {
+    bool pack = false;
+    uint32_t blockSize = 0;  // a compaction's; 0 keeps the current one
+  };
+  std::vector<Step> steps_;  // in call order: compactions, at most one pack, compactions
+  // What the due compactions were found to do when they were called.
+  uint32_t dueBlockSize_ = 0;  // the memo file's block size after them; 0: as it is
+  uint32_t checkedAll_ = 0;    // a due compaction before any pack copies every record's memos at this block size
+};
+
+// The two rewrites carried out now, with the default error handling.
+void packNow(OpenTable& t, const WorkContext& c);
+bool memoPackNow(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c);
+
+}  // namespace quern::table

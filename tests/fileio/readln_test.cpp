@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fileio/fileio.h"
-#include "common/temp_dir.h"
+#include "tests/common/param_name.h"
+#include "tests/common/temp_dir.h"
 
 namespace quern {
 namespace {
@@ -41,12 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"a long last line without delimiter", k600, {k600}},
                       LinesCase{"delimiter cut by the window's end", k511 + "\r\nB\r\nC", {k511, "B", "C"}},
                       LinesCase{"lone LF is no line end", "A\nB", {"A\nB"}}),
-    [](const auto& p) {
-      std::string s = p.param.title;
-      for (auto& ch : s)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return s;
-    });
+    [](const auto& p) { return testing::caseName(p.param.title); });
 
 // One file of the given content, opened for reading.
 class ReadLine : public ::testing::Test {

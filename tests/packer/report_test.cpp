@@ -3,7 +3,6 @@
 #include "packer/packer.h"
 #include "platform/console/console.h"
 #include "platform/script/memvars.h"
-#include "platform/core/number.h"
 
 namespace quern {
 namespace {
@@ -80,27 +79,6 @@ TEST_F(Report, LargeTotalTakesTwentyCharactersAndShiftsTheRest) {
   std::string total = console().cells().rowText(3) + row(4);
   EXPECT_EQ(total, std::string(report::kTotal) + "          1410065408" + "         0" + "          1410065408");
 }
-
-struct FormatCase {
-  Number n;
-  std::string text;
-};
-
-class NumberFormat : public ::testing::TestWithParam<FormatCase> {};
-
-TEST_P(NumberFormat, FieldWidthSignAndAsterisks) { EXPECT_EQ(formatNumber(GetParam().n), GetParam().text); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NumberFormat,
-    ::testing::Values(FormatCase{{0, 10}, "         0"},                       // fixed width constant
-                      FormatCase{{1410065407, 0}, "1410065407"},              // the largest in 10
-                      FormatCase{{1410065408, 0}, "          1410065408"},    // 20 from here
-                      FormatCase{{-999999999, 0}, "-999999999"},
-                      FormatCase{{-1000000000, 0}, "         -1000000000"},
-                      FormatCase{{-512, 0}, "      -512"},
-                      FormatCase{{12345678901.0, 10}, "**********"},          // does not fit its fixed width
-                      FormatCase{{4294967296.0 * 3, 0}, "         12884901888"},  // past 32 bits, still whole
-                      FormatCase{{1e21, 0}, "********************"}));
 
 }  // namespace
 }  // namespace quern

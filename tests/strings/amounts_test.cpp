@@ -11,6 +11,7 @@
 
 #include "platform/core/cp866.h"
 #include "strings/strings.h"
+#include "tests/common/param_name.h"
 
 namespace quern {
 namespace {
@@ -26,6 +27,8 @@ struct AmountCase {
 
 // Names the case by its amount in test listings.
 void PrintTo(const AmountCase& c, std::ostream* os) { *os << std::fixed << std::setprecision(3) << c.amount; }
+
+std::string amountName(const ::testing::TestParamInfo<AmountCase>& p) { return testing::numberName(p.param.amount); }
 
 class AmountTable : public ::testing::TestWithParam<AmountCase> {};
 
@@ -56,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{12.25, "Двенадцать pублей 25 копеек", "Двенадцать тенге 25 тиын"},
         AmountCase{-15, "Пятнадцать pублей 00 копеек", "Пятнадцать тенге 00 тиын"},
         AmountCase{1000000000, "Ноль pублей ** копеек", "Один миллиард тенге 00 тиын"},
-        AmountCase{21000000000, "Ноль pублей ** копеек", "Двадцать один миллиард тенге 00 тиын"}));
+        AmountCase{21000000000, "Ноль pублей ** копеек", "Двадцать один миллиард тенге 00 тиын"}),
+    amountName);
 
 // Rounding on the written decimals, the limits of each amount text, and the
 // minus sign sitting in a digit place.
@@ -90,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{1e12, "Ноль pублей ** копеек", "Ноль тенге ** тиын"},
         AmountCase{-100000000000, "Ноль pублей ** копеек", "Ноль тенге ** тиын"},
         AmountCase{std::numeric_limits<double>::infinity(), "Ноль pублей ** копеек", "Ноль тенге ** тиын"},
-        AmountCase{std::nan(""), "Ноль pублей ** копеек", "Ноль тенге ** тиын"}));
+        AmountCase{std::nan(""), "Ноль pублей ** копеек", "Ноль тенге ** тиын"}),
+    amountName);
 
 // Genders, teens, skipped zero groups and the three forms of each order word.
 INSTANTIATE_TEST_SUITE_P(
@@ -115,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "девяносто девять тысяч девятьсот девяносто девять тенге 99 тиын"},
         AmountCase{-99999999999.99, "Ноль pублей ** копеек",
                    "Девяносто девять миллиардов девятьсот девяносто девять миллионов девятьсот девяносто "
-                   "девять тысяч девятьсот девяносто девять тенге 99 тиын"}));
+                   "девять тысяч девятьсот девяносто девять тенге 99 тиын"}),
+    amountName);
 
 TEST(Rub, KopeckEndings) {
   struct Case {

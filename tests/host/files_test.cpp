@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "../common/temp_dir.h"
+#include "tests/common/temp_dir.h"
 #include "platform/host/dosname.h"
 #include "platform/host/files.h"
 

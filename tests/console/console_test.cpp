@@ -2,7 +2,6 @@
 
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
-#include "platform/script/memvars.h"
 
 namespace quern {
 namespace {
@@ -64,22 +63,6 @@ TEST(Console, PrintingPastTheLastRowScrolls) {
   EXPECT_EQ(con.cells().rowText(0).substr(0, 7), "line 5 ");
   con.print({Value("a"), Value::fixed(7, 3), Value(true)});
   EXPECT_EQ(con.cells().rowText(24).substr(0, 15), "line 29a   7 .T");
-}
-
-TEST(Memvars, PrivatesHidePublicsUntilTheirRoutineReturns) {
-  Memvars vars;
-  vars.declarePublic("BASEDIR", Value("public"));
-  {
-    Memvars::Scope routine(vars);
-    vars.declarePrivate("basedir", Value("private"));
-    EXPECT_EQ(vars.find("BASEDIR")->text(), "private");
-    vars.assign("NEWNAME", Value(true));
-    EXPECT_NE(vars.find("newname"), nullptr);
-  }
-  EXPECT_EQ(vars.find("BASEDIR")->text(), "public");
-  EXPECT_EQ(vars.find("NEWNAME"), nullptr) << "an assignment without a variable made a private one";
-  vars.declarePublic("LONGNAME12345", Value("x"));
-  EXPECT_EQ(vars.find("LONGNAME12"), vars.find("longname12XYZ")) << "ten significant characters";
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// The console form of numbers: field widths, signs, asterisks.
+#include <gtest/gtest.h>
+
+#include "platform/core/number.h"
+#include "tests/common/param_name.h"
+
+namespace quern {
+namespace {
+
+struct FormatCase {
+  Number n;
+  std::string text;
+};
+
+class NumberFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(NumberFormat, FieldWidthSignAndAsterisks) { EXPECT_EQ(formatNumber(GetParam().n), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberFormat,
+    ::testing::Values(FormatCase{{0, 10}, "         0"},                       // fixed width constant
+                      FormatCase{{1410065407, 0}, "1410065407"},              // the largest in 10
+                      FormatCase{{1410065408, 0}, "          1410065408"},    // 20 from here
+                      FormatCase{{-999999999, 0}, "-999999999"},
+                      FormatCase{{-1000000000, 0}, "         -1000000000"},
+                      FormatCase{{-512, 0}, "      -512"},
+                      FormatCase{{12345678901.0, 10}, "**********"},          // does not fit its fixed width
+                      FormatCase{{4294967296.0 * 3, 0}, "         12884901888"},  // past 32 bits, still whole
+                      FormatCase{{1e21, 0}, "********************"}),
+    [](const auto& p) {
+      return testing::numberName(p.param.n.value) + "_width_" + std::to_string(p.param.n.width);
+    });
+
+}  // namespace
+}  // namespace quern

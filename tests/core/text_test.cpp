@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/cp866.h"
+#include "platform/core/text.h"
+
+namespace quern {
+
+TEST(Text, SubstrFollowsTheSystemRules) {
+  EXPECT_EQ(substr("abcdef", 0, 2), "ab");
+  EXPECT_EQ(substr("abcdef", 1, 2), "ab");
+  EXPECT_EQ(substr("abcdef", -2), "ef");
+  EXPECT_EQ(substr("abcdef", 3, 0), "");
+  EXPECT_EQ(substr("abcdef", 3, -1), "");
+  EXPECT_EQ(substr("abcdef", 9), "");
+  EXPECT_EQ(substr("abc", -9, 2), "ab");
+}
+
+TEST(Text, TrimAndEmptiness) {
+  EXPECT_EQ(allTrim(" \t\r\nabc \t  "), "abc \t");
+  EXPECT_TRUE(isBlankText(" \t\r\n"));
+  EXPECT_TRUE(isBlankText(""));
+  EXPECT_FALSE(isBlankText(" x"));
+}
+
+TEST(Text, SearchAndComparison) {
+  EXPECT_EQ(at("", "abc"), 0);
+  EXPECT_EQ(at("c", "abc"), 3);
+  EXPECT_TRUE(textEquals("abc", "ab"));
+  EXPECT_FALSE(textEquals("ab", "abc"));
+  EXPECT_TRUE(textEquals("ab", ""));
+}
+
+TEST(Text, CaseCoversCyrillic) {
+  EXPECT_EQ(toUtf8(upper(cp("абвгдежзийклмнопрстуфхцчшщъыьэюяё abc"))), "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯЁ ABC");
+  EXPECT_EQ(toUtf8(lower(cp("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯЁ ABC"))), "абвгдежзийклмнопрстуфхцчшщъыьэюяё abc");
+}
+
+TEST(Cp866, RoundTripsEveryUpperHalfByte) {
+  for (int b = 0x80; b < 0x100; ++b) {
+    std::string one(1, static_cast<char>(b));
+    EXPECT_EQ(toCp866(toUtf8(one)), one) << b;
+  }
+  EXPECT_EQ(screenToUtf8(std::string("\x01\x7f", 2)), "☺⌂");
+  EXPECT_EQ(toUtf8(cp("╔═╗")), "╔═╗");
+  EXPECT_EQ(toCp866("€"), "?");
+}
+
+// Byte and code point pairs of the published code page, one from each region
+// the table is built of, so that a table wrong in the same way both ways fails.
+struct GlyphPair {
+  unsigned char byte;
+  char32_t glyph;
+};
+
+constexpr GlyphPair kKnownPairs[] = {
+    {0x80, U'А'}, {0x8F, U'П'}, {0x9F, U'Я'}, {0xA0, U'а'}, {0xAF, U'п'}, {0xE0, U'р'}, {0xEF, U'я'},
+    {0xF0, U'Ё'}, {0xF1, U'ё'}, {0xF2, U'Є'}, {0xF5, U'ї'}, {0xF7, U'ў'}, {0xF8, U'°'}, {0xFA, U'·'}, {0xFB, U'√'},
+    {0xFC, U'№'}, {0xFE, U'■'}, {0xFF, 0x00A0},
+    {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xB3, U'│'}, {0xB4, U'┤'}, {0xBA, U'║'}, {0xBB, U'╗'},
+    {0xBC, U'╝'}, {0xBF, U'┐'}, {0xC0, U'└'}, {0xC4, U'─'}, {0xC5, U'┼'}, {0xC8, U'╚'}, {0xC9, U'╔'},
+    {0xCD, U'═'}, {0xCE, U'╬'}, {0xD9, U'┘'}, {0xDA, U'┌'}, {0xDB, U'█'}, {0xDC, U'▄'}, {0xDD, U'▌'},
+    {0xDE, U'▐'}, {0xDF, U'▀'},
+    {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'}, {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'}, {0x0F, U'☼'},
+    {0x10, U'►'}, {0x11, U'◄'}, {0x14, U'¶'}, {0x15, U'§'}, {0x18, U'↑'}, {0x19, U'↓'}, {0x1A, U'→'},
+    {0x1B, U'←'}, {0x1C, U'∟'}, {0x1E, U'▲'}, {0x1F, U'▼'}, {0x7F, U'⌂'},
+};
+
+TEST(Cp866, KnownBytesShowTheirGlyphsAndGlyphsGiveTheirBytes) {
+  for (const GlyphPair& p : kKnownPairs) {
+    SCOPED_TRACE(::testing::Message() << "byte 0x" << std::hex << int(p.byte));
+    EXPECT_EQ(cp866Glyph(p.byte), p.glyph);
+    EXPECT_EQ(screenToUtf8(std::string(1, static_cast<char>(p.byte))), encodeUtf8(p.glyph));
+    EXPECT_EQ(toCp866(encodeUtf8(p.glyph)), std::string(1, static_cast<char>(p.byte)));
+  }
+  EXPECT_EQ(cp866Glyph(0x00), U' ') << "the NUL cell shows blank";
+  EXPECT_EQ(toUtf8("\x0D\x0A\x09"), "\r\n\t") << "plain text keeps its control codes";
+  EXPECT_EQ(cp("Ёлка №1"), "\xF0\xAB\xAA\xA0 \xFC" "1");
+}
+
+}  // namespace quern

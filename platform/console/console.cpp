@@ -279,6 +279,7 @@ void Console::reset() {
   colors_ = ColorSetting();
   row_ = col_ = 0;
   cursorVisible_ = true;
+  cursorShape_ = CursorShape::Line;
 }
 
 std::string displayValue(const Value& v) {

@@ -94,6 +94,10 @@ class Console {
   void setCursor(int row, int col);
   bool cursorVisible() const { return cursorVisible_; }
   void setCursorVisible(bool visible);
+  // The shape of the cursor while it shows: a line, or a block (the entry's insert mode).
+  enum class CursorShape { Line, Block };
+  CursorShape cursorShape() const { return cursorShape_; }
+  void setCursorShape(CursorShape shape) { cursorShape_ = shape; }
 
   // Writes a text at a position in the standard pair (or the given attribute);
   // the cursor ends behind it.
@@ -137,6 +141,7 @@ class Console {
   int row_ = 0;
   int col_ = 0;
   bool cursorVisible_ = true;
+  CursorShape cursorShape_ = CursorShape::Line;
   ConsoleBackend* backend_ = nullptr;
 };
 

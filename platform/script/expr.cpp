@@ -377,16 +377,6 @@ class Parser {
   int depth_ = 0;
 };
 
-[[noreturn]] void noVariable(const std::string& name) {
-  Error e;
-  e.subsystem = "BASE";
-  e.subcode = subcode::kNoVariable;
-  e.description = cp("Переменная не существует");
-  e.operation = name;
-  handleError(e);
-  throw ProgramExit{1};  // nothing but the end can follow
-}
-
 Value add(const Value& a, const Value& b) {
   if (a.isNumber() && b.isNumber())
     return Value::num(a.num() + b.num(), std::max(a.number().decimals, b.number().decimals));
@@ -433,11 +423,7 @@ Value run(const Node& n) {
       for (const auto& k : n.kids) items.push_back(run(k));
       return Value::makeList(std::move(items));
     }
-    case Node::Kind::Variable: {
-      Value* v = memvars().find(n.name);
-      if (v == nullptr) noVariable(n.name);
-      return *v;
-    }
+    case Node::Kind::Variable: return visibleVariable(n.name);
     case Node::Kind::Reference: return Value();  // only as an argument, see Call
     case Node::Kind::Assign: {
       Value v = run(n.kids[0]);

@@ -44,4 +44,8 @@ class Memvars {
 
 Memvars& memvars();
 
+// The visible variable of that name in the program's variables; a name that
+// names none is read in vain and meets the default error handling.
+Value& visibleVariable(std::string_view name);
+
 }  // namespace quern

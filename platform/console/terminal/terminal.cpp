@@ -306,9 +306,11 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     const int row = con.row(), col = std::min(con.col(), Console::kMaxCol);
     const bool visible = con.cursorVisible();
     if (visible) wmove(stdscr, row, col);
-    if (static_cast<int>(visible) != cursorShown) {
-      curs_set(visible ? 1 : 0);
-      cursorShown = visible;
+    // curs_set: 0 hidden, 1 normal, 2 very visible (a block where the terminal has one).
+    const int shape = !visible ? 0 : con.cursorShape() == Console::CursorShape::Block ? 2 : 1;
+    if (shape != cursorShown) {
+      curs_set(shape);
+      cursorShown = shape;
     }
     wrefresh(stdscr);
   }

@@ -1,0 +1,85 @@
+// A headless screen for the widget tests: a fresh console, settings and
+// variables, keys typed from a list, the screen kept at every wait for a key.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/speaker.h"
+#include "platform/core/cp866.h"
+#include "platform/core/errors.h"
+#include "platform/core/settings.h"
+#include "platform/script/memvars.h"
+
+namespace quern::test {
+
+// Ctrl-Y as a key list writes it.
+inline constexpr const char* kCtrlYKey = "\x19";
+
+// Types the keys of a list (see parseKeyList) and keeps the screen and the
+// cursor as they were when each key was asked for. When the list runs out the
+// run is stopped.
+class WatchedKeys : public KeySource {
+ public:
+  struct Seen {
+    CellBuffer cells;
+    int row, col;
+    Console::CursorShape shape;
+  };
+  void type(const std::string& list) {
+    std::string error;
+    auto parsed = parseKeyList(list, &error);
+    ASSERT_TRUE(parsed) << error;
+    keys_.insert(keys_.end(), parsed->begin(), parsed->end());
+  }
+  KeyPress wait() override {
+    const Console& con = console();
+    seen.push_back({con.cells(), con.row(), con.col(), con.cursorShape()});
+    if (keys_.empty()) throw ProgramExit{3};
+    KeyPress k = keys_.front();
+    keys_.erase(keys_.begin());
+    return k;
+  }
+  std::optional<KeyPress> look() override { return wait(); }
+  bool pending() override { return false; }
+  size_t left() const { return keys_.size(); }
+  void reset() {
+    keys_.clear();
+    seen.clear();
+  }
+  std::vector<Seen> seen;
+
+ private:
+  std::vector<KeyPress> keys_;
+};
+
+struct HeadlessScreen : testing::Test {
+  void SetUp() override {
+    keys.reset();
+    console().reset();
+    settings() = Settings();
+    memvars().clear();
+    keyboard().clear();
+    keyboard().setSource(&keys);
+    speaker().setBackend(&tones);
+    setErrorAsker([](const Error&) { return Choice::Quit; });
+  }
+  void TearDown() override {
+    keyboard().setSource(nullptr);
+    speaker().setBackend(nullptr);
+  }
+  std::string row(int r) const { return console().cells().rowUtf8(r); }
+  // Columns [col, col + n) of a row, as UTF-8.
+  static std::string cellsAt(const CellBuffer& cells, int r, int col, int n) {
+    return screenToUtf8(cells.rowText(r).substr(static_cast<size_t>(col), static_cast<size_t>(n)));
+  }
+  std::string cellsAt(int r, int col, int n) const { return cellsAt(console().cells(), r, col, n); }
+  WatchedKeys keys;
+  RecordingSpeaker tones;
+};
+
+}  // namespace quern::test

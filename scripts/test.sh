@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 quern_need_packages g++ cmake make python3 python3-dbfread libgtest-dev libgmock-dev libncurses-dev tmux
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+echo "== Configuring build-test/"
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUERN_TESTS=ON
+echo "== Building"
 cmake --build build-test -j"$(nproc)"
+echo "== Testing"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"

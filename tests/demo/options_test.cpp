@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <utility>
 
 #include "run.h"
 #include "tests/common/temp_dir.h"
@@ -47,6 +49,31 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"DemoNoExpression", QUERN_DEMO, {"--headless"}, 2, "", "usage: quern-demo"},
         OptionCase{"DemoListWithExpression", QUERN_DEMO, {"--list", "1"}, 2, "", "usage: quern-demo"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The manual pages keep up with the programs: every option the usage names is
+// described in the program's page.
+TEST(ManualPages, DescribeEveryOptionOfTheUsage) {
+  for (const auto& [program, page] : {std::pair{QUERN_PACK, "quern-pack.1"}, std::pair{QUERN_DEMO, "quern-demo.1"}}) {
+    Outcome help = run({program, "--help"});
+    ASSERT_EQ(help.code, 0);
+    std::ifstream in(std::string(QUERN_MAN_DIR) + "/" + page);
+    const std::string man{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(man.empty()) << page;
+    size_t options = 0;
+    for (size_t at = 0; (at = help.out.find("--", at)) != std::string::npos; at += 2) {
+      size_t end = help.out.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+      std::string option = help.out.substr(at + 2, end - at - 2);
+      if (option.empty()) continue;
+      ++options;
+      // A tagged paragraph of its own: ".TP", then the option in bold (with its argument).
+      const std::string tag = ".TP\n.B \\-\\-" + option + "\n", tagWithArgument = ".TP\n.BI \\-\\-" + option + " ";
+      EXPECT_TRUE(man.find(tag) != std::string::npos || man.find(tagWithArgument) != std::string::npos)
+          << page << " lacks --" << option;
+    }
+    EXPECT_GE(options, 2u) << help.out;
+    EXPECT_NE(man.find(".SH EXIT STATUS"), std::string::npos) << page;
+  }
+}
 
 // A refused command line touches nothing: the indexes a run would delete stay.
 TEST(PackOptions, ARefusedCommandLinePacksNothing) {

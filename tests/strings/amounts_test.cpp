@@ -39,7 +39,7 @@ TEST_P(AmountTable, BothCurrencies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Documented, AmountTable,
+    WordForms, AmountTable,
     ::testing::Values(
         AmountCase{1, "Один pубль 00 копеек", "Один тенге 00 тиын"},
         AmountCase{2, "Два pубля 00 копеек", "Два тенге 00 тиын"},

@@ -6,6 +6,7 @@
 #include "platform/console/console_routines.h"
 #include "platform/core/cp866.h"
 #include "platform/script/memvars.h"
+#include "screen/screen.h"
 #include "screen/windows/windows.h"
 #include "strings/strings.h"
 #include "viewer/viewer.h"
@@ -19,6 +20,7 @@ void registerAllRoutines(RoutineTable& table) {
   registerWindowRoutines(table);
   registerPackerRoutines(table);
   registerMenuRoutines(table);
+  registerScreenRoutines(table);
   registerViewerRoutines(table);
 
   table.beginModule("APPLICATION");

@@ -1,6 +1,9 @@
 #include "platform/console/keyboard.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
@@ -132,6 +135,12 @@ std::optional<KeyPress> keyByName(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<KeyPress> KeySource::waitFor(int ms) {
+  if (auto k = look()) return k;
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+  return look();
+}
+
 ScriptedKeys::ScriptedKeys(std::vector<KeyPress> keys, int patience) : keys_(keys.begin(), keys.end()), patience_(patience) {}
 
 KeyPress ScriptedKeys::next() {
@@ -223,6 +232,14 @@ int Keyboard::look() {
     return last_;
   }
   auto k = source_->look();
+  if (!k) return 0;
+  last_ = k->code;
+  return last_;
+}
+
+int Keyboard::waitFor(int ms) {
+  if (!typeahead_.empty()) return look();
+  auto k = source_->waitFor(ms);
   if (!k) return 0;
   last_ = k->code;
   return last_;

@@ -79,6 +79,10 @@ class KeySource {
   virtual bool pending() = 0;
   // Drops keys pressed and not yet read.
   virtual void drop() {}
+  // A key pressed within `ms` milliseconds, or nothing once they have passed.
+  // This one looks, sleeps and looks again; a source that can wake on a key
+  // does better. It never spins.
+  virtual std::optional<KeyPress> waitFor(int ms);
 };
 
 // A person with a list of keys who types the next one only when the program
@@ -120,6 +124,8 @@ class Keyboard {
   int look();
   // The code of the last key taken.
   int last() const { return last_; }
+  // Waits at most `ms` milliseconds for a key and takes it; 0 when none came.
+  int waitFor(int ms);
   // True when a key is waiting, without taking it.
   bool pending();
   // Drops every key waiting.

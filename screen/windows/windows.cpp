@@ -27,15 +27,14 @@ ColorParts splitColor(std::string_view color) {
   return parts;
 }
 
-// Centred in a field of `width`, the odd blank on the right; cut when longer.
-std::string centred(std::string_view text, int width) {
+}  // namespace
+
+std::string centredField(std::string_view text, int width) {
   if (width <= 0) return "";
   if (static_cast<int>(text.size()) >= width) return std::string(text.substr(0, static_cast<size_t>(width)));
   int before = (width - static_cast<int>(text.size())) / 2;
   return padRight(std::string(static_cast<size_t>(before), ' ') + std::string(text), width);
 }
-
-}  // namespace
 
 void storeAttr(int top, int left, int height, int width, uint8_t attr) {
   if (height <= 0 || width <= 0) return;
@@ -93,7 +92,7 @@ void WINDOW(int top, int left, int bottom, int right, std::optional<std::string>
   if (type == "ME") {
     writeClipped(con, top, left + (width - static_cast<int>(caption.size())) / 2, caption, titleAttr);
   } else {
-    writeClipped(con, top, left + 1, centred(caption, width), titleAttr);
+    writeClipped(con, top, left + 1, centredField(caption, width), titleAttr);
   }
 }
 

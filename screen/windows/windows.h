@@ -51,6 +51,10 @@ std::string cfillRecord(int top, int left, int height, int width, uint8_t attr);
 // leaving out every cell off the screen.
 void storeAttr(int top, int left, int height, int width, uint8_t attr);
 
+// `text` centred in a field of `width` blanks, the odd blank on the right;
+// cut to the width when longer.
+std::string centredField(std::string_view text, int width);
+
 // A screen position or size argument as a whole number kept within +-100000,
 // so that sums of positions cannot overflow.
 int screenArg(const std::vector<Value>& args, size_t i, std::string_view operation);

@@ -6,7 +6,7 @@
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
 #include "screen/windows/windows.h"
-#include "screen_model.h"
+#include "tests/common/screen_model.h"
 
 namespace quern {
 namespace {

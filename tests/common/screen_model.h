@@ -6,9 +6,12 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/console/console.h"
+#include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
+#include "platform/core/errors.h"
 
 namespace quern::test {
 
@@ -63,5 +66,47 @@ inline std::string repeat(const std::string& s, int n) {
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
+
+// A person who types the listed keys, one each time the program waits or
+// looks for a key, and answers a look with nothing for the given number of
+// looks first. It keeps the screen as it was at each wait or look; after the
+// last key every wait or look ends the run.
+class WatchingKeys : public KeySource {
+ public:
+  explicit WatchingKeys(std::vector<int> codes, int idleLooks = 0) : idleLooks_(idleLooks) {
+    for (int c : codes) keys_.push_back(keyPressOf(c));
+  }
+  KeyPress wait() override {
+    seen.push_back(console().cells());
+    waits++;
+    return next();
+  }
+  std::optional<KeyPress> look() override {
+    seen.push_back(console().cells());
+    if (idleLooks_ > 0) {
+      --idleLooks_;
+      return std::nullopt;
+    }
+    return next();
+  }
+  // Takes no time: the screen is kept, and the look answers.
+  std::optional<KeyPress> waitFor(int) override { return look(); }
+  bool pending() override { return false; }
+  void drop() override { drops++; }
+
+  std::vector<CellBuffer> seen;
+  int waits = 0;
+  int drops = 0;
+
+ private:
+  KeyPress next() {
+    if (keys_.empty()) throw ProgramExit{3};
+    KeyPress k = keys_.front();
+    keys_.erase(keys_.begin());
+    return k;
+  }
+  std::vector<KeyPress> keys_;
+  int idleLooks_;
+};
 
 }  // namespace quern::test

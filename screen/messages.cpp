@@ -1,0 +1,67 @@
+// The message line, the not-found box and memo texts in a rectangle.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen_area.h"
+#include "platform/console/speaker.h"
+#include "platform/core/cp866.h"
+#include "platform/core/memolines.h"
+#include "platform/core/text.h"
+#include "platform/script/memvars.h"
+#include "screen/screen.h"
+#include "screen/windows/windows.h"
+
+namespace quern {
+
+void MSGLINE(std::optional<std::string> message) {
+  const Value& row = visibleVariable("ROWMSG");
+  const Value& color = visibleVariable("MSGCOLOR");
+  if (!color.isText()) argumentError("SETCOLOR");
+  if (!row.isNumber()) argumentError("@");
+  Console& con = console();
+  const std::string before = con.setColor(color.text());
+  const int r = static_cast<int>(std::clamp(std::trunc(row.num()), -1.0, 100.0));
+  con.clear(r, 0, r, Console::kMaxCol);
+  if (message) {
+    // Centred one column left of the middle; one too wide starts at the left edge.
+    const double start = std::trunc((80.0 - static_cast<double>(message->size())) / 2.0 - 1.0);
+    writeClipped(con, r, static_cast<int>(std::max(start, 0.0)), *message);
+  }
+  con.setColor(before);
+}
+
+void NOTFOUND(std::string_view name, std::optional<std::string> lang) {
+  Console& con = console();
+  const Console::Saved screen = con.save();
+  const std::string before = con.setColor("GR+/R,GR+/R");
+  const bool english = upper(lang && !isBlankText(*lang) ? *lang : "R").starts_with("E");
+  WINDOW(10, 25, 15, 57);
+  if (english) {
+    writeClipped(con, 11, 27, "File " + std::string(name) + " not found!");
+    writeClipped(con, 12, 27, "    Can't continue.");
+    writeClipped(con, 14, 27, "      Press any key...");
+  } else {
+    writeClipped(con, 11, 27, cp("Файл ") + std::string(name) + cp(" не найден!"));
+    writeClipped(con, 12, 27, cp("    Работа невозможна."));
+    // The first letter is the Latin H, as the system has always written it.
+    writeClipped(con, 14, 27, "      H" + cp("ажмите любую клавишу..."));
+  }
+  speaker().tone(200, 1);
+  speaker().tone(500, 1);
+  keyboard().wait();
+  con.restore(screen);
+  con.setColor(before);
+}
+
+void MEMOSAY(std::string_view text, int top, int left, int bottom, int right) {
+  Console& con = console();
+  const int height = bottom - top + 1;
+  const std::vector<std::string> lines = memoLines(text, MemoFormat{right - left + 1, 3, true});
+  const int shown = std::clamp(static_cast<int>(std::min<size_t>(lines.size(), 1000000)), 0, std::max(height, 0));
+  for (int i = 0; i < shown; ++i) writeClipped(con, top + i, left, lines[static_cast<size_t>(i)]);
+  if (shown < height) con.clear(top + shown, left, bottom, right);
+}
+
+}  // namespace quern

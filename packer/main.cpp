@@ -1,4 +1,4 @@
-// quern-pack: started without arguments in the folder that holds ATRIUM.INI.
+// quern-pack: started in the folder that holds ATRIUM.INI; --dry-run only shows what a run would do.
 #include <cstdio>
 #include <cstring>
 
@@ -9,21 +9,24 @@
 #include "platform/console/stream_backend.h"
 #include "platform/table/tables.h"
 #include "platform/console/terminal/terminal.h"
+#include "platform/host/plan_env.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quern-pack [--help | --version]\n"
+    "usage: quern-pack [--dry-run | --help | --version]\n"
     "Run in the folder that holds ATRIUM.INI: deletes the *.cdx indexes of the\n"
     "database folder named by its BASEDIR line, packs QUERN.DBF and every table it\n"
     "lists, compacts their memo files and prints the size report.\n"
+    "--dry-run prints the report the run would print now and changes no file.\n"
     "Exit codes: 0 complete run, 1 ended by the error handling, 2 bad usage.\n"
     "See quern-pack(1).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
+  const bool dryRun = argc == 2 && std::strcmp(argv[1], "--dry-run") == 0;
+  if (argc > 1 && !dryRun) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -35,6 +38,13 @@ int main(int argc, char** argv) {
     // Anything else is refused before any work, so a mistyped command packs nothing.
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  // --dry-run: the same run over a view of the folder that nothing can change;
+  // the report gives the sizes the work would leave.
+  quern::PlanEnv plan(quern::hostEnv());
+  if (dryRun) {
+    quern::setProgramEnv(plan);
+    quern::tables().planOnly(plan);
   }
   quern::StreamBackend out(stdout, stderr);
   quern::console().setBackend(&out);

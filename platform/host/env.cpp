@@ -10,9 +10,8 @@
 #include <climits>
 
 namespace quern {
-namespace {
 
-Status fromErrno(const std::string& path, int err, const char* what) {
+Status statusFromErrno(const std::string& path, int err, const char* what) {
   switch (err) {
     case ENOENT:
     case ENOTDIR:
@@ -26,6 +25,10 @@ Status fromErrno(const std::string& path, int err, const char* what) {
       return Status::ioError(path, err, what);
   }
 }
+
+namespace {
+
+Status fromErrno(const std::string& path, int err, const char* what) { return statusFromErrno(path, err, what); }
 
 class PosixFile final : public File {
  public:
@@ -188,6 +191,16 @@ Env& hostEnv() {
   static PosixEnv env;
   return env;
 }
+
+namespace {
+Env*& programEnvSlot() {
+  static Env* env = &hostEnv();
+  return env;
+}
+}  // namespace
+
+Env& programEnv() { return *programEnvSlot(); }
+void setProgramEnv(Env& env) { programEnvSlot() = &env; }
 
 bool isRegularFile(Env& env, const std::string& path) {
   DirEntry e;

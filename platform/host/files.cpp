@@ -125,7 +125,7 @@ bool DosFiles::erase(std::string_view name) {
 }
 
 DosFiles& files() {
-  static DosFiles instance(hostEnv());
+  static DosFiles instance(programEnv());
   return instance;
 }
 

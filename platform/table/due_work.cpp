@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/table/engine_errors.h"
+#include "platform/table/plan.h"
 
 namespace quern::table {
 namespace {
@@ -20,6 +21,13 @@ Fraction WorkContext::fraction(const OpenTable& t, const char* what) const {
 
 void packNow(OpenTable& t, const WorkContext& c) {
   while (const Failure f = packTable(t, c.fraction(t, "pack")))
+    if (!retryAfter(f)) break;
+  t.goTop(c.hideDeleted);
+}
+
+// A dry run's due work: the sizes it would leave, found by reading only.
+void planNow(OpenTable& t, const FusedPlan& steps, bool packed, const WorkContext& c) {
+  while (const Failure f = c.dryRun->carryOut(t, steps, packed, c.fraction(t, "pack")))
     if (!retryAfter(f)) break;
   t.goTop(c.hideDeleted);
 }
@@ -57,7 +65,8 @@ void DueWork::pack(OpenTable& t, const WorkContext& c) {
 
 bool DueWork::memoPack(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c) {
   if (!t.exclusive || t.readOnly || !t.hasMemo()) return false;
-  if (plan.perRecord) {
+  // A dry run calls no progress routine: the compaction waits as any other.
+  if (plan.perRecord && c.dryRun == nullptr) {
     // The routine's calls are observable: everything before goes first.
     carryOut(&t, c);
     return memoPackNow(t, plan, c);
@@ -68,14 +77,16 @@ bool DueWork::memoPack(OpenTable& t, const MemoPackPlan& plan, const WorkContext
   // nowhere in it does so for the due compactions too, and memos keep their
   // lengths, so the block numbers count the same. A compaction found to change
   // nothing is not carried out.
-  const bool packDue = std::any_of(steps_.begin(), steps_.end(), [](const Step& s) { return s.pack; });
-  const uint32_t bs = plan.blockSize != 0 ? plan.blockSize : dueBlockSize_ != 0 ? dueBlockSize_ : t.memoHeader.blockSize;
+  // A dry run's table that a planned pack left sees its live records only.
+  const bool liveOnly = t.planned.packed || std::any_of(steps_.begin(), steps_.end(), [](const Step& s) { return s.pack; });
+  const uint32_t current = t.planned.memoBlockSize != 0 ? t.planned.memoBlockSize : t.memoHeader.blockSize;
+  const uint32_t bs = plan.blockSize != 0 ? plan.blockSize : dueBlockSize_ != 0 ? dueBlockSize_ : current;
   // Larger blocks than a check over every record passed need fewer block numbers.
   if (checkedAll_ == 0 || bs < checkedAll_) {
-    const MemoPackOutcome o = checkMemoPack(t, bs, packDue);
+    const MemoPackOutcome o = checkMemoPack(t, bs, liveOnly);
     switch (o.kind) {
       case MemoPackOutcome::Kind::Done:
-        if (!packDue) checkedAll_ = bs;
+        if (!liveOnly) checkedAll_ = bs;
         break;
       case MemoPackOutcome::Kind::Kept:
         c.warn(o.note);
@@ -106,6 +117,7 @@ void DueWork::carryOut(OpenTable* t, const WorkContext& c) {
     if (s.pack) packed = true;
     else (packed ? plan.after : plan.before).push_back(s.blockSize);
   }
+  if (c.dryRun != nullptr) return planNow(*t, plan, packed, c);
   if (packed && steps.size() > 1) {
     for (;;) {
       const FusedOutcome o = fusedPackTable(*t, plan, c.fraction(*t, "pack"));

@@ -15,11 +15,14 @@
 
 namespace quern::table {
 
+class Plan;
+
 // What the work needs from around it.
 struct WorkContext {
   const ProgressObserver& observer;  // may be empty
   const std::function<void(const std::string&)>& warn;  // one line for the error output
   bool hideDeleted;  // the DELETED setting, for the record pointer afterwards
+  Plan* dryRun = nullptr;  // a dry run's: the work is planned, not done
 
   Fraction fraction(const OpenTable& t, const char* what) const;
 };

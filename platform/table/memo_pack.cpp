@@ -167,13 +167,16 @@ class Discard final : public Sink {
 
 }  // namespace
 
-Outcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly) {
+Outcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly, uint64_t* newSize, const Fraction& fraction) {
   if (!t.hasMemo()) return notPossible();
   Discard sink;
   MemoCopier copier(t, blockSize, sink, false);
   Reader records(*t.dbf, t.tableSize);
-  return copyRecords(t, copier, records, {}, {}, [](const uint8_t*, uint64_t, uint64_t) { return Outcome{}; },
-                     liveOnly);
+  const Outcome o = copyRecords(
+      t, copier, records, {}, fraction, [](const uint8_t*, uint64_t, uint64_t) { return Outcome{}; }, liveOnly);
+  // The new file starts with its header and the blocks up to the first memo.
+  if (newSize != nullptr) *newSize = fpt::firstBlock(blockSize) * blockSize + sink.position();
+  return o;
 }
 
 Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {

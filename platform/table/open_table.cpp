@@ -98,7 +98,7 @@ Failure OpenTable::open(Env& env, const OpenParams& p, std::unique_ptr<OpenTable
       case fpt::Damage::BlockSize:
         return Failure::damaged(t->memoPath, cp("Мемо-файл повреждён: размер блока 0"));
     }
-    if (!t->memoHeader.signature && p.exclusive && !p.readOnly) {
+    if (!t->memoHeader.signature && p.exclusive && !p.readOnly && !p.planOnly) {
       fpt::applySignature(head);
       Status s = t->memo->write(0, head, sizeof head);
       if (s) s = t->memo->sync();
@@ -146,11 +146,13 @@ bool OpenTable::deleted() {
 }
 
 void OpenTable::goTop(bool hideDeleted) {
+  hideDeleted = hideDeleted || planned.packed;
   recno_ = 1;
   while (hideDeleted && !eof() && deleted()) ++recno_;
 }
 
 void OpenTable::skip(long count, bool hideDeleted) {
+  hideDeleted = hideDeleted || planned.packed;
   for (; count > 0 && !eof(); --count) {
     ++recno_;
     while (hideDeleted && !eof() && deleted()) ++recno_;

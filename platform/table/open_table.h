@@ -48,6 +48,7 @@ struct OpenParams {
   std::function<std::string()> memoPath;      // host path of the FPT, asked only when needed
   bool exclusive = true;
   bool readOnly = false;
+  bool planOnly = false;  // a dry run: nothing is written, not even the memo file's signature
 };
 
 class OpenTable {
@@ -67,6 +68,12 @@ class OpenTable {
   uint64_t memoSize = 0;
   bool exclusive = true;
   bool readOnly = false;
+  // In a dry run, what the planned rewrites left of the table: its deleted
+  // records gone (navigation passes over them), the memo file's block size.
+  struct Planned {
+    bool packed = false;
+    uint32_t memoBlockSize = 0;  // 0: the file's own
+  } planned;
 
   bool hasMemo() const { return memo != nullptr; }
 

@@ -44,7 +44,9 @@ MemoPackOutcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Frac
 // The outcome a compaction to `blockSize` would have over the files there are,
 // for every record or for the live ones only, found by reading only: Kept when
 // a reference leads nowhere or new block numbers would not fit, Failed on a read error.
-MemoPackOutcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly);
+// With `newSize`, also the size of the memo file the compaction would write.
+MemoPackOutcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly, uint64_t* newSize = nullptr,
+                              const Fraction& fraction = {});
 
 // Creates an empty working file, locked from its creation on.
 Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f);

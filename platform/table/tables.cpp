@@ -14,6 +14,7 @@
 #include "platform/table/engine_errors.h"
 #include "platform/table/format.h"
 #include "platform/table/open_table.h"
+#include "platform/table/plan.h"
 
 namespace quern {
 namespace {
@@ -55,6 +56,7 @@ struct Tables::Impl {
   std::array<Area, kAreas + 1> areas;  // [0] unused: areas count from 1
   int current = 1;
   ProgressObserver observer;
+  std::unique_ptr<table::Plan> dryRun;  // set for a dry run
 
   Area& here() { return areas[current]; }
   table::OpenTable* open() { return here().table.get(); }
@@ -74,7 +76,7 @@ struct Tables::Impl {
       a.warn = [this, &a](const std::string& line) {
         if (a.said.insert(line).second) warnings.warn(line);
       };
-    return {observer, a.warn, hideDeleted()};
+    return {observer, a.warn, hideDeleted(), dryRun.get()};
   }
   void settle(Area& a) { a.due.carryOut(a.table.get(), context(a)); }
   // The current area after its due work: its table, or null when it is empty.
@@ -119,12 +121,14 @@ bool Tables::use(const OpenRequest& request) {
   table::OpenParams params;
   params.exclusive = request.shared ? !*request.shared : settings().on(Setting::Exclusive);
   params.readOnly = request.readOnly;
+  params.planOnly = impl_->dryRun != nullptr;
   params.memoPath = [&env, memo = dos.memo] { return hostPath(env, memo); };
   for (;;) {
     params.tablePath = hostPath(env, dos.table);
     std::unique_ptr<table::OpenTable> t;
     const table::Failure f = table::OpenTable::open(env, params, &t);
     if (!f) {
+      if (impl_->dryRun) impl_->dryRun->restore(*t);
       t->goTop(hideDeleted());
       impl_->here().table = std::move(t);
       impl_->here().alias = alias;
@@ -210,8 +214,10 @@ Value Tables::field(std::string_view fieldName) {
 
 void Tables::setProgressObserver(ProgressObserver observer) { impl_->observer = std::move(observer); }
 
+void Tables::planOnly(PlanEnv& plan) { impl_->dryRun = std::make_unique<table::Plan>(plan); }
+
 Tables& tables() {
-  static Tables instance(hostEnv());
+  static Tables instance(programEnv());
   return instance;
 }
 

@@ -15,6 +15,8 @@
 
 namespace quern {
 
+class PlanEnv;
+
 struct OpenRequest {
   std::string name{};    // DOS-style table name; ".DBF" is added when it has no extension
   std::string alias{};   // empty: the table's base name, upper-cased
@@ -80,6 +82,13 @@ class Tables {
 
   // A progress observer for long work (the packer's progress line).
   void setProgressObserver(ProgressObserver observer);
+
+  // A dry run: from now on nothing is written. The tables are read through
+  // `plan`, which must be the Env these work areas were made with; a pack and
+  // the memo compactions find the sizes of the files they would leave and
+  // record them there, and a table packed so shows only its live records.
+  // Everything else (locks, refusals, notes, errors) is as in a real run.
+  void planOnly(PlanEnv& plan);
 
  private:
   struct Impl;

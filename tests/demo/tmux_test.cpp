@@ -272,5 +272,69 @@ TEST_F(InTmux, BatchReportStaysOnTheTerminalAroundTheAlertBox) {
   EXPECT_NE(s.find("EXIT=1"), std::string::npos) << s;
 }
 
+TEST_F(InTmux, WindowWithCyrillicTitleAndShadowOverAColouredBackground) {
+  std::string words;
+  for (int i = 0; i < 500; ++i) words += "фон ";
+  start(demo("SETCOLOR(\"N/G\"); MEMOSAY(\"" + words + "\", 0, 0, 24, 79); SETCOLOR(\"W+/B,GR+/B\"); "
+             "WINDOW(5, 20, 12, 60, \"Заголовок\"); SAYAT(7, 22, \"Текст окна\"); INKEY(0)"));
+  ASSERT_TRUE(waitForText("Текст окна")) << screen();
+  const std::string s = screen();
+  const std::string backgroundRow = rowOf(s, 20);
+  EXPECT_TRUE(backgroundRow.starts_with("фон фон ")) << s;
+  auto cells = [](const std::string& row, size_t from, size_t n) {  // n glyphs of a UTF-8 row from glyph `from`
+    size_t at = 0, glyph = 0, start = std::string::npos;
+    for (; at <= row.size(); ++glyph) {
+      if (glyph == from) start = at;
+      if (glyph == from + n) return row.substr(start, at - start);
+      if (at == row.size()) break;
+      unsigned char c = static_cast<unsigned char>(row[at]);
+      at += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    return start == std::string::npos ? std::string() : row.substr(start);
+  };
+  EXPECT_EQ(cells(rowOf(s, 5), 18, 45), " ┌────────────────Заголовок────────────────╖ ") << s;
+  EXPECT_EQ(cells(rowOf(s, 7), 18, 45), " │  Текст окна                             ║ ") << s;
+  EXPECT_EQ(cells(rowOf(s, 12), 18, 45), " ╘═════════════════════════════════════════╝ ") << s;
+  // The shadow keeps the text beneath it: the same words as a row it does not touch.
+  EXPECT_EQ(cells(rowOf(s, 13), 0, 80), cells(backgroundRow, 0, 80)) << s;
+  EXPECT_EQ(cells(rowOf(s, 8), 63, 17), cells(backgroundRow, 63, 17)) << s;
+
+  // Colours as the terminal got them: black on green around, white on blue in
+  // the window, the title yellow, the shadow light grey on black.
+  const std::string coloured = screen(true);
+  const std::string title = lineWith(coloured, "Заголовок");
+  EXPECT_NE(title.find("42m"), std::string::npos) << title;
+  EXPECT_NE(title.find("44m"), std::string::npos) << title;
+  EXPECT_NE(title.find("93m"), std::string::npos) << title;
+  const std::string text = lineWith(coloured, "Текст окна");
+  EXPECT_NE(text.find("97m"), std::string::npos) << text;
+  EXPECT_NE(text.find("37m\x1b[40m"), std::string::npos) << "the shadow right of the window" << text;
+
+  keys("Enter");
+  ASSERT_TRUE(waitForText("EXIT=0")) << screen();
+  const std::string after = screen();
+  EXPECT_EQ(after.find("╖"), std::string::npos) << "the terminal is given back" << after;
+  EXPECT_EQ(after.find("фон"), std::string::npos) << after;
+  EXPECT_EQ(pane("#{alternate_on}"), "0");
+}
+
+TEST_F(InTmux, TitleLineFlashesUntilAKey) {
+  start(demo("TITUL({\"1\", \"2\", \"3\", \"4\", \"5\", \"Мигающая строка\"}, \"\", \"1.0\", \"01.02.99\", "
+             "\"Автор\", \"Город\", \"Дилер:\", \"Фирма\")"));
+  ASSERT_TRUE(waitForText("Мигающая строка")) << screen();
+  // Each of the four colours shows in turn on the line.
+  for (const char* colour : {"92m", "96m", "95m", "97m", "92m"}) {
+    bool seen = false;
+    for (int i = 0; i < 100 && !seen; ++i) {
+      seen = lineWith(screen(true), "Мигающая").find(std::string(colour) + "Мигающая") != std::string::npos;
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(seen) << colour << "\n" << lineWith(screen(true), "Мигающая");
+  }
+  keys("x");
+  ASSERT_TRUE(waitForText("EXIT=0")) << screen();
+  EXPECT_EQ(pane("#{alternate_on}"), "0");
+}
+
 }  // namespace
 }  // namespace quern::test

@@ -58,9 +58,10 @@ void NOTFOUND(std::string_view name, std::optional<std::string> lang) {
 void MEMOSAY(std::string_view text, int top, int left, int bottom, int right) {
   Console& con = console();
   const int height = bottom - top + 1;
-  const std::vector<std::string> lines = memoLines(text, MemoFormat{right - left + 1, 3, true});
+  const long width = right - left + 1;
+  const std::vector<std::string> lines = memoLines(text, MemoFormat{width, 3, true});
   const int shown = std::clamp(static_cast<int>(std::min<size_t>(lines.size(), 1000000)), 0, std::max(height, 0));
-  for (int i = 0; i < shown; ++i) writeClipped(con, top + i, left, lines[static_cast<size_t>(i)]);
+  for (int i = 0; i < shown; ++i) writeClipped(con, top + i, left, padRight(lines[static_cast<size_t>(i)], width));
   if (shown < height) con.clear(top + shown, left, bottom, right);
 }
 

@@ -52,7 +52,7 @@ class Splitter {
       line_.resize(width_);
     } else {
       rest = line_.substr(blank + 1);
-      line_.resize(blank);
+      line_.resize(line_.find_last_not_of(' ', blank) + 1);
     }
     emit(line_);
     line_.clear();
@@ -60,7 +60,7 @@ class Splitter {
     for (char r : rest) putOne(r);
   }
 
-  void emit(const std::string& line) { lines_.push_back(padRight(line, static_cast<long>(width_))); }
+  void emit(const std::string& line) { lines_.push_back(line); }
 
   size_t width_;
   size_t tab_;
@@ -94,8 +94,9 @@ long memoLineCount(std::string_view text, const MemoFormat& format) {
 
 std::string memoLine(std::string_view text, long n, const MemoFormat& format) {
   std::vector<std::string> lines = memoLines(text, format);
-  if (n >= 1 && n <= static_cast<long>(lines.size())) return lines[static_cast<size_t>(n - 1)];
-  return std::string(static_cast<size_t>(std::max(0L, format.width)), ' ');
+  const std::string none;
+  const std::string& line = n >= 1 && n <= static_cast<long>(lines.size()) ? lines[static_cast<size_t>(n - 1)] : none;
+  return padRight(line, std::max(0L, format.width));
 }
 
 }  // namespace quern

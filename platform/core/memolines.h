@@ -18,7 +18,8 @@ struct MemoFormat {
   bool wordWrap = true;
 };
 
-// Every display line, each padded with blanks to the width.
+// Every display line, as long as its text (a line keeps the blanks it ends with
+// unless it was broken there).
 std::vector<std::string> memoLines(std::string_view text, const MemoFormat& format);
 // The number of display lines; the empty text has none.
 long memoLineCount(std::string_view text, const MemoFormat& format);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/memolines.h"
 #include "platform/script/routines.h"
 
 namespace quern {
@@ -9,51 +10,10 @@ namespace {
 
 constexpr long kMemoTab = 4;
 
-// One text line, tabs expanded, broken into display lines of `length`.
-void breakLine(std::string_view line, long length, std::vector<std::string>& out) {
-  std::string expanded;
-  for (char c : line) {
-    if (c == '\t') {
-      expanded.append(static_cast<size_t>(kMemoTab - static_cast<long>(expanded.size()) % kMemoTab), ' ');
-    } else {
-      expanded += c;
-    }
-  }
-  const auto width = static_cast<size_t>(length);
-  std::string_view rest = expanded;
-  bool broken = false;
-  while (rest.size() > width) {
-    broken = true;
-    size_t cut = rest.substr(0, width + 1).find_last_of(' ');
-    size_t next = cut;
-    if (cut == std::string_view::npos || cut == 0) {
-      cut = next = width;  // a word longer than the line is cut
-    } else {
-      while (cut > 0 && rest[cut - 1] == ' ') --cut;
-      while (next < rest.size() && rest[next] == ' ') ++next;
-    }
-    out.emplace_back(rest.substr(0, cut));
-    rest.remove_prefix(next);
-  }
-  if (!rest.empty() || !broken) out.emplace_back(rest);
-}
-
 }  // namespace
 
 std::vector<std::string> memoDisplayLines(std::string_view text, long length) {
-  std::vector<std::string> out;
-  if (length < 1) return out;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      breakLine(text.substr(start), length, out);
-      break;
-    }
-    breakLine(text.substr(start, end - start), length, out);
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
-  return out;
+  return memoLines(text, MemoFormat{length, kMemoTab, true});
 }
 
 void viewMemo(Console& console, Keyboard& keyboard, std::string_view text, int top, int left, int bottom, int right,

@@ -10,13 +10,14 @@ struct Case {
   const char* name;
   std::string text;
   MemoFormat format;
-  std::vector<std::string> lines;  // unpadded; compared padded to the width
+  std::vector<std::string> lines;  // as memoLines gives them; memoLine pads them to the width
 };
 
-TEST(MemoLines, SplitsIntoPaddedDisplayLines) {
+TEST(MemoLines, SplitsIntoDisplayLines) {
   const Case cases[] = {
       {"empty text", "", {5, 3, true}, {}},
       {"one short line", "ab", {5, 3, true}, {"ab"}},
+      {"blanks at the end of an unbroken line stay", "ab  \r\nc", {5, 3, true}, {"ab  ", "c"}},
       {"CR LF, LF and CR end lines", "a\r\nb\nc\rd", {5, 3, true}, {"a", "b", "c", "d"}},
       {"a break at the end adds no line", "a\r\n", {5, 3, true}, {"a"}},
       {"empty lines between breaks", "a\r\n\r\nb", {5, 3, true}, {"a", "", "b"}},
@@ -37,11 +38,12 @@ TEST(MemoLines, SplitsIntoPaddedDisplayLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> expected;
-    for (const std::string& l : c.lines) expected.push_back(l + std::string(static_cast<size_t>(c.format.width) - l.size(), ' '));
-    EXPECT_EQ(memoLines(c.text, c.format), expected);
-    EXPECT_EQ(memoLineCount(c.text, c.format), static_cast<long>(expected.size()));
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(memoLine(c.text, static_cast<long>(i) + 1, c.format), expected[i]);
+    EXPECT_EQ(memoLines(c.text, c.format), c.lines);
+    EXPECT_EQ(memoLineCount(c.text, c.format), static_cast<long>(c.lines.size()));
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      const std::string& l = c.lines[i];
+      EXPECT_EQ(memoLine(c.text, static_cast<long>(i) + 1, c.format), l + std::string(static_cast<size_t>(c.format.width) - l.size(), ' '));
+    }
   }
 }
 

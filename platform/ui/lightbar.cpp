@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/console/screen_area.h"
 #include "platform/core/text.h"
 
 namespace quern {
@@ -11,7 +12,7 @@ LightBar::LightBar(Console& console, std::vector<Prompt> prompts, uint8_t plain,
 
 void LightBar::draw(int n, uint8_t attr) {
   const Prompt& p = prompt(n);
-  console_.writeAt(p.row, p.col, p.text, attr);
+  writeClipped(console_, p.row, p.col, p.text, attr);  // a prompt past an edge is cut, never wrapped
 }
 
 void LightBar::drawAll() {

@@ -105,6 +105,21 @@ TEST_F(Messages, WarningPlacedAtTheGivenTopAndLeft) {
   EXPECT_EQ(console().cells().ch(3, 3), '\xCE');
 }
 
+TEST_F(Messages, WarningPastTheRightEdgeIsClippedAndNothingWraps) {
+  console().setColor("W+/R,N/W");
+  const CellBuffer before = console().cells();
+  type({key::kRight, key::kEnter});
+  // Width 7, so "Yes" stands at columns 76 to 78 and "No" at 80 and 81, off the screen.
+  EXPECT_EQ(WARNING("abcdef", {"Yes", "No"}, std::nullopt, 5, 76), 2);
+  const CellBuffer& shown = keys->seen[0];
+  EXPECT_EQ(shown.rowText(5).substr(73), std::string(" \xDA") + std::string(5, '\xC4'));
+  EXPECT_EQ(shown.rowText(6).substr(73), " \xB3  abc");
+  EXPECT_EQ(shown.rowText(8).substr(76), "Yes ");
+  for (int r = 9; r < 25; ++r) EXPECT_EQ(shown.rowText(r).substr(0, 10), std::string(10, '.')) << "row " << r;
+  EXPECT_EQ(keys->seen[1].rowText(9).substr(0, 10), std::string(10, '.')) << "the bar on the unseen answer";
+  EXPECT_EQ(console().cells(), before);
+}
+
 TEST_F(Messages, WarningLinesAreCutAtSemicolons) {
   struct Case {
     const char* message;

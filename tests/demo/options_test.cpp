@@ -31,8 +31,12 @@ TEST_P(Options, AnswerAndExitCode) {
   EXPECT_EQ(r.code, c.code) << r.err;
   EXPECT_TRUE(r.out.starts_with(c.out)) << r.out;
   EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
-  if (!*c.out) EXPECT_EQ(r.out, "");
-  if (!*c.err) EXPECT_EQ(r.err, "");
+  if (!*c.out) {
+    EXPECT_EQ(r.out, "");
+  }
+  if (!*c.err) {
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -166,6 +167,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     addRescueBytes("sgr0");   // plain attributes
     addRescueBytes("cnorm");  // the cursor shown
     addRescueBytes("rmcup");  // back from the alternate screen
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes are in place before a handler may read them
     gRescueArmed = haveMode;
     for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
       struct sigaction fatal {};

@@ -27,7 +27,7 @@ void packNow(OpenTable& t, const WorkContext& c) {
 
 // A dry run's due work: the sizes it would leave, found by reading only.
 void planNow(OpenTable& t, const FusedPlan& steps, bool packed, const WorkContext& c) {
-  while (const Failure f = c.dryRun->carryOut(t, steps, packed, c.fraction(t, "pack")))
+  while (const Failure f = c.dryRun->carryOut(t, steps, packed, c.fraction(t, "pack"), c.warn))
     if (!retryAfter(f)) break;
   t.goTop(c.hideDeleted);
 }

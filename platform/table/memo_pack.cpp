@@ -144,6 +144,8 @@ Outcome alreadyCompact(OpenTable& t, uint32_t bs, bool* same) {
   uint8_t head[fpt::kHeaderSize], now[fpt::kHeaderSize];
   fpt::encodeHeader(copier.nextFree(), static_cast<uint16_t>(bs), head);
   if (Status s = existing.read(0, now, sizeof now); !s) return failed(Kind::Read, s);
+  // A dry run's open leaves the signature unwritten that a real open writes.
+  if (!t.memoHeader.signature) fpt::applySignature(now);
   *same = std::memcmp(head, now, sizeof head) == 0;
   return {};
 }
@@ -177,6 +179,15 @@ Outcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly, uint64_t*
   // The new file starts with its header and the blocks up to the first memo.
   if (newSize != nullptr) *newSize = fpt::firstBlock(blockSize) * blockSize + sink.position();
   return o;
+}
+
+Outcome compactionWithoutWorkingFile(OpenTable& t, uint32_t blockSize, const Status& refusal) {
+  if (!t.hasMemo()) return notPossible();
+  if (blockSize == t.memoHeader.blockSize) {
+    bool same = false;
+    if (Outcome o = alreadyCompact(t, blockSize, &same); o.kind != Outcome::Kind::Done || same) return o;
+  }
+  return noWorkingFile(t, refusal);
 }
 
 Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {

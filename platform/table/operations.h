@@ -48,6 +48,11 @@ MemoPackOutcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Frac
 MemoPackOutcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly, uint64_t* newSize = nullptr,
                               const Fraction& fraction = {});
 
+// What a compaction to `blockSize` meets where its working file cannot be made
+// (`refusal`, the creation's answer), found by reading only: Done when the
+// memo file is compact already, otherwise NotPossible with its note.
+MemoPackOutcome compactionWithoutWorkingFile(OpenTable& t, uint32_t blockSize, const Status& refusal);
+
 // Creates an empty working file, locked from its creation on.
 Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f);
 

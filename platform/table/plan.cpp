@@ -34,7 +34,10 @@ Plan::Key Plan::keyOf(File& f) {
   return {id.device, id.inode};
 }
 
-Failure Plan::carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const Fraction& fraction) {
+Failure Plan::carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const Fraction& fraction, const Warn& warn) {
+  // Both rewrites make their working files beside the table.
+  const Status refusal = env_.couldCreate(t.names.path(t.names.newTable()));
+  if (!refusal) return withoutWorkingFiles(t, steps, packed, warn);
   OpenTable::Planned left = t.planned;
   // The compaction whose memo file stays is the last one; every compaction
   // was found at its call to succeed (the memo file stays otherwise, and the
@@ -49,37 +52,62 @@ Failure Plan::carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const 
     if (b != 0) bs = b;
     lastLiveOnly = true;
   }
-  // Both rewrites make their files beside the table: a folder that refuses
-  // them refuses the pack (when it moves records) and every compaction.
-  const std::string newTable = t.names.path(t.names.newTable());
-  const Status canCreate = env_.couldCreate(newTable);
-
-  uint64_t tableSize = t.tableSize;
-  if (packed) {
-    uint64_t live = 0;
-    if (Status s = countLive(t, &live); !s) return Failure::of(Kind::Read, s);
-    // Nothing to remove: the pack only tidies the end in place.
-    if (!left.packed && live < t.header.count && !canCreate) return Failure::of(Kind::Create, canCreate);
-    tableSize = t.header.headerLength + live * t.header.recordLength + 1;
-    left.packed = true;
-  }
-  std::optional<uint64_t> memoSize;
-  if (lastLiveOnly && t.hasMemo() && canCreate) {
+  if (packed)
+    if (Failure f = planPack(t, &left); f) return f;
+  if (lastLiveOnly && t.hasMemo()) {
     uint64_t size = 0;
     const MemoPackOutcome o = checkMemoPack(t, bs, *lastLiveOnly, &size, fraction);
     if (o.kind == MemoPackOutcome::Kind::Failed) return o.failure;
     if (o.kind == MemoPackOutcome::Kind::Done) {
-      memoSize = size;
+      env_.planSize(t.memo->id(), size);
       left.memoBlockSize = bs;
     }
   }
-
-  if (packed) env_.planSize(t.dbf->id(), tableSize);
-  if (memoSize) env_.planSize(t.memo->id(), *memoSize);
-  t.planned = left;
-  tables_[keyOf(*t.dbf)] = left;
+  remember(t, left);
   if (fraction) fraction(1.0);
   return {};
+}
+
+// The calls one by one in a folder that refuses new files: a compaction with
+// anything to write says so and changes nothing, a pack that would move
+// records fails, one that would not tidies the end in place.
+Failure Plan::withoutWorkingFiles(OpenTable& t, const FusedPlan& steps, bool packed, const Warn& warn) {
+  // A compaction's first working file is the shared one, unless it is there to be taken over.
+  DirEntry e;
+  const std::string shared = t.names.path(kSharedMemoTemp);
+  const Status refusal = env_.couldCreate(env_.stat(shared, &e).isOk() ? t.names.path(t.names.newTable()) : shared);
+  const uint32_t current = t.planned.memoBlockSize != 0 ? t.planned.memoBlockSize : t.memoHeader.blockSize;
+  auto compactions = [&](const std::vector<uint32_t>& blockSizes) -> Failure {
+    for (uint32_t b : blockSizes) {
+      const MemoPackOutcome o = compactionWithoutWorkingFile(t, b != 0 ? b : current, refusal);
+      if (o.kind == MemoPackOutcome::Kind::Failed) return o.failure;
+      if (!o.note.empty()) warn(o.note);
+    }
+    return {};
+  };
+  if (Failure f = compactions(steps.before)) return f;
+  if (packed) {
+    OpenTable::Planned left = t.planned;
+    if (Failure f = planPack(t, &left)) return f;
+    remember(t, left);
+  }
+  return compactions(steps.after);
+}
+
+Failure Plan::planPack(OpenTable& t, OpenTable::Planned* left) {
+  uint64_t live = 0;
+  if (Status s = countLive(t, &live); !s) return Failure::of(Kind::Read, s);
+  // With nothing to remove the pack only tidies the end in place; otherwise it makes the new table.
+  if (!left->packed && live < t.header.count)
+    if (Status s = env_.couldCreate(t.names.path(t.names.newTable())); !s) return Failure::of(Kind::Create, s);
+  env_.planSize(t.dbf->id(), t.header.headerLength + live * t.header.recordLength + 1);
+  left->packed = true;
+  return {};
+}
+
+void Plan::remember(OpenTable& t, const OpenTable::Planned& left) {
+  t.planned = left;
+  tables_[keyOf(*t.dbf)] = left;
 }
 
 void Plan::restore(OpenTable& t) const {

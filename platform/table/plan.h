@@ -5,7 +5,9 @@
 // is remembered, so that the table opened again shows it.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "platform/host/plan_env.h"
@@ -20,14 +22,19 @@ class Plan {
   // The area's due work: the compactions of `steps` around a pack when
   // `packed`, as the calls one by one would leave the files. A failure is the
   // one the real work would meet first (a working file that cannot be created,
-  // a read error); nothing is recorded then.
-  Failure carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const Fraction& fraction);
+  // a read error); nothing is recorded then. `warn` takes the lines the work
+  // would write on the error output.
+  using Warn = std::function<void(const std::string&)>;
+  Failure carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const Fraction& fraction, const Warn& warn);
   // A table opened again shows what the plan left of it.
   void restore(OpenTable& t) const;
 
  private:
   using Key = std::pair<uint64_t, uint64_t>;
   static Key keyOf(File& f);
+  Failure withoutWorkingFiles(OpenTable& t, const FusedPlan& steps, bool packed, const Warn& warn);
+  Failure planPack(OpenTable& t, OpenTable::Planned* left);
+  void remember(OpenTable& t, const OpenTable::Planned& left);
   PlanEnv& env_;
   std::map<Key, OpenTable::Planned> tables_;
 };

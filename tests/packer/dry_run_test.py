@@ -37,8 +37,12 @@ sys.stdin.read()
 """
 
 
-def run(root, *args):
-    return subprocess.run([PACK, *args], cwd=root, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+# Runs as another user than root, so that a folder's permissions count.
+AS_NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def run(root, *args, user=()):
+    return subprocess.run([*user, PACK, *args], cwd=root, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
 
 
 def snapshot(root):
@@ -98,8 +102,9 @@ def ini(root):
         f.write("BASEDIR=BASE\r\n")
 
 
-# Each builder makes ROOT/ATRIUM.INI and ROOT/BASE, and may return (how, file) for a second
-# process that holds that file of BASE open during both runs.
+# Each builder makes ROOT/ATRIUM.INI and ROOT/BASE. It may return {"hold": (how, file)} for a
+# second process that holds that file of BASE open during both runs, or {"user": AS_NOBODY}
+# for runs as a user for whom BASE is read-only.
 def sample(root):
     make_sample.make(root)
 
@@ -152,19 +157,50 @@ def catalog_walk(root):
 def table_in_use(how):
     def build(root):
         make_sample.make(root)
-        return how, "ARTICLES.DBF"
+        return {"hold": (how, "ARTICLES.DBF")}
     build.__name__ = "table_held_with_" + how
     return build
 
 
 def index_in_use(root):
     make_sample.make(root)
-    return "open", "ARTICLES.CDX"
+    return {"hold": ("open", "ARTICLES.CDX")}
+
+
+def read_only_folder(prepare):
+    """BASE readable by all, its files writable by all, but no new name can be made in it."""
+    def build(root):
+        prepare(root)
+        for folder, _, names in os.walk(root):
+            os.chmod(folder, 0o755)
+            for name in names:
+                os.chmod(os.path.join(folder, name), 0o666)
+        os.chmod(os.path.join(root, "BASE"), 0o555)
+        return {"user": AS_NOBODY}
+    build.__name__ = "read_only_folder_" + prepare.__name__
+    return build
+
+
+def catalog_to_pack(root):
+    make_sample.make(root)
+
+
+def table_to_pack(root):
+    make_sample.make(root)
+    write_catalog(os.path.join(root, "BASE"), ["ARTICLES", "NOTES"])
+
+
+def all_packed_but_an_index(root):
+    nothing_to_release(root)
+    with open(os.path.join(root, "BASE", "NEW.CDX"), "wb") as f:
+        f.write(b"\0" * 2048)
 
 
 CASES = [sample, nothing_to_release, real_fixtures, refused_table, dangling(3, "live"), dangling(1, "deleted"),
          catalog_walk, table_in_use("flock"), table_in_use("lockf"),
-         table_in_use("open"), index_in_use]
+         table_in_use("open"), index_in_use, read_only_folder(catalog_to_pack), read_only_folder(table_to_pack),
+         read_only_folder(all_packed_but_an_index)]
+CAN_RUN_AS_NOBODY = os.geteuid() == 0 and shutil.which(AS_NOBODY[0]) is not None
 
 
 class Holder:
@@ -184,8 +220,11 @@ class Holder:
 class DryRunTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="quern-dry-")
+        os.chmod(self.root, 0o755)  # the runs as another user go in
 
     def tearDown(self):
+        for folder, _, _ in os.walk(self.root):
+            os.chmod(folder, 0o755)
         shutil.rmtree(self.root, ignore_errors=True)
 
     def test_dry_run_changes_nothing_and_reports_what_the_real_run_then_does(self):
@@ -193,13 +232,16 @@ class DryRunTest(unittest.TestCase):
             with self.subTest(build.__name__):
                 root = os.path.join(self.root, build.__name__)
                 os.makedirs(root)
-                held = build(root)
-                holder = Holder(held[0], os.path.join(root, "BASE", held[1])) if held else None
+                how = build(root) or {}
+                user = how.get("user", ())
+                if user and not CAN_RUN_AS_NOBODY:
+                    self.skipTest("needs root and setpriv to run as another user")
+                holder = Holder(how["hold"][0], os.path.join(root, "BASE", how["hold"][1])) if "hold" in how else None
                 try:
                     before = snapshot(root)
-                    dry = run(root, "--dry-run")
+                    dry = run(root, "--dry-run", user=user)
                     self.assertEqual(snapshot(root), before, "the dry run changed the folder")
-                    real = run(root)
+                    real = run(root, user=user)
                 finally:
                     if holder:
                         holder.close()

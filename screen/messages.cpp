@@ -60,7 +60,7 @@ void MEMOSAY(std::string_view text, int top, int left, int bottom, int right) {
   const int height = bottom - top + 1;
   const long width = right - left + 1;
   const std::vector<std::string> lines = memoLines(text, MemoFormat{width, 3, true});
-  const int shown = std::clamp(static_cast<int>(std::min<size_t>(lines.size(), 1000000)), 0, std::max(height, 0));
+  const int shown = static_cast<int>(std::min<long>(static_cast<long>(lines.size()), std::max(height, 0)));
   for (int i = 0; i < shown; ++i) writeClipped(con, top + i, left, padRight(lines[static_cast<size_t>(i)], width));
   if (shown < height) con.clear(top + shown, left, bottom, right);
 }

@@ -70,7 +70,7 @@ inline constexpr std::array<uint8_t, 4> kTitleFlash = {26, 27, 29, 31};
 inline constexpr int kTitleFlashMs = 100;
 
 struct TitleTexts {
-  std::vector<std::string> lines;  // six title lines
+  std::vector<std::string> lines;  // six title lines (a missing one shows nothing)
   std::string version, versionDate, author, town, dealerCaption, dealer;
 };
 // TITUL: the title screen; flashes the sixth title line until a key is

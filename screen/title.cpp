@@ -76,10 +76,11 @@ void TITUL(const TitleTexts& t) {
 
   con.setColor("GR+/B");
   WINDOW(3, 20, 12, 60);
+  auto line = [&](size_t i) { return i < t.lines.size() ? std::string_view(t.lines[i]) : std::string_view(); };
   con.setColor("BG+/B");
-  for (int i = 0; i < 5; ++i) writeClipped(con, 4 + i, 27, t.lines[static_cast<size_t>(i)]);
+  for (size_t i = 0; i < 5; ++i) writeClipped(con, 4 + static_cast<int>(i), 27, line(i));
   con.setColor("GR+/B");
-  writeClipped(con, 9, 27, t.lines[5]);
+  writeClipped(con, 9, 27, line(5));
   con.setColor("BG+/B");
   writeClipped(con, 10, 27, t.version + " (" + t.versionDate + ")");
 

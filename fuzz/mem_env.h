@@ -117,6 +117,8 @@ class MemEnv final : public Env {
     }
     const std::string& path() const override { return path_; }
     FileId id() override { return MemEnv::id(node_.get()); }
+    // No other process shares the memory: the lease is always there.
+    Status takeLease() override { return Status::ok(); }
 
    private:
     std::shared_ptr<Node> node_;

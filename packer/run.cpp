@@ -73,10 +73,11 @@ int MAIN() {
   SETPUBLIC();
 
   // Indexes are not rebuilt: the programs that use the database do that.
-  for (const auto& entry : files().directory(basedir() + "*.cdx")) {
-    addTo("OLDSIZE", Value::fixed(static_cast<double>(entry.size)));
-    files().erase(basedir() + entry.name);
-  }
+  // Only what was removed counts: an index another program has open or
+  // locked stays, as on DOS, and so does one the folder does not let go.
+  for (const auto& entry : files().directory(basedir() + "*.cdx"))
+    if (const auto removed = files().eraseUnused(basedir() + entry.name))
+      addTo("OLDSIZE", Value::fixed(static_cast<double>(*removed)));
   printIndexLine();
   printReportHeader();
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-quern_need_packages g++ cmake make python3 python3-dbfread libgtest-dev libgmock-dev libncurses-dev tmux
+quern_need_packages g++ cmake make python3 python3-dbfread python3-dbf libgtest-dev libgmock-dev libncurses-dev tmux
 echo "== Configuring build-test/"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUERN_TESTS=ON
 echo "== Building"

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace quern {
 
@@ -30,9 +32,20 @@ namespace {
 
 Status fromErrno(const std::string& path, int err, const char* what) { return statusFromErrno(path, err, what); }
 
+// A lease break is announced with SIGIO, which would end the program; the
+// engine asks for breaks itself (leaseBroken), so the signal is not needed.
+void ignoreLeaseSignal() {
+  static const bool done = [] {
+    struct sigaction now {};
+    if (::sigaction(SIGIO, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) std::signal(SIGIO, SIG_IGN);
+    return true;
+  }();
+  (void)done;
+}
+
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  PosixFile(int fd, std::string path, bool writable) : fd_(fd), path_(std::move(path)), writable_(writable) {}
   ~PosixFile() override { ::close(fd_); }
 
   Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override {
@@ -93,7 +106,36 @@ class PosixFile final : public File {
     // flock locks belong to the open file description, so two opens in one
     // process exclude each other just as two processes do.
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return fromErrno(path_, errno, "lock");
+    // A lock over the whole file of the same kind conflicts with the POSIX
+    // record locks (lockf, fcntl) that other programs take around their writes.
+    struct flock whole {};
+    whole.l_type = writable_ ? F_WRLCK : F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd_, F_OFD_SETLK, &whole) != 0) {
+      const int err = errno;
+      ::flock(fd_, LOCK_UN);
+      return err == EAGAIN || err == EACCES ? Status::busy(path_, err) : fromErrno(path_, err, "lock");
+    }
     return Status::ok();
+  }
+
+  Status takeLease() override {
+    ignoreLeaseSignal();
+    if (::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0) {
+      leased_ = true;
+      return Status::ok();
+    }
+    const int err = errno;
+    if (err == EAGAIN) return Status::busy(path_, err);
+    return Status::unsupported(path_, std::strerror(err));
+  }
+
+  bool leaseBroken() override { return leased_ && ::fcntl(fd_, F_GETLEASE) != F_WRLCK; }
+
+  void releaseLease() override {
+    if (!leased_) return;
+    ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    leased_ = false;
   }
 
   const std::string& path() const override { return path_; }
@@ -107,23 +149,33 @@ class PosixFile final : public File {
  private:
   int fd_;
   std::string path_;
+  bool writable_;
+  bool leased_ = false;
 };
 
 class PosixEnv final : public Env {
  public:
   Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
-    int flags = O_CLOEXEC | (mode.write ? O_RDWR : O_RDONLY);
+    // O_NONBLOCK: a FIFO or device is not waited for, and a file under
+    // another program's lease answers at once (Busy) instead of holding us.
+    // A truncation waits for the check below: it would empty a FIFO's or
+    // device's data, so it is done only on a regular file.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (mode.write ? O_RDWR : O_RDONLY);
     if (mode.create) flags |= O_CREAT;
-    if (mode.truncate) flags |= O_TRUNC;
     if (mode.exclusive) flags |= O_EXCL;
     int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) return fromErrno(path, errno, "open");
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      return Status::notFound(path, EISDIR);
+      return Status::notFound(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
-    *file = std::make_unique<PosixFile>(fd, path);
+    if (mode.truncate && ::ftruncate(fd, 0) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return fromErrno(path, err, "truncate");
+    }
+    *file = std::make_unique<PosixFile>(fd, path, mode.write);
     return Status::ok();
   }
 

@@ -41,6 +41,15 @@ class File {
   // Takes an exclusive advisory lock without waiting; Busy when another process holds it.
   // The lock lasts until the file is closed.
   virtual Status lock() = 0;
+  // A lease: granted only while no other process has the file open, and a
+  // later open by another process waits until it is given up. Busy when
+  // another process has the file open; Unsupported when no lease can be had
+  // here (not the file's owner, a file system without leases).
+  virtual Status takeLease() { return Status::unsupported(path(), "no leases"); }
+  // Another process asked to open the file since the lease was taken (or the
+  // system took the lease back). False without a lease.
+  virtual bool leaseBroken() { return false; }
+  virtual void releaseLease() {}
   virtual const std::string& path() const = 0;
   // The file this handle has open; unknown ({}) when the Env cannot tell.
   virtual FileId id() { return {}; }
@@ -63,6 +72,8 @@ struct DirEntry {
 class Env {
  public:
   virtual ~Env() = default;
+  // Opens regular files only, without waiting for anything (another
+  // program's lease, a FIFO's writer): anything else is NotFound.
   virtual Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) = 0;
   virtual Status remove(const std::string& path) = 0;
   // Replaces `to` atomically when it exists.

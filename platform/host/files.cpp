@@ -124,6 +124,33 @@ bool DosFiles::erase(std::string_view name) {
   return s.isOk();
 }
 
+std::optional<uint64_t> DosFiles::eraseUnused(std::string_view name) {
+  const std::string path = hostPath(env_, name);
+  std::unique_ptr<File> file;
+  OpenMode how;
+  how.write = true;
+  if (!env_.open(path, how, &file).isOk()) {
+    how.write = false;  // a read-only file may still be deleted from a writable folder
+    if (Status s = env_.open(path, how, &file); !s) {
+      lastError_ = s.dosError();
+      return std::nullopt;
+    }
+  }
+  // Held from here to the removal: a lock and a lease (no other open now, and
+  // an open that comes waits); without leases here the locks alone decide.
+  Status s = file->lock();
+  if (s) {
+    s = file->takeLease();
+    if (s.code() == Status::Code::Unsupported) s = Status::ok();
+  }
+  uint64_t size = 0;
+  if (s) s = file->size(&size);
+  if (s) s = env_.remove(path);
+  lastError_ = s.dosError();
+  if (!s) return std::nullopt;
+  return size;
+}
+
 DosFiles& files() {
   static DosFiles instance(programEnv());
   return instance;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,10 @@ class DosFiles {
   // system returns them. The whole mask counts, however long.
   std::vector<DirectoryEntry> directory(std::string_view mask);
   bool erase(std::string_view name);
+  // Deletes a regular file that no other program has open or locked, as DOS
+  // deletes only a file nobody has open; the bytes removed, or nothing when
+  // the file stays (in use, or the folder does not allow it).
+  std::optional<uint64_t> eraseUnused(std::string_view name);
 
   Env& env() { return env_; }
 

@@ -12,7 +12,21 @@ namespace {
 // before it grows further.
 constexpr size_t kMaxDue = 16;
 
+// Another process opened the table during the rewrite: it was abandoned and
+// the table is passed over, as a table in use is; nothing more is rewritten.
+bool passedOver(OpenTable& t, const Failure& f, const WorkContext& c) {
+  if (f.kind != Failure::Kind::InUse) return false;
+  c.warn(inUseNote(t));
+  t.exclusive = false;
+  return true;
+}
+
 }  // namespace
+
+void sayNotes(OpenTable& t, const WorkContext& c) {
+  for (const std::string& note : t.notes) c.warn(note);
+  t.notes.clear();
+}
 
 Fraction WorkContext::fraction(const OpenTable& t, const char* what) const {
   if (!observer) return {};
@@ -21,7 +35,8 @@ Fraction WorkContext::fraction(const OpenTable& t, const char* what) const {
 
 void packNow(OpenTable& t, const WorkContext& c) {
   while (const Failure f = packTable(t, c.fraction(t, "pack")))
-    if (!retryAfter(f)) break;
+    if (passedOver(t, f, c) || !retryAfter(f)) break;
+  sayNotes(t, c);
   t.goTop(c.hideDeleted);
 }
 
@@ -35,6 +50,7 @@ void planNow(OpenTable& t, const FusedPlan& steps, bool packed, const WorkContex
 bool memoPackNow(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c) {
   for (;;) {
     const MemoPackOutcome o = memoPackTable(t, plan, c.fraction(t, "memo"));
+    sayNotes(t, c);
     switch (o.kind) {
       case MemoPackOutcome::Kind::Done:
         t.goTop(c.hideDeleted);
@@ -44,7 +60,7 @@ bool memoPackNow(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c) {
         if (!o.note.empty()) c.warn(o.note);
         return false;
       case MemoPackOutcome::Kind::Failed:
-        if (!retryAfter(o.failure)) {
+        if (passedOver(t, o.failure, c) || !retryAfter(o.failure)) {
           t.goTop(c.hideDeleted);
           return false;
         }
@@ -121,19 +137,21 @@ void DueWork::carryOut(OpenTable* t, const WorkContext& c) {
   if (packed && steps.size() > 1) {
     for (;;) {
       const FusedOutcome o = fusedPackTable(*t, plan, c.fraction(*t, "pack"));
+      sayNotes(*t, c);
       if (o.kind == FusedOutcome::Kind::Done) {
         for (const std::string& note : o.notes) c.warn(note);
         t->goTop(c.hideDeleted);
         return;
       }
       if (o.kind == FusedOutcome::Kind::OneByOne) break;
-      if (!retryAfter(o.failure)) {
+      if (passedOver(*t, o.failure, c) || !retryAfter(o.failure)) {
         t->goTop(c.hideDeleted);
         return;
       }
     }
   }
   for (const Step& s : steps) {
+    if (!t->exclusive) break;  // passed over on the way
     if (s.pack) {
       packNow(*t, c);
     } else {

@@ -49,6 +49,8 @@ class DueWork {
   uint32_t checkedAll_ = 0;    // a due compaction before any pack copies every record's memos at this block size
 };
 
+// Says the table's pending notes.
+void sayNotes(OpenTable& t, const WorkContext& c);
 // The two rewrites carried out now, with the default error handling.
 void packNow(OpenTable& t, const WorkContext& c);
 bool memoPackNow(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c);

@@ -21,6 +21,7 @@ Error errorFor(const Failure& f, const std::string& fallbackName) {
   e.canDefault = true;
   switch (f.kind) {
     case Failure::Kind::None: break;
+    case Failure::Kind::InUse:  // the rewrite's callers say this on the error output instead
     case Failure::Kind::OpenTable:
       e.subcode = subcode::kOpenTable;
       e.description = cp("Ошибка открытия");

@@ -96,12 +96,16 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   }
   if (!anyDeleted) return oneByOne();
 
+  RewriteHold hold(t);
+  if (!hold.held()) return {Outcome::Kind::Failed, {}, inUse(t)};
   const WorkNames& names = t.names;
   std::unique_ptr<File> f;
   if (!acquireSharedTemp(t.env, names.dir, &f).isOk()) return oneByOne();
   ScratchFile memoNew(t.env, names.path(kSharedMemoTemp), std::move(f));
   if (!createScratch(t.env, names.path(names.newTable()), &f).isOk()) return oneByOne();
   ScratchFile tableNew(t.env, names.path(names.newTable()), std::move(f));
+  t.leaseNewFile(memoNew.file());
+  t.leaseNewFile(tableNew.file());
 
   std::vector<uint8_t> header = t.headerBytes;
   stampDate(header.data());
@@ -167,6 +171,7 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
         }
       }
     }
+    if (t.othersAsked()) return {Outcome::Kind::Failed, {}, inUse(t)};
     if (fraction) fraction(static_cast<double>(i + n) / static_cast<double>(count));
   }
   // The compactions after the pack keep the file's own block size when the

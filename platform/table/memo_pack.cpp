@@ -115,6 +115,7 @@ Outcome copyRecords(OpenTable& t, MemoCopier& copier, Reader& records, const Mem
       if (plan.perRecord && recno % step == 0) plan.perRecord(static_cast<long>(recno));
     }
     if (Outcome o = chunkDone(work.data(), i, n); o.kind != Outcome::Kind::Done) return o;
+    if (t.othersAsked()) return {Outcome::Kind::Failed, "", inUse(t)};
     if (fraction) fraction(static_cast<double>(i + n) / static_cast<double>(count));
   }
   return {};
@@ -216,12 +217,16 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
     }
   }
 
+  RewriteHold hold(t);
+  if (!hold.held()) return {Outcome::Kind::Failed, "", inUse(t)};
   // The new memo file carries the shared name while it is written.
   std::unique_ptr<File> f;
   if (Status s = acquireSharedTemp(t.env, names.dir, &f); !s) return noWorkingFile(t, s);
   ScratchFile memoNew(t.env, names.path(kSharedMemoTemp), std::move(f));
   if (Status s = createScratch(t.env, names.path(names.newTable()), &f); !s) return noWorkingFile(t, s);
   ScratchFile tableNew(t.env, names.path(names.newTable()), std::move(f));
+  t.leaseNewFile(memoNew.file());
+  t.leaseNewFile(tableNew.file());
 
   Writer memoOut(memoNew.file(), 0, bufferFor(t.memoSize));
   if (Status s = memoOut.zeros(fpt::firstBlock(bs) * bs); !s) return failed(Kind::Write, s);
@@ -262,8 +267,9 @@ Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<
   memoNew.renamed(names.path(names.newMemo()));
   bool decided = false;
   const std::vector<Move> moves = {{names.newTable(), names.table}, {names.newMemo(), baseName(t.memoPath)}};
-  Status s = commitMoves(t.env, names, moves, &decided);
-  if (!s && !decided) return Failure::of(Kind::Write, s);
+  Status s = commitMoves(t.env, names, moves, &decided, [&t] { return t.othersAsked(); });
+  if (!s && !decided) return s.code() == Status::Code::Busy ? inUse(t) : Failure::of(Kind::Write, s);
+  noteOpenDuringSwitch(t);
   // The switch stands: the new files are the table now. After a failure the
   // names are finished here if the folder lets us; otherwise the next open does.
   if (!s) recover(t.env, names).ignore();  // what this cannot finish, the next open does

@@ -34,6 +34,64 @@ Status openLocked(Env& env, const std::string& path, bool write, bool lock, std:
 
 }  // namespace
 
+void OpenTable::noteNoLease(const Status& s) {
+  if (leasesUnavailable_) return;
+  leasesUnavailable_ = true;
+  notes.push_back("DBFQRN: " + s.file() + ": аренда файла недоступна (" + s.what() +
+                  "); другие программы исключены только блокировками");
+}
+
+Status OpenTable::beginRewrite() {
+  for (File* f : {dbf.get(), memo.get()}) {
+    if (f == nullptr) continue;
+    if (Status s = leaseForOpen(*f); !s) {
+      releaseLeases();
+      return s;
+    }
+  }
+  // Between rewrites the files are locked, not leased: a program that takes
+  // no locks may have opened, written and closed them since. The rewrite
+  // would go by the headers read before; it does not go ahead.
+  if (!unchangedSinceRead()) {
+    releaseLeases();
+    return Status::busy(tablePath);
+  }
+  return Status::ok();
+}
+
+bool OpenTable::unchangedSinceRead() {
+  uint64_t size = 0;
+  std::vector<uint8_t> head(headerBytes.size());
+  size_t got = 0;
+  if (!dbf->size(&size).isOk() || size != tableSize) return false;
+  if (!dbf->read(0, head.data(), head.size(), &got).isOk() || got != head.size() || head != headerBytes) return false;
+  if (!memo) return true;
+  uint8_t next[4];
+  if (!memo->size(&size).isOk() || size != memoSize) return false;
+  return memo->read(fpt::kOffNextFree, next, sizeof next, &got).isOk() && got == sizeof next &&
+         endian::getBE32(next) == memoHeader.nextFree;
+}
+
+bool OpenTable::othersAsked() { return dbf->leaseBroken() || (memo && memo->leaseBroken()); }
+
+void OpenTable::releaseLeases() {
+  if (dbf) dbf->releaseLease();
+  if (memo) memo->releaseLease();
+}
+
+void OpenTable::leaseNewFile(File& f) {
+  // Nobody else knows the new file yet; without leases the locks stand alone (said already).
+  f.takeLease().ignore();
+}
+
+Status OpenTable::leaseForOpen(File& f) {
+  // A lease is granted only when no other process has the file open.
+  const Status s = f.takeLease();
+  if (s.code() == Status::Code::Busy) return s;
+  if (!s) noteNoLease(s);
+  return Status::ok();
+}
+
 int64_t julianDay(int y, int m, int d) {
   const int a = (14 - m) / 12;
   const int64_t yy = y + 4800 - a;
@@ -42,7 +100,21 @@ int64_t julianDay(int y, int m, int d) {
 }
 
 Failure OpenTable::open(Env& env, const OpenParams& p, std::unique_ptr<OpenTable>* out) {
-  auto t = std::make_unique<OpenTable>(env);
+  std::unique_ptr<OpenTable> t;
+  Failure f = openLeased(env, p, &t);
+  // The leases taken for the checks are given up: between rewrites the table
+  // stays open to this process's own readers. A program that asked for the
+  // files meanwhile may have been writing them: in use, not damaged.
+  if (t->dbf && t->othersAsked()) f = Failure::of(Failure::Kind::OpenTable, Status::busy(p.tablePath));
+  t->releaseLeases();
+  if (f) return f;
+  *out = std::move(t);
+  return {};
+}
+
+Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<OpenTable>* out) {
+  *out = std::make_unique<OpenTable>(env);
+  OpenTable* t = out->get();
   t->tablePath = p.tablePath;
   t->names = {parentDir(p.tablePath), baseName(p.tablePath)};
   t->exclusive = p.exclusive;
@@ -53,6 +125,10 @@ Failure OpenTable::open(Env& env, const OpenParams& p, std::unique_ptr<OpenTable
   for (int attempt = 0;; ++attempt) {
     if (Status s = openLocked(env, p.tablePath, !p.readOnly, p.exclusive, &t->dbf); !s)
       return Failure::of(Failure::Kind::OpenTable, s);
+    // Exclusive use means no other open at all, as on DOS: another program
+    // that keeps the table open, with or without locks, makes it in use.
+    if (p.exclusive && !p.readOnly)
+      if (Status s = t->leaseForOpen(*t->dbf); !s) return Failure::of(Failure::Kind::OpenTable, s);
     std::unique_ptr<File> hold;
     if (!p.exclusive) {
       // A shared open still needs the lock for a moment to recover safely;
@@ -88,6 +164,8 @@ Failure OpenTable::open(Env& env, const OpenParams& p, std::unique_ptr<OpenTable
     t->memoPath = p.memoPath();
     if (Status s = openLocked(env, t->memoPath, !p.readOnly, p.exclusive, &t->memo); !s)
       return Failure::of(Failure::Kind::OpenMemo, s);
+    if (p.exclusive && !p.readOnly)
+      if (Status s = t->leaseForOpen(*t->memo); !s) return Failure::of(Failure::Kind::OpenMemo, s);
     if (Status s = t->memo->size(&t->memoSize); !s) return Failure::of(Failure::Kind::Read, s);
     uint8_t head[fpt::kHeaderSize] = {};
     if (Status s = t->memo->read(0, head, sizeof head, &got); !s) return Failure::of(Failure::Kind::Read, s);
@@ -107,7 +185,6 @@ Failure OpenTable::open(Env& env, const OpenParams& p, std::unique_ptr<OpenTable
     }
   }
   t->goTop(false);
-  *out = std::move(t);
   return {};
 }
 

@@ -20,7 +20,8 @@ namespace quern::table {
 
 // Why an open or an operation failed, for the caller to turn into an Error.
 struct Failure {
-  enum class Kind { None, OpenTable, OpenMemo, Damaged, Read, Write, Create };
+  // InUse: another process opened the table during a rewrite, which was abandoned.
+  enum class Kind { None, OpenTable, OpenMemo, Damaged, Read, Write, Create, InUse };
   Kind kind = Kind::None;
   Status status;            // the host's answer, for the open, read and write kinds
   std::string description;  // CP866, for Damaged
@@ -77,6 +78,22 @@ class OpenTable {
 
   bool hasMemo() const { return memo != nullptr; }
 
+  // Exclusive use of the table's files for a rewrite: leases on the table and
+  // its memo file, so that no other process has them open and an open by one
+  // waits and is noticed. Busy when another process has one open. Without
+  // leases here the locks alone stand, said once in `notes`.
+  Status beginRewrite();
+  // Another process asked to open the table or its memo file since.
+  bool othersAsked();
+  // Gives the leases up, on whichever files are the table's by then.
+  void releaseLeases();
+  // A new working file joins the rewrite: an open of it, once it carries the
+  // table's name, waits for the end of the rewrite.
+  void leaseNewFile(File& f);
+
+  // Lines for the error output that the caller says (UTF-8), each once.
+  std::vector<std::string> notes;
+
   // Record pointer, in record-number order. With `hideDeleted` the records
   // marked as deleted are passed over.
   void goTop(bool hideDeleted);
@@ -94,6 +111,11 @@ class OpenTable {
   explicit OpenTable(Env& e) : env(e) {}
 
  private:
+  void noteNoLease(const Status& s);
+  static Failure openLeased(Env& env, const OpenParams& params, std::unique_ptr<OpenTable>* out);
+  Status leaseForOpen(File& f);
+  bool unchangedSinceRead();
+  bool leasesUnavailable_ = false;
   const uint8_t* record();  // the current record, nullptr at eof or on a read error
   Value memoValue(const dbf::Field& f, const uint8_t* rec);
   uint64_t recno_ = 1;

@@ -15,6 +15,29 @@ namespace quern::table {
 // Fraction of the work done, 0..1.
 using Fraction = std::function<void(double)>;
 
+// A rewrite's exclusive use of the table's files, from before it reads them
+// to after the new ones are in place (OpenTable::beginRewrite).
+class RewriteHold {
+ public:
+  explicit RewriteHold(OpenTable& t) : t_(t), status_(t.beginRewrite()) {}
+  ~RewriteHold() { t_.releaseLeases(); }
+  RewriteHold(const RewriteHold&) = delete;
+  RewriteHold& operator=(const RewriteHold&) = delete;
+  bool held() const { return status_.isOk(); }
+
+ private:
+  OpenTable& t_;
+  Status status_;
+};
+
+// The failure of a rewrite abandoned because another process opened the table.
+Failure inUse(const OpenTable& t);
+// The line said when the table passes over for that reason.
+std::string inUseNote(const OpenTable& t);
+// After the switch: an open that arrived during the renames got the old
+// files once they were given up; said in `t.notes`.
+void noteOpenDuringSwitch(OpenTable& t);
+
 // Removes the records marked as deleted, keeps the order of the others,
 // stamps today's date and ends the records with the end-of-file byte.
 Failure packTable(OpenTable& t, const Fraction& fraction);

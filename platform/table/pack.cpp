@@ -38,7 +38,27 @@ Failure finishInPlace(OpenTable& t, std::vector<uint8_t>& header) {
 
 }  // namespace
 
+Failure inUse(const OpenTable& t) {
+  Failure f;
+  f.kind = Kind::InUse;
+  f.file = t.tablePath;
+  f.status = Status::busy(t.tablePath);
+  return f;
+}
+
+std::string inUseNote(const OpenTable& t) {
+  return "DBFQRN: " + t.tablePath + ": таблицу открыла другая программа; упаковка отменена, файлы оставлены как были";
+}
+
+void noteOpenDuringSwitch(OpenTable& t) {
+  if (!t.othersAsked()) return;
+  t.notes.push_back("DBFQRN: " + t.tablePath +
+                    ": другая программа открыла таблицу, пока файлы заменялись; она получила прежние файлы");
+}
+
 Failure packTable(OpenTable& t, const Fraction& fraction) {
+  RewriteHold hold(t);
+  if (!hold.held()) return inUse(t);
   const uint32_t rl = t.header.recordLength;
   const uint64_t hl = t.header.headerLength;
   const uint64_t count = t.header.count;
@@ -59,11 +79,13 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
         first = i + j;
         break;
       }
+    if (t.othersAsked()) return inUse(t);
     report(std::min(i + n, first) / 2);
   }
   std::vector<uint8_t> header = t.headerBytes;
   stampDate(header.data());
   if (first == count) {
+    if (t.othersAsked()) return inUse(t);
     Failure f = finishInPlace(t, header);
     report(count);
     return f;
@@ -77,6 +99,7 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
   ScratchFile out(t.env, newPath, std::move(created));
   // Locked before it takes the table's name, so no other open slips in between.
   if (Status s = out.file().lock(); !s) return Failure::of(Kind::Create, s);
+  t.leaseNewFile(out.file());
 
   Writer w(out.file(), 0, bufferFor(t.tableSize));
   if (Status s = w.append(header.data(), header.size()); !s) return Failure::of(Kind::Write, s);
@@ -97,6 +120,7 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
       }
       runStart = j + 1;
     }
+    if (t.othersAsked()) return inUse(t);
     report(count / 2 + (i + n) / 2);
   }
   const uint8_t eofByte = dbf::kEndOfFile;
@@ -107,13 +131,15 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
   if (Status s = out.file().sync(); !s) return Failure::of(Kind::Write, s);
   const uint64_t newSize = hl + live * rl + 1;
 
-  if (Status s = replaceFile(t.env, t.names, t.names.newTable(), t.names.table); !s) {
+  if (Status s = replaceFile(t.env, t.names, t.names.newTable(), t.names.table, [&t] { return t.othersAsked(); }); !s) {
+    if (s.code() == Status::Code::Busy) return inUse(t);
     // A rename that did not happen leaves the old table; one that did stands.
     DirEntry e;
     if (t.env.stat(newPath, &e).isOk()) return Failure::of(Kind::Write, s);
     t.adopt(out.keep(), header, newSize);
     return Failure::of(Kind::Write, s);
   }
+  noteOpenDuringSwitch(t);
   t.adopt(out.keep(), header, newSize);
   report(count);
   return {};

@@ -104,12 +104,15 @@ bool decodeIntent(const std::string& bytes, std::vector<Move>* moves) {
   return true;
 }
 
-Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to) {
+Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to,
+                   const AbandonCheck& abandon) {
+  if (abandon && abandon()) return Status::busy(names.path(to));
   if (Status s = env.rename(names.path(from), names.path(to)); !s) return s;
   return env.syncDir(names.dir);
 }
 
-Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& moves, bool* decided) {
+Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& moves, bool* decided,
+                   const AbandonCheck& abandon) {
   *decided = false;
   // The new files' names must be durable before an intent can point at them.
   if (Status s = env.syncDir(names.dir); !s) return s;
@@ -132,10 +135,23 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
     env.remove(intentPath).ignore();  // no rename has begun; the next open discards what is left
     return s;
   }
-  // From here on the replacement is decided: a failure is completed by recover().
-  *decided = true;
-  for (const auto& m : moves)
-    if (Status s = env.rename(names.path(m.from), names.path(m.to)); !s) return s;
+  // Until the first rename everything can still be rolled back: the last
+  // moment to give the old files back untouched to a program that asked.
+  if (abandon && abandon()) {
+    Status s = env.remove(intentPath);
+    if (s) s = env.syncDir(names.dir);
+    // An intent that stays is withdrawn by the next open, which finds the new files gone.
+    s.ignore();
+    return Status::busy(names.path(moves.front().to));
+  }
+  for (size_t i = 0; i < moves.size(); ++i) {
+    if (Status s = env.rename(names.path(moves[i].from), names.path(moves[i].to)); !s) {
+      if (i == 0) env.remove(intentPath).ignore();  // nothing moved; what stays the next open withdraws
+      return s;
+    }
+    // From the first rename on the replacement is decided: a failure is completed by recover().
+    *decided = true;
+  }
   if (Status s = env.syncDir(names.dir); !s) return s;
   if (Status s = env.remove(intentPath); !s) return s;
   return env.syncDir(names.dir);

@@ -16,6 +16,7 @@
 // and that is still the file at that name, is reused or deleted.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,15 +47,23 @@ struct Move {
 std::string encodeIntent(const std::vector<Move>& moves);
 bool decodeIntent(const std::string& bytes, std::vector<Move>* moves);
 
+// Asked just before the point of no return: true abandons the replacement
+// (another process wants the old files). May be empty.
+using AbandonCheck = std::function<bool()>;
+
 // Puts `from` in the place of `to` with one rename and makes it durable.
-Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to);
+// Busy, with nothing renamed, when `abandon` says so first.
+Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to,
+                   const AbandonCheck& abandon = {});
 
 // Puts every move's `from` in the place of its `to`, all or none across a
 // crash (with recover() at the next open). Every `from` is complete and synced.
-// `decided` tells whether a failure came after the intent was durable: the
-// replacement then stands and recover() completes it; before that, nothing
-// was renamed and the new files are still there to discard.
-Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& moves, bool* decided);
+// The point of no return is the first rename: `decided` tells whether a
+// failure came after it (the replacement then stands and recover() completes
+// it); before it, the intent is withdrawn and the new files are still there
+// to discard. Busy, undecided, when `abandon` says so before the first rename.
+Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& moves, bool* decided,
+                   const AbandonCheck& abandon = {});
 
 // Makes the table's folder whole again after a crash: completes or undoes an
 // interrupted replacement and removes the engine's leftover files. Runs while

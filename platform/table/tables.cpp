@@ -130,10 +130,17 @@ bool Tables::use(const OpenRequest& request) {
     if (!f) {
       if (impl_->dryRun) impl_->dryRun->restore(*t);
       t->goTop(hideDeleted());
-      impl_->here().table = std::move(t);
-      impl_->here().alias = alias;
+      Area& a = impl_->here();
+      a.table = std::move(t);
+      a.alias = alias;
+      table::sayNotes(*a.table, impl_->context(a));
       return true;
     }
+    // In use by another program: the default handling lets it fail quietly,
+    // and the error output says which table was passed over.
+    if (f.status.code() == Status::Code::Busy)
+      impl_->warnings.warn("DBFQRN: " + (f.file.empty() ? params.tablePath : f.file) +
+                           ": файл занят другой программой; таблица пропущена");
     if (handleError(table::errorFor(f, dos.table)) != Recovery::Retry) return false;
   }
 }

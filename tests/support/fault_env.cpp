@@ -27,6 +27,17 @@ class FaultFile final : public File {
     return Status::ok();
   }
   Status lock() override { return base_->lock(); }
+  Status takeLease() override {
+    if (env_.leasesRefused()) return Status::unsupported(path(), "refused by the test");
+    Status s = base_->takeLease();
+    leased_ = s.isOk();
+    return s;
+  }
+  bool leaseBroken() override { return leased_ && (env_.leasesBroken() || base_->leaseBroken()); }
+  void releaseLease() override {
+    leased_ = false;
+    base_->releaseLease();
+  }
   const std::string& path() const override { return base_->path(); }
   FileId id() override { return base_->id(); }
 
@@ -34,6 +45,7 @@ class FaultFile final : public File {
   FaultEnv& env_;
   std::unique_ptr<File> base_;
   long node_;
+  bool leased_ = false;
 };
 
 std::pair<uint64_t, uint64_t> key(const FileId& id) { return {id.device, id.inode}; }

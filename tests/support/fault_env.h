@@ -31,6 +31,12 @@ class FaultEnv final : public Env {
   void failWrite(long n, Status::Code code = Status::Code::IoError);
   void limitSpace(uint64_t bytes);  // later writes fail with DiskFull beyond this many bytes
   void crashAtStep(long n);         // step n does not happen
+  // Leases: refused as a file system without them refuses (Unsupported), or
+  // broken from step n on, as when another program opens the files then.
+  void refuseLeases() { refuseLeases_ = true; }
+  void breakLeasesAtStep(long n) { breakLeasesAt_ = steps_ + n; }
+  bool leasesBroken() const { return breakLeasesAt_ != 0 && steps_ >= breakLeasesAt_; }
+  bool leasesRefused() const { return refuseLeases_; }
 
   long steps() const { return steps_; }
   long writes() const { return writes_; }
@@ -77,6 +83,8 @@ class FaultEnv final : public Env {
   bool limited_ = false;
   uint64_t space_ = 0;
   bool crashed_ = false;
+  bool refuseLeases_ = false;
+  long breakLeasesAt_ = 0;
 
   std::string dir_;
   long nextNode_ = 1;

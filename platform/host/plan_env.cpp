@@ -45,6 +45,10 @@ class PlanFile final : public File {
   Status truncate(uint64_t) override { return refused(); }
   Status sync() override { return refused(); }
   Status lock() override { return host_->lock(); }
+  // The same leases as a real run, so that a file in use is found in use.
+  Status takeLease() override { return host_->takeLease(); }
+  bool leaseBroken() override { return host_->leaseBroken(); }
+  void releaseLease() override { host_->releaseLease(); }
   const std::string& path() const override { return path_; }
   FileId id() override { return host_->id(); }
 

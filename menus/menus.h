@@ -2,12 +2,14 @@
 // choice menus, browse menus over menu arrays, status and multi-select menus.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/value.h"
 #include "platform/script/routines.h"
+#include "platform/ui/browse.h"
 #include "platform/ui/lightbar.h"
 
 namespace quern {
@@ -27,6 +29,59 @@ void MENUPROMPT(int row, const std::vector<std::string>& labels, std::optional<s
                 std::optional<std::string> labelColor = std::nullopt);
 // Redraws label `index` (1..10) of the key bar at its recorded place.
 void HIGHLIGHT(const std::vector<std::string>& labels, int index, std::optional<std::string> color = std::nullopt);
+
+// A framed menu over `count` items run by the choice list: an item that begins
+// with a backslash is a disabled line (a minus after it a single rule, "=" a double
+// rule, other text without its backslash, the backslash alone a blank); the
+// caller's items stay as they are. 0 when abandoned.
+int READMENUOL(int top, int left, int bottom, int right, const std::vector<std::string>& items, int count,
+               std::optional<long> first = std::nullopt, const std::string& title = "",
+               std::optional<std::string> saver = std::nullopt);
+
+// Menu arrays and browse menus. A menu array is the caller's list of item
+// texts (or empty values), rewritten in place to the menu's width.
+
+// Formats every item to the width right - left + 1 and sets its selectable flag.
+void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags);
+// The menu's framed window around the menu area, with the title centred on its
+// top line; leaves the menu colour set.
+void SAYMENUWIN(int top, int left, int bottom, int right, std::optional<std::string> title = std::nullopt,
+                std::optional<std::string> menuColor = std::nullopt, std::optional<std::string> titleColor = std::nullopt);
+// The browse view over the menu array; its callbacks move the menu state's N.
+std::shared_ptr<BrowseView> CREATEMENU(int top, int left, int bottom, int right, const Value& menuArray,
+                                       const Value& flags);
+// The key loop: redraws, sounds the bump at either end, hands every key to
+// `handler` (a code block or a routine's name) until it sets STOP.
+void BROWSEMENU(BrowseView& browse, const Value& handler);
+// READMENU's default key handler.
+void HANDLEMENU(int key);
+// The single-choice browse menu. Returns the item under the cursor, 0 when
+// Esc, Left or Right ended it.
+int READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt = std::nullopt,
+             std::optional<std::string> title = std::nullopt, const Value& saver = Value(),
+             std::optional<std::string> menuColor = std::nullopt, std::optional<std::string> titleColor = std::nullopt,
+             const Value& userBlock = Value());
+
+// Status and multi-select menus: a mark character (FILLER, default "√") in a
+// fixed column (FILLPOSITI, from 1, default 1) of each marked item's text.
+
+// Writes the mark or a blank into every item at the mark column (nothing
+// when the mark character is empty).
+void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& filler, long fillPositi);
+// Edits one on/off state per item; returns the edited states after Enter,
+// `markArray` itself after Esc.
+Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray, const Value& markArray = Value(),
+                 std::optional<std::string> filler = std::nullopt, std::optional<long> fillPositi = std::nullopt,
+                 std::optional<std::string> title = std::nullopt, const Value& saver = Value(),
+                 std::optional<std::string> menuColor = std::nullopt, std::optional<std::string> titleColor = std::nullopt);
+void STATMENUKE(int key);
+// Picks several items; returns their numbers in the order they were marked
+// (the current item alone when none was), an empty list after Esc.
+Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt = std::nullopt,
+                std::optional<std::string> title = std::nullopt, std::optional<std::string> filler = std::nullopt,
+                std::optional<long> fillPositi = std::nullopt, const Value& saver = Value(),
+                std::optional<std::string> menuColor = std::nullopt, std::optional<std::string> titleColor = std::nullopt);
+void MULTIMENUK(int key);
 
 void registerMenuRoutines(RoutineTable& table);
 

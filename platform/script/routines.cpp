@@ -60,6 +60,16 @@ Value callRoutine(const Value& routine, std::vector<Value> args, std::string_vie
   return (*fn)(args);
 }
 
+void noVariable(std::string_view name) {
+  Error e;
+  e.subsystem = "BASE";
+  e.subcode = subcode::kNoVariable;
+  e.description = cp("Переменная не существует");
+  e.operation = std::string(name);
+  handleError(e);
+  throw ProgramExit{1};  // nothing but the end can follow
+}
+
 const std::string& textArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
   const Value& v = arg(args, i);
   if (!v.isText()) argumentError(operation);

@@ -62,6 +62,8 @@ inline const Value& arg(const std::vector<Value>& args, size_t i) {
 // The run-time argument error of an operation that met a value of the wrong kind:
 // goes to the default error handling, which can only end the program.
 [[noreturn]] void argumentError(std::string_view operation);
+// A variable was read that does not exist: the default error handling, then the end.
+[[noreturn]] void noVariable(std::string_view name);
 
 // Calls a routine given as a value: a code block, or a text naming a routine of
 // the table (letter case ignored). Anything else is the argument error of

@@ -1,0 +1,150 @@
+// Menu arrays and the browse menus over them: formatting, the window, the
+// browse view, the key loop, the default key handler and READMENU.
+#include <algorithm>
+
+#include "menus/menu_state.h"
+#include "menus/menus.h"
+#include "platform/console/speaker.h"
+#include "platform/core/cp866.h"
+#include "platform/core/text.h"
+#include "screen/windows/windows.h"
+
+namespace quern {
+
+void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags) {
+  if (flags.size() < items.size()) argumentError("[]");
+  const size_t width = static_cast<size_t>(std::max(0, right - left + 1));
+  const std::string single(width, cp("─")[0]);
+  const std::string dbl(width, cp("═")[0]);
+  for (size_t i = 0; i < items.size(); ++i) {
+    Value& item = items[i];
+    if (isEmpty(item)) item = Value(std::string());
+    if (!item.isText()) argumentError("SUBSTR");
+    std::string& t = item.text();
+    const bool disabled = !t.empty() && t[0] == '\\';
+    if (disabled) {
+      const bool bare = t.size() > 1 && trimRight(t).size() == 2;
+      if (bare && t[1] == '-') t = single;
+      else if (bare && t[1] == '=') t = dbl;
+      else t.erase(0, 1);
+    }
+    flags[i] = Value(!disabled);
+    t.resize(width, ' ');
+  }
+}
+
+void SAYMENUWIN(int top, int left, int bottom, int right, std::optional<std::string> title,
+                std::optional<std::string> menuColor, std::optional<std::string> titleColor) {
+  Console& con = console();
+  const std::string current = con.colorText();
+  const std::string menu = menuColor && !isBlankText(*menuColor) ? *menuColor : current;
+  const std::string heading = titleColor && !isBlankText(*titleColor) ? *titleColor : current;
+  const long width = std::max(0, right - left + 1);
+  const std::string text = title && !isBlankText(*title) ? quern::left(*title, width) : "";
+  con.setColor(menu);
+  WINDOW(top - 1, left - 1, bottom + 1, right + 1);
+  if (!text.empty()) {
+    con.setColor(heading);
+    con.writeAt(top - 1, left + static_cast<int>((width - static_cast<long>(text.size())) / 2), text);
+  }
+  con.setColor(menu);
+}
+
+std::shared_ptr<BrowseView> CREATEMENU(int top, int left, int bottom, int right, const Value& menuArray,
+                                       const Value& flags) {
+  const long count = static_cast<long>(menuItems(menuArray).size());
+  auto setN = [](long n) { menuVar("N") = Value::num(static_cast<double>(n)); };
+  BrowseView::Source source;
+  source.goFirst = [setN] { setN(1); };
+  source.goLast = [setN, count] { setN(count); };
+  source.skip = [setN, count](long k) {
+    const long was = menuWhole("N");
+    long n = was;
+    if (k > 0) n = std::min(was + k, count);
+    if (k < 0) n = std::max(was + k, 1L);
+    setN(n);
+    return n - was;
+  };
+  // The item and flag under N; nothing for an N off the list, which a handler may set.
+  source.value = [menuArray] {
+    const ValueList& items = *menuArray.list();
+    const long n = menuWhole("N");
+    if (n < 1 || n > static_cast<long>(items.size())) return std::string();
+    const Value& item = items[static_cast<size_t>(n - 1)];
+    return item.isText() ? item.text() : std::string();
+  };
+  source.colours = [flags] {
+    const long n = menuWhole("N");
+    const ValueList& list = menuItems(flags);
+    const bool on = n < 1 || n > static_cast<long>(list.size()) || !list[static_cast<size_t>(n - 1)].isLogical() ||
+                    list[static_cast<size_t>(n - 1)].logical();
+    return on ? BrowseView::Colours{1, 2} : BrowseView::Colours{5, 5};
+  };
+  auto view = std::make_shared<BrowseView>(console(), top, left, bottom, right, std::move(source));
+  const long n = menuWhole("N");
+  view->setCursorRow(n <= view->height() ? static_cast<int>(n) : 1);
+  return view;
+}
+
+void BROWSEMENU(BrowseView& browse, const Value& handler) {
+  Memvars::Scope frame(memvars());
+  memvars().declarePrivate("STOP", Value(false));
+  Keyboard& keys = keyboard();
+  int key = 0;
+  for (;;) {
+    const Value& stop = menuVar("STOP");
+    if (stop.isLogical() && stop.logical()) break;
+    bool complete = browse.redrawStep();
+    bool interrupted = false;
+    while (!complete) {
+      if (keys.pending()) {
+        interrupted = true;
+        key = keys.look();
+        break;
+      }
+      complete = browse.redrawStep();
+    }
+    keys.clear();
+    if (!interrupted) {
+      if (browse.hitTop() || browse.hitBottom()) {
+        speaker().tone(87.3, 1);
+        speaker().tone(40, 3.5);
+      }
+      key = keys.wait();
+    }
+    callRoutine(handler, {Value::fixed(key)}, "EVAL");
+  }
+}
+
+void HANDLEMENU(int key) {
+  switch (key) {
+    case key::kEnter:
+    case key::kEsc:
+    case key::kLeft:
+    case key::kRight:
+      menuVar("STOP") = Value(true);
+      return;
+    default:
+      moveByKey(key, false);
+  }
+}
+
+int READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt,
+             std::optional<std::string> title, const Value& saver, std::optional<std::string> menuColor,
+             std::optional<std::string> titleColor, const Value& userBlock) {
+  BrowseMenuCall call(top, left, bottom, right, menuArray);
+  const int first = firstItemOf(firstPunkt, menuItems(menuArray).size());
+  const Value handler = isEmpty(userBlock) ? handlerValue(HANDLEMENU) : userBlock;
+  call.declare("FIRSTPUNKT", Value::num(first));
+  call.declare("TITLE", title ? Value(*title) : Value());
+  call.declare("SAVER", Value(saver.isText() ? upper(saver.text()) : std::string()));
+  call.declare("MENUCOLOR", menuColor ? Value(*menuColor) : Value());
+  call.declare("TITLECOLOR", titleColor ? Value(*titleColor) : Value());
+  call.declare("USERBLOCK", handler);
+  call.declare("N", Value::num(first));
+  call.run(handler);
+  const int last = keyboard().last();
+  return last == key::kEsc || last == key::kLeft || last == key::kRight ? 0 : static_cast<int>(menuWhole("N"));
+}
+
+}  // namespace quern

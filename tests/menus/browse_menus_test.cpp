@@ -1,0 +1,250 @@
+// Menu arrays and the browse menus: FORMMENUAR, SAYMENUWIN and READMENU with
+// its key loop, its default key handler and key handlers of the caller's.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "menus/menus.h"
+#include "platform/core/cp866.h"
+#include "platform/core/errors.h"
+#include "platform/core/text.h"
+#include "platform/script/memvars.h"
+#include "tests/support/headless.h"
+
+namespace quern::test {
+namespace {
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct FormCase {
+  const char* name;
+  Value item;
+  std::string shown;  // UTF-8, at the width of eight
+  bool selectable;
+};
+
+class FormMenuArray : public testing::TestWithParam<FormCase> {};
+
+TEST_P(FormMenuArray, FormatsEachItemToTheWidthAndFlagsIt) {
+  const FormCase& c = GetParam();
+  ValueList items{c.item}, flags(1);
+  FORMMENUAR(3, 10, items, flags);
+  ASSERT_TRUE(items[0].isText());
+  EXPECT_EQ(toUtf8(items[0].text()), c.shown);
+  EXPECT_EQ(flags[0].logical(), c.selectable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, FormMenuArray,
+    testing::Values(FormCase{"Nil", Value(), "        ", true}, FormCase{"Empty", Value(""), "        ", true},
+                    FormCase{"BlanksAndTabs", Value(" \t \r\n"), "        ", true},
+                    FormCase{"Plain", Value("Open"), "Open    ", true},
+                    FormCase{"TooLongIsCut", Value("Open the file"), "Open the", true},
+                    FormCase{"ExactlyTheWidth", Value("12345678"), "12345678", true},
+                    FormCase{"BackslashMinusIsASingleRule", Value("\\-"), repeat("─", 8), false},
+                    FormCase{"TrailingBlanksAfterTheMinusToo", Value("\\-   "), repeat("─", 8), false},
+                    FormCase{"BackslashEqualsIsADoubleRule", Value("\\="), repeat("═", 8), false},
+                    FormCase{"MinusWithTextIsText", Value("\\-x"), "-x      ", false},
+                    FormCase{"EqualsWithTextIsText", Value("\\=abc"), "=abc    ", false},
+                    FormCase{"BackslashWithTextDropsIt", Value("\\Closed"), "Closed  ", false},
+                    FormCase{"BackslashAloneIsABlankLine", Value("\\"), "        ", false}),
+    [](const testing::TestParamInfo<FormCase>& i) { return std::string(i.param.name); });
+
+TEST(FormMenuArrayErrors, AFlagListShorterThanTheMenuIsAnArrayError) {
+  ValueList items{Value("a"), Value("b")}, flags(1);
+  EXPECT_THROW(FORMMENUAR(0, 5, items, flags), ProgramExit);
+  EXPECT_EQ(items[0].text(), "a") << "nothing was formatted";
+}
+
+class SayMenuWin : public Headless {};
+
+TEST_F(SayMenuWin, FramesTheAreaAndCentresTheTitleCutToTheWidth) {
+  console().setColor("W/B,W+/N");
+  SAYMENUWIN(5, 10, 8, 19, "Files", "GR+/B", "W+/R");
+  EXPECT_EQ(cells(4, 8, 14), "┌───Files────╖");
+  EXPECT_EQ(cells(5, 8, 14), "│" + std::string(12, ' ') + "║");
+  EXPECT_EQ(cells(9, 8, 14), "╘" + repeat("═", 12) + "╝");
+  EXPECT_EQ(attr(4, 8), 0x1E);
+  EXPECT_EQ(attr(4, 12), 0x4F) << "the title in the standard pair of its colour";
+  EXPECT_EQ(console().colorText().substr(0, 6), "GR+/B,") << "the menu colour stays set";
+
+  SAYMENUWIN(5, 10, 8, 19, "A title wider than ten");
+  EXPECT_EQ(cells(4, 10, 10), "A title wi");
+  SAYMENUWIN(5, 10, 8, 19, "Eight ch");  // width - 2 starts one column in
+  EXPECT_EQ(cells(4, 10, 10), "─Eight ch─");
+  SAYMENUWIN(5, 10, 8, 19, "  ");
+  EXPECT_EQ(cells(4, 8, 14), "┌" + repeat("─", 12) + "╖");
+}
+
+// Fifty items "Item 1" .. "Item 50" in a ten-row window.
+class ReadMenu : public Headless {
+ protected:
+  static Value fifty() {
+    ValueList items;
+    for (int i = 1; i <= 50; ++i) items.emplace_back("Item " + std::to_string(i));
+    return Value::makeList(std::move(items));
+  }
+  int read(const Value& items, std::vector<int> keys, std::optional<long> first = std::nullopt,
+           const Value& saver = Value(), const Value& handler = Value()) {
+    type(keys);
+    return READMENU(5, 10, 14, 29, items, first, std::nullopt, saver, std::nullopt, std::nullopt, handler);
+  }
+  std::string item(int r) const { return trimRight(toCp866(cells(5 + r, 10, 20))); }
+  const std::vector<Tone> bump{{87, 1}, {40, 3}};
+};
+
+TEST_F(ReadMenu, FirstPunktOneShowsTheFirstWindowAndThirtyPutsItOnTop) {
+  EXPECT_EQ(read(fifty(), {key::kEnter}, 1, Value("SAVE")), 1);
+  EXPECT_EQ(item(0), "Item 1");
+  EXPECT_EQ(item(9), "Item 10");
+  EXPECT_EQ(attr(5, 10), console().colors().enhanced());
+  EXPECT_EQ(attr(6, 10), console().colors().standard());
+  console().reset();
+  EXPECT_EQ(read(fifty(), {key::kEnter}, 30, Value("SAVE")), 30);
+  EXPECT_EQ(item(0), "Item 30");
+  EXPECT_EQ(item(9), "Item 39");
+  EXPECT_EQ(attr(5, 10), console().colors().enhanced());
+}
+
+struct ReadCase {
+  const char* name;
+  long first;
+  std::vector<int> keys;
+  int result;
+  bool bumps;
+};
+
+class ReadMenuKeys : public ReadMenu, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadMenuKeys, MoveEndAndBump) {
+  const ReadCase& c = GetParam();
+  EXPECT_EQ(read(fifty(), c.keys, c.first), c.result);
+  EXPECT_EQ(tones(), c.bumps ? bump : std::vector<Tone>{});
+}
+
+const int kE = key::kEnter;
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReadMenuKeys,
+    testing::Values(ReadCase{"EndGoesToTheLast", 1, {key::kEnd, kE}, 50, false},
+                    ReadCase{"CtrlPgDnToo", 1, {key::kCtrlPgDn, kE}, 50, false},
+                    ReadCase{"HomeGoesToTheFirst", 30, {key::kHome, kE}, 1, false},
+                    ReadCase{"CtrlPgUpToo", 30, {key::kCtrlPgUp, kE}, 1, false},
+                    ReadCase{"DownOnTheLastBumps", 50, {key::kDown, kE}, 50, true},
+                    ReadCase{"UpOnTheFirstBumps", 1, {key::kUp, kE}, 1, true},
+                    ReadCase{"PgDnOnTheLastDoesNothing", 50, {key::kPgDn, kE}, 50, false},
+                    ReadCase{"PgUpOnTheFirstDoesNothing", 1, {key::kPgUp, kE}, 1, false},
+                    ReadCase{"PgDnMovesAPage", 1, {key::kPgDn, kE}, 11, false},
+                    ReadCase{"PgUpMovesAPage", 30, {key::kPgUp, kE}, 20, false},
+                    ReadCase{"DownAndUp", 1, {key::kDown, key::kDown, key::kUp, kE}, 2, false},
+                    ReadCase{"OtherKeysDoNothing", 3, {'x', key::fn(1), key::kIns, kE}, 3, false},
+                    ReadCase{"EscGivesZero", 5, {key::kEsc}, 0, false},
+                    ReadCase{"LeftGivesZero", 5, {key::kLeft}, 0, false},
+                    ReadCase{"RightGivesZero", 5, {key::kRight}, 0, false},
+                    ReadCase{"FirstPunktZeroIsOne", 0, {kE}, 1, false}),
+    [](const testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ReadMenu, DisabledLinesShowInTheFifthEntryAndEnterReturnsThem) {
+  console().setColor("W/B,GR+/R,N,N,N+/B");
+  const Value items = Value::makeList({Value("Open"), Value("\\-"), Value("\\Gone"), Value("Quit")});
+  EXPECT_EQ(read(items, {key::kDown, kE}, 1, Value("save")), 2);
+  EXPECT_EQ(cells(6, 10, 20), repeat("─", 20));
+  EXPECT_EQ(attr(6, 10), 0x18) << "the cursor's line keeps the fifth entry";
+  EXPECT_EQ(attr(7, 10), 0x18);
+  EXPECT_EQ(attr(8, 10), 0x17);
+  EXPECT_EQ(toUtf8(items.list()->at(2).text()), "Gone" + std::string(16, ' ')) << "the caller's array, formatted";
+}
+
+TEST_F(ReadMenu, SaverInAnyLetterCaseKeepsTheWindowAndOtherwiseTheScreenComesBack) {
+  console().setColor("W/B,GR+/R");
+  console().writeAt(5, 10, "underneath");
+  const CellBuffer before = console().cells();
+  for (const char* keep : {"Save", "SAVE", "save", "sAvEr"}) {
+    console().restore({before});
+    read(fifty(), {kE}, 1, Value(keep));
+    EXPECT_EQ(item(0), "Item 1") << keep;
+  }
+  for (const Value& restore : {Value(), Value(""), Value(" SAVE"), Value::num(1)}) {
+    console().restore({before});
+    read(fifty(), {kE}, 1, restore);
+    EXPECT_TRUE(console().cells() == before);
+  }
+  EXPECT_EQ(console().colorText(), "W/B,GR+/R,N,N,GR+/R");
+}
+
+TEST_F(ReadMenu, ACallersHandlerEndsItAndSeesTheMenuState) {
+  std::vector<std::string> seen;
+  const Value handler = Value::makeBlock([&](std::vector<Value>& a) {
+    const int k = static_cast<int>(a[0].num());
+    if (k == key::fn(1)) {
+      const Value* n = memvars().find("N");
+      seen.push_back(std::to_string(static_cast<int>(n->num())) + " of " +
+                     std::to_string(memvars().find("MENUARRAY")->list()->size()) + " from row " +
+                     std::to_string(static_cast<int>(memvars().find("YTOP")->num())));
+      memvars().assign("STOP", Value(true));
+    } else {
+      HANDLEMENU(k);
+    }
+    return Value();
+  });
+  EXPECT_EQ(read(fifty(), {key::kDown, key::kDown, key::kEsc}, 1, Value(), handler), 0);
+  EXPECT_EQ(read(fifty(), {key::kDown, key::kDown, key::fn(1)}, 1, Value(), handler), 3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"3 of 50 from row 5"}));
+}
+
+TEST_F(ReadMenu, AnInnerMenuFromAHandlerLeavesTheOuterStateIntact) {
+  const Value outer = fifty();
+  const Value inner = Value::makeList({Value("One"), Value("\\-"), Value("Two")});
+  int innerResult = -1;
+  const Value handler = Value::makeBlock([&](std::vector<Value>& a) {
+    const int k = static_cast<int>(a[0].num());
+    if (k == key::fn(2)) {
+      innerResult = READMENU(2, 50, 4, 60, inner, 3);
+      EXPECT_EQ(memvars().find("N")->num(), 4);
+      EXPECT_EQ(memvars().find("MENUARRAY")->list(), outer.list());
+      EXPECT_EQ(memvars().find("LOGFLAG")->list()->size(), 50u);
+      EXPECT_FALSE(memvars().find("STOP")->logical()) << "the inner Enter set the inner STOP";
+    } else {
+      HANDLEMENU(k);
+    }
+    return Value();
+  });
+  EXPECT_EQ(read(outer, {key::kDown, key::kDown, key::kDown, key::fn(2), key::kUp, kE, key::kDown, kE}, 1, Value(),
+                 handler),
+            5);
+  EXPECT_EQ(innerResult, 2) << "the cursor rests on a disabled line too";
+  EXPECT_EQ(memvars().find("N"), nullptr) << "the menu state ends with the call";
+}
+
+// Keys typed while the menu is still drawing: the first one stops the redraw
+// and is handled, the rest are dropped; later keys come when it waits.
+struct TypedAhead : KeySource {
+  std::deque<int> ahead, later;
+  KeyPress wait() override {
+    std::deque<int>& from = ahead.empty() ? later : ahead;
+    if (from.empty()) return keyPressOf(key::kEsc);
+    const int k = from.front();
+    from.pop_front();
+    return keyPressOf(k);
+  }
+  std::optional<KeyPress> look() override {
+    if (ahead.empty()) return std::nullopt;
+    return wait();
+  }
+  bool pending() override { return !ahead.empty(); }
+  void drop() override { ahead.clear(); }
+};
+
+TEST_F(ReadMenu, AKeyTypedDuringTheRedrawIsHandledAndTheRestDropped) {
+  TypedAhead keys;
+  keys.ahead = {key::kEnd, key::kUp, key::kUp};
+  keys.later = {kE};
+  keyboard().setSource(&keys);
+  EXPECT_EQ(READMENU(5, 10, 14, 29, fifty()), 50);
+}
+
+}  // namespace
+}  // namespace quern::test

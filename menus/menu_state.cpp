@@ -28,27 +28,11 @@ ValueList& menuItems(const Value& menuArray) {
 
 namespace {
 
-// Kept inside the code block of B, so the view can be found again from the value.
+// Kept inside the code block of B, so the view can be found again from the
+// value; evaluating the block does nothing.
 struct BrowseHandle {
   std::shared_ptr<BrowseView> view;
-
-  Value operator()(std::vector<Value>& args) const {
-    const std::string op = upper(textArg(args, 0, "EVAL"));
-    BrowseView& b = *view;
-    if (op == "UP") b.up();
-    else if (op == "DOWN") b.down();
-    else if (op == "PGUP") b.pageUp();
-    else if (op == "PGDN") b.pageDown();
-    else if (op == "HOME") b.goTop();
-    else if (op == "END") b.goBottom();
-    else if (op == "REFRESHCURRENT") b.refreshCurrent();
-    else if (op == "REFRESHALL") b.refreshAll();
-    else if (op == "HITTOP") return Value(b.hitTop());
-    else if (op == "HITBOTTOM") return Value(b.hitBottom());
-    else if (op == "COMPLETE") return Value(b.complete());
-    else argumentError("EVAL");
-    return Value();
-  }
+  Value operator()(std::vector<Value>&) const { return Value(); }
 };
 
 }  // namespace

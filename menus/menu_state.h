@@ -24,9 +24,8 @@ long menuWhole(std::string_view name);
 // The menu array's items, or the argument error of an array access.
 ValueList& menuItems(const Value& menuArray);
 
-// The browse view as a value (the menu state's B); calling it with the name of
-// an operation ("UP", "DOWN", "PGUP", "PGDN", "HOME", "END", "REFRESHCURRENT",
-// "REFRESHALL") runs it, and "HITTOP", "HITBOTTOM", "COMPLETE" answer.
+// The browse view as a value (the menu state's B), opaque to expressions: the
+// menu routines and key handlers find the view in it.
 Value browseValue(std::shared_ptr<BrowseView> view);
 // The browse view a value holds, or the argument error of `operation`.
 BrowseView& browseOf(const Value& b, std::string_view operation);

@@ -36,5 +36,28 @@ TEST(MenusInTheDemo, PromptsTakeTheirListsAndAnswer) {
   EXPECT_EQ(r.code, 1) << "a prompt without its column meets the array-access error";
 }
 
+TEST(MenusInTheDemo, AKeyHandlerComesAsARoutineNameOrACodeBlock) {
+  const std::string menu = "M := {\"Open\", \"Save\", \"Quit\"}; READMENU(5, 10, 7, 20, M, 1, \"\", \"\", \"\", \"\", ";
+  for (const std::string& handler : {"\"HandleMenu\"", "{|K| HANDLEMENU(K)}", "NIL"}) {
+    Outcome r = demo({"--headless", "--keys", "Down,Down,Up,Enter", menu + handler + ")"});
+    EXPECT_EQ(r.out, "2\n") << handler << r.err;
+  }
+  Outcome r = demo({"--headless", "--keys", "Down,Enter", menu + "\"NOSUCHONE\")"});
+  EXPECT_EQ(r.code, 1) << "an unknown handler meets the default error handling";
+}
+
+TEST(MenusInTheDemo, TheBrowseMenuPiecesComposeInAnExpression) {
+  Outcome r = demo({"--headless", "--keys", "Down,Down,Enter",
+                    "N := 1; M := {\"a\", \"b\", \"c\"}; F := {NIL, NIL, NIL}; FORMMENUAR(10, 20, M, F); "
+                    "B := CREATEMENU(5, 10, 7, 20, M, F); BROWSEMENU(B, \"HANDLEMENU\"); {N, F}"});
+  EXPECT_EQ(r.out, "{3, {.T., .T., .T.}}\n") << r.err;
+  r = demo({"--headless", "--keys", "Space,Space,Enter", "MULTIMENU(5, 10, 9, 20, {\"a\", \"b\", \"c\"})"});
+  EXPECT_EQ(r.out, "{1, 2}\n") << r.err;
+  r = demo({"--headless", "--keys", "Space,Enter", "STATUSMENU(5, 10, 9, 20, {\"a\", \"b\"})"});
+  EXPECT_EQ(r.out, "{.T., .F.}\n") << r.err;
+  r = demo({"--headless", "--keys", "Down,Enter", "READMENUOL(5, 10, 9, 20, {\"a\", \"\\-\", \"c\"}, 3)"});
+  EXPECT_EQ(r.out, "3\n") << r.err;
+}
+
 }  // namespace
 }  // namespace quern::test

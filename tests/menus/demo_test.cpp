@@ -38,7 +38,7 @@ TEST(MenusInTheDemo, PromptsTakeTheirListsAndAnswer) {
 
 TEST(MenusInTheDemo, AKeyHandlerComesAsARoutineNameOrACodeBlock) {
   const std::string menu = "M := {\"Open\", \"Save\", \"Quit\"}; READMENU(5, 10, 7, 20, M, 1, \"\", \"\", \"\", \"\", ";
-  for (const std::string& handler : {"\"HandleMenu\"", "{|K| HANDLEMENU(K)}", "NIL"}) {
+  for (const char* handler : {"\"HandleMenu\"", "{|K| HANDLEMENU(K)}", "NIL"}) {
     Outcome r = demo({"--headless", "--keys", "Down,Down,Up,Enter", menu + handler + ")"});
     EXPECT_EQ(r.out, "2\n") << handler << r.err;
   }

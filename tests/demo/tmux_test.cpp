@@ -336,5 +336,25 @@ TEST_F(InTmux, TitleLineFlashesUntilAKey) {
   EXPECT_EQ(pane("#{alternate_on}"), "0");
 }
 
+TEST_F(InTmux, YesNoQuestionInAWindowTakesLeftThenEnterAsYes) {
+  start(demo("SETCOLOR(\"W+/B,GR+/R\"); WINDOW(5, 20, 9, 60, \"Вопрос\"); "
+             "ANSWERYES(7, 22, \"Удалить статью?\")"));
+  ASSERT_TRUE(waitForText("Удалить статью? Да  Нет")) << screen();
+  EXPECT_NE(lineWith(screen(), "Вопрос").find("┌"), std::string::npos) << screen();
+  // The bar starts on "Нет" (red behind it); Left moves it to "Да ".
+  auto barOn = [&](const std::string& answer) {
+    return lineWith(screen(true), "Удалить").find("41m" + answer) != std::string::npos;
+  };
+  ASSERT_TRUE(waitFor([&](const std::string&) { return barOn("Нет"); })) << lineWith(screen(true), "Удалить");
+  keys("Left");
+  ASSERT_TRUE(waitFor([&](const std::string&) { return barOn("Да"); })) << lineWith(screen(true), "Удалить");
+  keys("Enter");
+  ASSERT_TRUE(waitForText("EXIT=0")) << screen();
+  const std::string after = screen();
+  EXPECT_NE(after.find(".T."), std::string::npos) << after;
+  EXPECT_EQ(after.find("Вопрос"), std::string::npos) << "the terminal is given back" << after;
+  EXPECT_EQ(pane("#{alternate_on}"), "0");
+}
+
 }  // namespace
 }  // namespace quern::test

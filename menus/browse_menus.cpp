@@ -132,14 +132,11 @@ void HANDLEMENU(int key) {
 int READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt,
              std::optional<std::string> title, const Value& saver, std::optional<std::string> menuColor,
              std::optional<std::string> titleColor, const Value& userBlock) {
-  BrowseMenuCall call(top, left, bottom, right, menuArray);
+  BrowseMenuCall call(top, left, bottom, right, menuArray, title, menuColor, titleColor);
   const int first = firstItemOf(firstPunkt, menuItems(menuArray).size());
   const Value handler = isEmpty(userBlock) ? handlerValue(HANDLEMENU) : userBlock;
   call.declare("FIRSTPUNKT", Value::num(first));
-  call.declare("TITLE", title ? Value(*title) : Value());
   call.declare("SAVER", Value(saver.isText() ? upper(saver.text()) : std::string()));
-  call.declare("MENUCOLOR", menuColor ? Value(*menuColor) : Value());
-  call.declare("TITLECOLOR", titleColor ? Value(*titleColor) : Value());
   call.declare("USERBLOCK", handler);
   call.declare("N", Value::num(first));
   call.run(handler);

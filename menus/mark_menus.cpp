@@ -42,12 +42,11 @@ void afterToggle() {
   b.down();
 }
 
-Value defaultFiller(std::optional<std::string> filler) {
-  return Value(filler && !filler->empty() ? *filler : cp("√"));
-}
-
-Value defaultPosition(std::optional<long> position) {
-  return Value::num(static_cast<double>(position && *position != 0 ? *position : 1));
+// FILLER and FILLPOSITI with their defaults for empty values.
+void declareMarkColumn(BrowseMenuCall& call, const std::optional<std::string>& filler,
+                       std::optional<long> position) {
+  call.declare("FILLER", Value(filler && !filler->empty() ? *filler : cp("√")));
+  call.declare("FILLPOSITI", Value::num(static_cast<double>(position && *position != 0 ? *position : 1)));
 }
 
 }  // namespace
@@ -63,18 +62,14 @@ void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& fil
 Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray, const Value& markArray,
                  std::optional<std::string> filler, std::optional<long> fillPositi, std::optional<std::string> title,
                  const Value& saver, std::optional<std::string> menuColor, std::optional<std::string> titleColor) {
-  BrowseMenuCall call(top, left, bottom, right, menuArray);
+  BrowseMenuCall call(top, left, bottom, right, menuArray, title, menuColor, titleColor);
   const Value marks = markArray.isList() && !markArray.list()->empty() ? markArray : Value::makeList();
   ValueList working = *marks.list();
   working.resize(menuItems(menuArray).size(), Value(false));
   call.declare("MARKARRAY", marks);
   call.declare("MARKED", Value::makeList(std::move(working)));
-  call.declare("FILLER", defaultFiller(filler));
-  call.declare("FILLPOSITI", defaultPosition(fillPositi));
-  call.declare("TITLE", title ? Value(*title) : Value());
+  declareMarkColumn(call, filler, fillPositi);
   call.declare("SAVER", saver);
-  call.declare("MENUCOLOR", menuColor ? Value(*menuColor) : Value());
-  call.declare("TITLECOLOR", titleColor ? Value(*titleColor) : Value());
   call.declare("N", Value::num(1));
   call.run(handlerValue(STATMENUKE), [] {
     fillerChar();  // FILLER is a text
@@ -120,17 +115,13 @@ void STATMENUKE(int key) {
 Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt,
                 std::optional<std::string> title, std::optional<std::string> filler, std::optional<long> fillPositi,
                 const Value& saver, std::optional<std::string> menuColor, std::optional<std::string> titleColor) {
-  BrowseMenuCall call(top, left, bottom, right, menuArray);
+  BrowseMenuCall call(top, left, bottom, right, menuArray, title, menuColor, titleColor);
   const int first = firstItemOf(firstPunkt, menuItems(menuArray).size());
   call.declare("MARKED", Value::makeList());
   call.declare("FIRSTPUNKT", Value::num(first));
   call.declare("N", Value::num(first));
   call.declare("SAVER", Value(saver.isText() ? upper(saver.text()) : std::string()));
-  call.declare("FILLER", defaultFiller(filler));
-  call.declare("FILLPOSITI", defaultPosition(fillPositi));
-  call.declare("TITLE", title ? Value(*title) : Value());
-  call.declare("MENUCOLOR", menuColor ? Value(*menuColor) : Value());
-  call.declare("TITLECOLOR", titleColor ? Value(*titleColor) : Value());
+  declareMarkColumn(call, filler, fillPositi);
   call.run(handlerValue(MULTIMENUK), [] {
     const long column = menuWhole("FILLPOSITI");
     for (Value& item : menuItems(menuVar("MENUARRAY"))) putMark(item, column, ' ');

@@ -92,14 +92,20 @@ std::optional<std::string> textOrNothing(const Value& v) {
   return v.text();
 }
 
-BrowseMenuCall::BrowseMenuCall(int top, int left, int bottom, int right, const Value& menuArray)
+BrowseMenuCall::BrowseMenuCall(int top, int left, int bottom, int right, const Value& menuArray,
+                               const std::optional<std::string>& title, const std::optional<std::string>& menuColor,
+                               const std::optional<std::string>& titleColor)
     : screen_(console().save()), color_(console().colorText()), scope_(memvars()) {
+  auto textOrNil = [](const std::optional<std::string>& t) { return t ? Value(*t) : Value(); };
   declare("YTOP", Value::num(top));
   declare("XLEFT", Value::num(left));
   declare("YBOTTOM", Value::num(bottom));
   declare("XRIGHT", Value::num(right));
   declare("MENUARRAY", menuArray);
   declare("B", Value());
+  declare("TITLE", textOrNil(title));
+  declare("MENUCOLOR", textOrNil(menuColor));
+  declare("TITLECOLOR", textOrNil(titleColor));
 }
 
 BrowseMenuCall::~BrowseMenuCall() {

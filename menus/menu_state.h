@@ -36,12 +36,15 @@ BrowseView& browseOf(const Value& b, std::string_view operation);
 bool moveByKey(int key, bool pageDownAtLast);
 
 // One call of a browse menu: saves the screen and the colour setting, opens the
-// frame of the menu state and declares the menu area and the menu array in it.
+// frame of the menu state and declares in it the menu area, the menu array,
+// TITLE, MENUCOLOR and TITLECOLOR.
 // Gives the colour setting back at the end, and the screen unless SAVER begins
 // with "SAVE" in any letter case.
 class BrowseMenuCall {
  public:
-  BrowseMenuCall(int top, int left, int bottom, int right, const Value& menuArray);
+  BrowseMenuCall(int top, int left, int bottom, int right, const Value& menuArray,
+                 const std::optional<std::string>& title, const std::optional<std::string>& menuColor,
+                 const std::optional<std::string>& titleColor);
   ~BrowseMenuCall();
   BrowseMenuCall(const BrowseMenuCall&) = delete;
   BrowseMenuCall& operator=(const BrowseMenuCall&) = delete;

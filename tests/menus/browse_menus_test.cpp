@@ -14,12 +14,6 @@
 namespace quern::test {
 namespace {
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 struct FormCase {
   const char* name;
   Value item;

@@ -8,12 +8,6 @@
 namespace quern::test {
 namespace {
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 class ReadMenuOl : public Headless {
  protected:
   // A plain word, a backslash with a minus, a backslash with a word, an empty text.

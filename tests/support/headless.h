@@ -14,6 +14,13 @@
 
 namespace quern::test {
 
+// A text n times over (a frame edge, a rule).
+inline std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 class Headless : public testing::Test {
  protected:
   Headless() {

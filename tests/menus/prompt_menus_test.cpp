@@ -58,10 +58,27 @@ TEST_F(PromptMenu, DrawsTheBarInTheEnhancedPairAndLeavesTheCallersColour) {
   EXPECT_EQ(console().colorText(), "W+/B,GR+/R,N,N,GR+/R");
 }
 
-TEST_F(PromptMenu, OnePromptStaysHighlightedUnderEveryMove) {
-  type({key::kRight, key::kLeft, key::kUp, key::kDown, key::kPgUp, key::kPgDn, key::kEnter});
+// Marks the first cell of a prompt when the menu first waits, so a redraw would show.
+struct MarkingKeys : KeySource {
+  std::vector<int> codes;
+  size_t next = 0;
+  KeyPress wait() override {
+    if (next == 0) console().cells().put(1, 1, '#', 0x07);
+    return keyPressOf(next < codes.size() ? codes[next++] : key::kEsc);
+  }
+  std::optional<KeyPress> look() override { return wait(); }
+  bool pending() override { return false; }
+};
+
+TEST_F(PromptMenu, OnePromptStaysHighlightedAndUndrawnUnderEveryMove) {
+  type({key::kEnter});
   EXPECT_EQ(PROMPTMENU({{"Ok", 1, 1}}, 1), 1);
-  EXPECT_EQ(attr(1, 1), console().colors().enhanced());
+  EXPECT_EQ(attr(1, 2), console().colors().enhanced());
+  MarkingKeys keys;
+  keys.codes = {key::kRight, key::kLeft, key::kUp, key::kDown, key::kPgUp, key::kPgDn, key::kEnter};
+  keyboard().setSource(&keys);
+  EXPECT_EQ(PROMPTMENU({{"Ok", 1, 1}}, 1), 1);
+  EXPECT_EQ(cells(1, 1, 2), "#k") << "no move redrew the prompt";
 }
 
 struct AnswerCase {

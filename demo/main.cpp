@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/gallery.h"
 #include "demo/routines.h"
 #include "demo/svg.h"
 #include "platform/console/alert.h"
@@ -29,7 +30,7 @@ using namespace quern;
 
 constexpr const char* kUsage =
     "usage: quern-demo [--headless] [--keys LIST] [--screen] [--attrs] [--tones] [--svg FILE] EXPR\n"
-    "       quern-demo --list | --help | --version\n"
+    "       quern-demo --list | --help | --version | --gallery\n"
     "  EXPR      expressions separated by ';', e.g. 'CENTER(0, 80, \"abc\")'\n"
     "  --headless  no terminal: a blank 80x25 screen in memory\n"
     "  --keys LIST keys typed one at a time when the program waits or looks for one:\n"
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
     "  --tones   print the tones sounded\n"
     "  --svg FILE  write the final screen to FILE as an SVG picture\n"
     "  --list    print every routine with its arguments, by module\n"
+    "  --gallery the library's gallery, what quern-demo alone starts on a terminal\n"
     "Exit codes: 0 evaluated, 1 ended by the error handling, 2 bad usage, syntax\n"
     "error or unknown routine, 3 the key list ran out. See quern-demo(1).\n";
 
@@ -49,6 +51,7 @@ struct Options {
   std::optional<std::vector<KeyPress>> keys;
   std::optional<std::string> svg;
   bool list = false;
+  bool gallery = false;
   std::string expr;
 };
 
@@ -101,6 +104,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
       return 0;
     } else if (a == "--list") {
       o->list = true;
+    } else if (a == "--gallery") {
+      o->gallery = true;
     } else {
       // An expression that starts with "--" goes after a "--" argument.
       std::fprintf(stderr, "quern-demo: unknown option %.40s (an EXPR starting with \"--\" goes after \"--\")\n%s",
@@ -108,8 +113,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
       return 2;
     }
   }
-  if (o->list) {
-    if (rest.empty()) return std::nullopt;
+  if (argc == 1 && terminalAvailable()) o->gallery = true;
+  if (o->list || o->gallery) {
+    if (rest.empty() && !(o->list && o->gallery)) return std::nullopt;
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -205,7 +211,7 @@ int main(int argc, char** argv) {
 
   std::optional<Expression> program;
   try {
-    program = Expression::parse(o.expr);
+    if (!o.gallery) program = Expression::parse(o.expr);
   } catch (const UnknownRoutine& e) {
     std::fprintf(stderr, "quern-demo: unknown routine %s\n", e.name().c_str());
     return 2;
@@ -267,7 +273,8 @@ int main(int argc, char** argv) {
   int code = 0;
   std::optional<Value> result;
   try {
-    result = program->evaluate();
+    if (o.gallery) code = demo::runGallery();
+    else result = program->evaluate();
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }

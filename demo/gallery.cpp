@@ -1,0 +1,149 @@
+#include "demo/gallery.h"
+
+#include <algorithm>
+
+#include "demo/gallery_shows.h"
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/core/cp866.h"
+#include "platform/script/memvars.h"
+#include "platform/script/routines.h"
+
+namespace quern::demo {
+namespace {
+
+constexpr const char* kWorkstation = "Галерея библиотеки Quern";
+constexpr const char* kAuthors = "Quern: окна, меню, просмотр и ввод на экране 80x25";
+constexpr const char* kMenuColor = "W+/BG,W+/B,,,N/BG";
+constexpr const char* kTitleColor = "GR+/BG";
+constexpr int kMessageRow = 20;  // between the menus and the footer window
+constexpr int kKeyBarRow = 24;
+
+bool available(std::string_view routine) { return routineTable().find(routine) != nullptr; }
+
+void message(const std::string& text) {
+  if (available("MSGLINE")) call("MSGLINE", {Value(text)});
+}
+
+void titleScreen() {
+  if (!available("TITUL")) return;
+  Value lines = list({text("       Q  U  E  R  N"), text("Библиотека текстового экрана"), text(" окна, меню, просмотр,"),
+                      text("   формы ввода, шкалы"), text(""), text("  Нажмите любую клавишу")});
+  call("TITUL", {lines, text(kWorkstation), text("Версия 1.0"), text("декабрь 2026"), text("Команда Quern"),
+                 text("Москва"), text("Поставщик:"), text("Quern, свободная программа на C++20")});
+}
+
+void background() {
+  if (available("SUBTITLE")) {
+    call("SUBTITLE", {text(kWorkstation), text(kAuthors)});
+  } else {
+    console().setColor("W/B");
+    console().clear();
+  }
+  if (available("MENUPROMPT")) {
+    ValueList labels;
+    for (const char* l : {"Помощь", "Вызовы", "", "", "", "", "", "", "", "Выход"}) labels.push_back(list({text(l)}));
+    call("MENUPROMPT", {num(kKeyBarRow), Value::makeList(std::move(labels)), Value("W/N"), Value("N/BG")});
+  }
+}
+
+void help() {
+  tell(cp("Стрелки, Home, End - выбор пункта;Enter - показать пункт;"
+          "Esc - назад, в главном меню - выход;F1 - эта справка;F2 - какие подпрограммы вызывает пункт;"
+          "F10 - выход из галереи"));
+}
+
+// The routines a show calls, each with its arguments as a caller writes them.
+void callsOf(const Show& show) {
+  std::string lines;
+  for (const auto& e : routineTable().entries()) {
+    if (std::find_if(show.routines.begin(), show.routines.end(), [&](const char* r) { return e.name == r; }) ==
+        show.routines.end())
+      continue;
+    std::string line = e.name + "(" + e.doc.arguments + ")";
+    if (line.size() > 70) line = line.substr(0, 67) + "...";
+    lines += line + ";";
+  }
+  tell(lines.empty() ? cp("Этот пункт ничего не вызывает") : lines);
+}
+
+}  // namespace
+
+int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int bottom, int right,
+               std::string_view title) {
+  ValueList items;
+  for (const Show& s : shows) items.emplace_back(!s.run ? std::string(s.title)
+                                                 : showAvailable(s) ? cp(s.title)
+                                                                    : "\\" + cp(s.title));
+  const Value menu = Value::makeList(std::move(items));
+  auto current = [&]() -> const Show* {
+    const Value* n = memvars().find("N");
+    long i = n && n->isNumber() ? static_cast<long>(n->num()) : 0;
+    return i >= 1 && i <= static_cast<long>(shows.size()) ? &shows[static_cast<size_t>(i - 1)] : nullptr;
+  };
+  auto describe = [&](const Show* s) {
+    if (!s || !s->run) return message("");
+    const std::string missing = missingRoutines(*s);
+    message(missing.empty() ? cp(s->about) : cp("Ещё не собрано: ") + missing);
+  };
+  describe(first >= 1 && first <= static_cast<int>(shows.size()) ? &shows[static_cast<size_t>(first - 1)] : nullptr);
+  bool leave = false;
+  const Value handler = Value::makeBlock([&](std::vector<Value>& a) {
+    const long key = wholeArg(a, 0, "GALLERY");
+    if (key == key::kF1) {
+      help();
+    } else if (key == key::kF2) {
+      if (const Show* s = current(); s && s->run) callsOf(*s);
+    } else if (key == key::kF10) {
+      leave = true;
+      memvars().assign("STOP", Value(true));
+    } else {
+      call("HANDLEMENU", {a[0]});
+    }
+    describe(current());
+    return Value();
+  });
+  const Value chosen = call("READMENU", {num(top), num(left), num(bottom), num(right), menu, num(first),
+                                         Value(std::string(title)), Value(), Value(kMenuColor), Value(kTitleColor),
+                                         handler});
+  if (leave) return -1;
+  return chosen.isNumber() ? static_cast<int>(chosen.num()) : 0;
+}
+
+void runShow(const Show& show, GalleryContext& context) {
+  if (!show.run) return;
+  const std::string missing = missingRoutines(show);
+  if (!missing.empty()) {
+    tell(cp("Этой части ещё нет в сборке: ") + missing);
+    return;
+  }
+  Console& con = console();
+  const Console::Saved screen = con.save();
+  const std::string color = con.colorText();
+  const bool cursor = con.cursorVisible();
+  show.run(context);
+  con.restore(screen);
+  con.setColor(color);
+  con.setCursorVisible(cursor);
+}
+
+int runGallery() {
+  GalleryContext context;
+  memvars().assign("ROWMSG", num(kMessageRow));
+  titleScreen();
+  for (int current = 1;;) {
+    background();
+    const int n = chooseShow(mainShows(), current, 6, 24, 17, 55, cp("Главное меню"));
+    if (n < 0 || (n == 0 && keyboard().last() == key::kEsc)) break;
+    if (n == 0) continue;  // Left or Right: the menu stays
+    current = n;
+    runShow(mainShows()[static_cast<size_t>(n - 1)], context);
+  }
+  Console& con = console();
+  con.setColor("");
+  con.clear();
+  con.setCursorVisible(true);
+  return 0;
+}
+
+}  // namespace quern::demo

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +36,8 @@ constexpr const char* kUsage =
     "              Enter,Esc,Up,Down,F1..F10,Alt-A,Ctrl-PgUp,a,\"text\",...\n"
     "  --screen  print the 25 screen rows     --attrs  print their attributes in hex\n"
     "  --tones   print the tones sounded\n"
-    "  --svg FILE  write the final screen to FILE as an SVG picture\n"
+    "  --svg FILE  the screen as an SVG picture: as the --keys led to it when the\n"
+    "              program first waits for one more, else as the run ends\n"
     "  --list    print every routine with its arguments, by module\n"
     "  --gallery the library's gallery, what quern-demo alone starts on a terminal\n"
     "Exit codes: 0 evaluated, 1 ended by the error handling, 2 bad usage, syntax\n"
@@ -222,10 +222,10 @@ int main(int argc, char** argv) {
 
   // The picture's file is opened before the run, so a name that cannot be
   // written is known before any work is done.
-  std::ofstream svg;
+  std::optional<demo::ScreenPicture> picture;
   if (o.svg) {
-    svg.open(*o.svg, std::ios::binary | std::ios::trunc);
-    if (!svg) {
+    picture.emplace(*o.svg);
+    if (!picture->opened()) {
       std::fprintf(stderr, "quern-demo: cannot write %s\n", o.svg->c_str());
       return 2;
     }
@@ -241,9 +241,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<Terminal> terminal;
   std::unique_ptr<KeysThenTerminal> keysFirst;
   std::unique_ptr<RecordingTee> tee;
+  std::optional<demo::PictureWhenKeysRunOut> keysThenPicture;
   if (o.headless) {
     scripted.emplace(o.keys.value_or(std::vector<KeyPress>{}));
     keyboard().setSource(&*scripted);
+    if (picture && o.keys) keyboard().setSource(&keysThenPicture.emplace(*scripted, *picture));
     speaker().setBackend(&tones);
     // A listed key stands for a person who can answer the alert box; without
     // one nobody can, and an error takes the "Завершить" path.
@@ -286,7 +288,7 @@ int main(int argc, char** argv) {
   if (result) std::puts(screenToUtf8(literalForm(*result)).c_str());
   printSections(o, tones);
   std::fflush(stdout);
-  if (o.svg && !(svg << demo::screenSvg(console()) << std::flush)) {
+  if (picture && !picture->take()) {
     std::fprintf(stderr, "quern-demo: writing %s failed\n", o.svg->c_str());
     if (code == 0) code = 2;
   }

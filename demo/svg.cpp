@@ -245,4 +245,11 @@ std::string screenSvg(const Console& console) {
   return svg;
 }
 
+bool ScreenPicture::take() {
+  if (taken_) return ok_;
+  taken_ = true;
+  ok_ = static_cast<bool>(out_ << screenSvg(console()) << std::flush);
+  return ok_;
+}
+
 }  // namespace quern::demo

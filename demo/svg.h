@@ -1,9 +1,11 @@
 // The screen as a picture: an SVG of the 80x25 cells in their 16 colours.
 #pragma once
 
+#include <fstream>
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/console/keyboard.h"
 
 namespace quern::demo {
 
@@ -14,5 +16,40 @@ namespace quern::demo {
 // edges, so neighbouring cells join without gaps. A visible cursor is an
 // underline (class "cursor") in the colour of its cell's text.
 std::string screenSvg(const Console& console);
+
+// The picture file of a run: opened at once, so a name that cannot be written
+// is known before any work is done, and written once.
+class ScreenPicture {
+ public:
+  explicit ScreenPicture(const std::string& path) : out_(path, std::ios::binary | std::ios::trunc) {}
+  bool opened() const { return static_cast<bool>(out_); }
+  // Writes the console as it stands, unless the picture was taken already;
+  // false when writing failed.
+  bool take();
+
+ private:
+  std::ofstream out_;
+  bool taken_ = false;
+  bool ok_ = true;
+};
+
+// Hands on the listed keys; the first time the program waits for a key beyond
+// them, the picture is taken, so it shows the screen those keys led to (a
+// menu waiting with its cursor moved) rather than what leaving it left.
+class PictureWhenKeysRunOut : public KeySource {
+ public:
+  PictureWhenKeysRunOut(ScriptedKeys& keys, ScreenPicture& picture) : keys_(keys), picture_(picture) {}
+  KeyPress wait() override {
+    if (keys_.left() == 0) picture_.take();
+    return keys_.wait();
+  }
+  std::optional<KeyPress> look() override { return keys_.look(); }
+  bool pending() override { return keys_.pending(); }
+  void drop() override { keys_.drop(); }
+
+ private:
+  ScriptedKeys& keys_;
+  ScreenPicture& picture_;
+};
 
 }  // namespace quern::demo

@@ -241,6 +241,25 @@ TEST_F(Svg, TheCursorIsAnUnderlineInItsCellsColourAfterScriptedKeys) {
   expectSameAsScreen(r, p);
 }
 
+TEST_F(Svg, WithKeysThePictureIsTheScreenTheKeysLedToWhenTheProgramWaitsForMore) {
+  const std::string expr = "SAYAT(1, 1, \"a\"); INKEY(0); SAYAT(1, 1, \"b\"); INKEY(0); SAYAT(1, 1, \"c\")";
+  struct Case {
+    std::vector<std::string> keys;
+    std::string pictured;  // row 1 from column 1
+  } cases[] = {
+      {{"--keys", "x"}, "b"},     // the second wait is the first beyond the list
+      {{"--keys", "x,y"}, "c"},   // no wait beyond the list: the end of the run
+      {{}, "c"},                  // no list: the end of the run
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys.empty() ? "no keys" : c.keys[1]);
+    auto [r, p] = draw(expr, c.keys);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(rowUtf8(p, 1).substr(1, 1), c.pictured);
+    EXPECT_EQ(section(r.out, "screen").at(1).substr(1, 1), "c") << "the run itself goes on to its end";
+  }
+}
+
 // The rectangles of a shape's path ("M x y h w v h h -w z" pieces).
 struct Box {
   double x0, y0, x1, y1;

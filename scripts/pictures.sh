@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Remakes the README's pictures of the library's screens, doc/pictures/*.svg,
+# with quern-demo --svg, and the text capture of the gallery's main screen in
+# README.md. Run it whenever a screen changes.
+#
+#   bash scripts/pictures.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+quern_need_packages g++ cmake make python3 libncurses-dev
+build=${1:-build-pictures}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUERN_TESTS=OFF >/dev/null
+cmake --build "$build" -j"${QUERN_JOBS:-$(nproc)}" --target quern-demo >/dev/null
+demo=$build/demo/quern-demo
+out=doc/pictures
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# picture NAME KEYS EXPR: the screen that EXPR and the keys lead to, as the
+# program waits for one more key (or as it ends). A picture whose routines
+# this build lacks is left out, and said.
+picture() {
+  local name=$1 keys=$2 expr=$3 code=0
+  "$demo" --headless --keys "$keys" --svg "$work/$name.svg" "$expr" >/dev/null 2>"$work/$name.err" || code=$?
+  # 0: the run ended; 3: it kept waiting after the picture was taken.
+  if [[ $code -ne 0 && $code -ne 3 ]]; then
+    echo "left out $name: $(head -n 1 "$work/$name.err")" >&2
+    return 0
+  fi
+  mv "$work/$name.svg" "$out/$name.svg"
+  echo "made $out/$name.svg"
+}
+
+# A CP866 text for the viewer.
+python3 - "$work/ARTICLES.TXT" <<'EOF'
+import sys
+lines = ["Перечень статей склада", "", "Код\tНаименование\t\tЦена"]
+goods = ["Болт М8", "Гайка М8", "Шайба 8", "Винт М6", "Шуруп 4x40", "Дюбель 6", "Анкер М10", "Заклёпка 4"]
+for i in range(1, 41):
+    lines.append("%04d\t%-12s\t\t%8.2f" % (i, goods[i % len(goods)], 1.5 + i * 0.75))
+with open(sys.argv[1], "w", encoding="cp866", newline="\r\n") as f:
+    f.write("\n".join(lines) + "\n")
+EOF
+
+BACK='SUBTITLE("Галерея библиотеки Quern", "quern-demo --svg"); '
+TITLE_ARGS='{"       Q  U  E  R  N", "Библиотека текстового экрана", " окна, меню, просмотр,", "   формы ввода, шкалы", "", "  Нажмите любую клавишу"}, "Quern", "Версия 1.0", "декабрь 2026", "Команда Quern", "Москва", "Поставщик:", "Quern, свободная программа на C++20"'
+
+picture title "" "TITUL($TITLE_ARGS); INKEY(0)"
+picture window "" "${BACK}SETCOLOR(\"W+/B,GR+/B\"); WINDOW(6, 8, 14, 42, \"Обычное окно\"); SAYAT(8, 10, \"Рамка, заголовок и тень\"); SAYAT(10, 10, \"WINDOW(6, 8, 14, 42, title)\"); SETCOLOR(\"N/W,W+/R\"); WINDOW(10, 38, 17, 70, \"Другой стиль\", \"AL\"); SAYAT(12, 40, \"Окно второго вида\"); INKEY(0)"
+picture warning "" "${BACK}WARNING(\"Удалить таблицу ARTICLES.DBF?;;Отменить это будет нельзя.\", {\"Да\", \"Нет\", \"Подумать\"}, \"W+/R,N/W\")"
+picture browse "Down,Down,Down" "${BACK}M := {\"\\1 квартал\", \" Январь\", \" Февраль\", \" Март\", \"\\-\", \"\\2 квартал\", \" Апрель\", \" Май\", \" Июнь\", \"\\-\", \"\\3 квартал\", \" Июль\", \" Август\", \" Сентябрь\"}; READMENU(6, 30, 15, 49, M, 2, \"Месяц\", , \"W+/BG,W+/B,,,N/BG\", \"GR+/BG\")"
+picture multi "Space,Down,Down,Space,Down,Space" "${BACK}MULTIMENU(7, 30, 14, 49, {\"  Алматы\", \"  Астана\", \"  Москва\", \"  Новосибирск\", \"  Омск\", \"  Самара\", \"  Томск\", \"  Уфа\"}, 1, \"Города\", , , , \"W+/BG,W+/B,,,N/BG\", \"GR+/BG\")"
+picture scale "" "${BACK}DRAWSCALE(10, 16, \"Упаковка базы\", \"W+/B,GR+/B\"); SCALE(3, 2); INKEY(0)"
+picture viewer "PgDn" "${BACK}TEXTVIEW(\"$work/ARTICLES.TXT\", , 3, 4, 20, 75, \"ARTICLES.TXT\")"
+picture entry "" "${BACK}FIO := \"Иванов Иван\"; SALARY := 45000; STAFF := .T.; SETCOLOR(\"W+/B,N/BG\"); WINDOW(6, 12, 13, 66, \"Карточка сотрудника\"); SAYAT(8, 14, \"Фамилия, имя:\"); SAYAT(9, 14, \"Оклад:\"); SAYAT(10, 14, \"В штате:\"); F := {{\"FIO\", \"C\", , , 8, 30, , \"@S25\", }, {\"SALARY\", \"N\", , , 9, 30, , \"9999999.99\", }, {\"STAFF\", \"L\", , , 10, 30, , \"Y\", }}; SAYARRAY(F, \"W+/B,N/BG\"); GETARRAY(F, \"W+/B,N/BG\")"
+
+# The gallery's main screen, and its text for the README.
+code=0
+"$demo" --headless --gallery --keys "Enter" --svg "$work/gallery.svg" >/dev/null 2>&1 || code=$?
+if [[ $code -eq 0 || $code -eq 3 ]]; then
+  mv "$work/gallery.svg" "$out/gallery.svg"
+  echo "made $out/gallery.svg"
+  python3 - "$out/gallery.svg" README.md <<'EOF'
+import html, re, sys
+rows = [[" "] * 80 for _ in range(25)]
+for line in open(sys.argv[1], encoding="utf-8"):
+    m = re.match(r'<text x="([^"]*)" y="(\d+)"[^>]*>(.*)</text>', line)
+    if m:
+        for x, ch in zip(m[1].split(), html.unescape(m[3])):
+            rows[(int(m[2]) - 15) // 20][int(x) // 10] = ch
+    m = re.match(r'<use xlink:href="#u([0-9A-F]+)" x="(\d+)" y="(\d+)"', line)
+    if m:
+        rows[int(m[3]) // 20][int(m[2]) // 10] = chr(int(m[1], 16))
+capture = "\n".join("".join(r).rstrip() for r in rows).rstrip("\n")
+readme = open(sys.argv[2], encoding="utf-8").read()
+begin, end = "<!-- gallery screen: made by scripts/pictures.sh -->\n```\n", "\n```\n<!-- end of gallery screen -->"
+if begin in readme and end in readme:
+    head, rest = readme.split(begin, 1)
+    readme = head + begin + capture + end + rest.split(end, 1)[1]
+    open(sys.argv[2], "w", encoding="utf-8").write(readme)
+    print("updated the gallery's screen in README.md")
+EOF
+else
+  echo "left out gallery: quern-demo --gallery ended with $code" >&2
+fi

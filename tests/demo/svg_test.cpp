@@ -16,117 +16,11 @@
 #include <sstream>
 
 #include "platform/core/cp866.h"
+#include "picture.h"
 #include "run.h"
 
 namespace quern::test {
 namespace {
-
-// The text screen's colours as a person knows them (CGA), attribute order.
-constexpr std::array<const char*, 16> kPalette = {"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA",
-                                                  "#AA5500", "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF",
-                                                  "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
-
-int colourIndex(const std::string& hex) {
-  for (int i = 0; i < 16; ++i)
-    if (hex == kPalette[i]) return i;
-  return -1;
-}
-
-std::vector<char32_t> codePoints(const std::string& utf8) {
-  std::vector<char32_t> out;
-  for (size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    char32_t v = len == 1 ? b : b & (0x7F >> len);
-    for (size_t k = 1; k < len && i + k < utf8.size(); ++k) v = (v << 6) | (utf8[i + k] & 0x3F);
-    out.push_back(v);
-    i += len;
-  }
-  return out;
-}
-
-std::string unescape(std::string s) {
-  for (auto [from, to] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1)) s.replace(at, strlen(from), to);
-  }
-  return s;
-}
-
-std::string attribute(const std::string& element, const std::string& name) {
-  std::smatch m;
-  if (!std::regex_search(element, m, std::regex("\\s" + name + "=\"([^\"]*)\""))) return "";
-  return m[1];
-}
-
-// The picture read back: each cell's glyph, text colour (when something is
-// drawn in it) and background, the cursor, and the shapes by glyph.
-struct Picture {
-  struct Cell {
-    char32_t glyph = ' ';
-    int fg = -1;
-    int bg = -1;
-  };
-  std::array<std::array<Cell, 80>, 25> cells;
-  std::optional<std::pair<int, int>> cursor;
-  int cursorColour = -1;
-  std::map<std::string, std::string> shapes;  // id -> path
-  std::string width, height;
-  bool unknownColour = false;
-};
-
-Picture parse(const std::string& svg) {
-  Picture p;
-  std::smatch m;
-  if (std::regex_search(svg, m, std::regex("<svg [^>]*"))) {
-    p.width = attribute(m[0], "width");
-    p.height = attribute(m[0], "height");
-  }
-  auto colour = [&](const std::string& hex) {
-    int i = colourIndex(hex);
-    if (i < 0) p.unknownColour = true;
-    return i;
-  };
-  std::istringstream lines(svg);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("<path ")) {
-      p.shapes[attribute(line, "id")] = attribute(line, "d");
-    } else if (line.starts_with("<rect class=\"cursor\"")) {
-      p.cursor = {std::stoi(attribute(line, "y")) / 20, std::stoi(attribute(line, "x")) / 10};
-      p.cursorColour = colour(attribute(line, "fill"));
-    } else if (line.starts_with("<rect ")) {
-      int row = std::stoi(attribute(line, "y")) / 20, x = std::stoi(attribute(line, "x"));
-      EXPECT_EQ(attribute(line, "height"), "20") << line;
-      for (int c = x / 10; c < (x + std::stoi(attribute(line, "width"))) / 10; ++c)
-        p.cells[row][c].bg = colour(attribute(line, "fill"));
-    } else if (line.starts_with("<text ")) {
-      int row = (std::stoi(attribute(line, "y")) - 15) / 20;
-      std::istringstream xs(attribute(line, "x"));
-      size_t open = line.find('>'), close = line.rfind("</text>");
-      std::vector<char32_t> glyphs = codePoints(unescape(line.substr(open + 1, close - open - 1)));
-      for (char32_t g : glyphs) {
-        int x = -1;
-        xs >> x;
-        EXPECT_EQ(x % 10, 0) << line;
-        if (g == ' ') continue;
-        p.cells[row][x / 10].glyph = g;
-        p.cells[row][x / 10].fg = colour(attribute(line, "fill"));
-      }
-      EXPECT_FALSE(xs >> std::ws && !xs.eof()) << "more positions than glyphs: " << line;
-    } else if (line.starts_with("<use ")) {
-      std::string id = attribute(line, "xlink:href").substr(1);
-      auto& cell = p.cells[std::stoi(attribute(line, "y")) / 20][std::stoi(attribute(line, "x")) / 10];
-      cell.glyph = static_cast<char32_t>(std::stoul(id.substr(1), nullptr, 16));
-      cell.fg = colour(attribute(line, "fill"));
-    }
-  }
-  return p;
-}
-
-std::string rowUtf8(const Picture& p, int r) {
-  std::string s;
-  for (const auto& cell : p.cells[r]) s += encodeUtf8(cell.glyph);
-  return s;
-}
 
 std::vector<std::string> section(const std::string& out, const std::string& name) {
   std::vector<std::string> rows;
@@ -154,7 +48,7 @@ class Svg : public ::testing::Test {
     Outcome r = demo(args);
     std::ifstream in(file, std::ios::binary);
     svg_.assign(std::istreambuf_iterator<char>(in), {});
-    return {r, parse(svg_)};
+    return {r, parsePicture(svg_)};
   }
 
   // Every cell of the picture against the program's own rows and attributes:
@@ -165,7 +59,7 @@ class Svg : public ::testing::Test {
     ASSERT_EQ(attrs.size(), 25u);
     EXPECT_FALSE(p.unknownColour) << svg_;
     for (int row = 0; row < 25; ++row) {
-      EXPECT_EQ(rowUtf8(p, row), screen[row]) << "row " << row;
+      EXPECT_EQ(pictureRow(p, row), screen[row]) << "row " << row;
       for (int c = 0; c < 80; ++c) {
         int attr = std::stoi(attrs[row].substr(c * 2, 2), nullptr, 16);
         const auto& cell = p.cells[row][c];
@@ -233,7 +127,7 @@ TEST_F(Svg, TheCursorIsAnUnderlineInItsCellsColourAfterScriptedKeys) {
   auto [r, p] = draw("SETCOLOR(\"GR+/B\"); SAYAT(9, 3, \"xy\"); INKEY(0); SETCOLOR(\"W/N\"); SAYAT(9, 3, \"x\")",
                      {"--keys", "x"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(rowUtf8(p, 9).substr(0, 5), "   xy");
+  EXPECT_EQ(pictureRow(p, 9).substr(0, 5), "   xy");
   ASSERT_TRUE(p.cursor);
   EXPECT_EQ(*p.cursor, std::make_pair(9, 4));
   EXPECT_NE(r.out.find("--- cursor 9 4 on"), std::string::npos);
@@ -255,7 +149,7 @@ TEST_F(Svg, WithKeysThePictureIsTheScreenTheKeysLedToWhenTheProgramWaitsForMore)
     SCOPED_TRACE(c.keys.empty() ? "no keys" : c.keys[1]);
     auto [r, p] = draw(expr, c.keys);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(rowUtf8(p, 1).substr(1, 1), c.pictured);
+    EXPECT_EQ(pictureRow(p, 1).substr(1, 1), c.pictured);
     EXPECT_EQ(section(r.out, "screen").at(1).substr(1, 1), "c") << "the run itself goes on to its end";
   }
 }

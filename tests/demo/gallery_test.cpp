@@ -1,0 +1,96 @@
+// The gallery headless: scripted keys walk its menus, and the picture of the
+// screen they lead to is read back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "picture.h"
+#include "run.h"
+
+namespace quern::test {
+namespace {
+
+class Gallery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("quern-gallery-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // The screen as the gallery waits for the key after `keys`.
+  std::string after(const std::string& keys, Outcome* outcome = nullptr) {
+    const std::string file = (dir_ / "gallery.svg").string();
+    std::filesystem::remove(file);
+    Outcome r = demo({"--headless", "--gallery", "--keys", keys, "--svg", file});
+    if (outcome) *outcome = r;
+    std::ifstream in(file, std::ios::binary);
+    std::string svg((std::istreambuf_iterator<char>(in)), {});
+    return pictureText(parsePicture(svg));
+  }
+
+  std::filesystem::path dir_;
+};
+
+// The main menu's items from the top, with the rules between the groups.
+constexpr const char* kToAmounts = "Enter,End,Up,Up";   // "Сумма прописью"
+constexpr const char* kToStrings = "Enter,End,Up";      // "Строки и даты"
+
+TEST_F(Gallery, TheMainScreenNamesTheGroupsTheKeysAndWhatTheItemDoes) {
+  struct Case {
+    const char* keys;
+    std::vector<const char*> shown;
+  } cases[] = {
+      {"Enter", {"Главное меню", "Окна и тени", "Шкала выполнения", "Меню всех видов", "Просмотр большого файла",
+                 "Сумма прописью", "Форма ввода", "Галерея библиотеки Quern", "1Помощь 2Вызовы",
+                 "0Выход", "WINDOW, SHADOW, PAINT, CFILL"}},
+      {"Enter,Down", {"WARNING с ответами"}},
+      {"Enter,End", {"SAYARRAY и GETARRAY"}},
+      {"Enter,F1", {"F10 - выход из галереи"}},
+      {"Enter,F2", {"WINDOW(", "SHADOW("}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Outcome r;
+    std::string screen = after(c.keys, &r);
+    for (const char* s : c.shown) EXPECT_NE(screen.find(s), std::string::npos) << s << "\n" << screen;
+  }
+}
+
+TEST_F(Gallery, EscOnTheMainMenuLeavesWithCodeZeroAndAClearedScreen) {
+  Outcome r = demo({"--headless", "--gallery", "--keys", "Enter,Esc", "--screen"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find("Главное меню"), std::string::npos) << r.out;
+}
+
+TEST_F(Gallery, AmountsInWordsForATypedNumberAsRubAndTengeSayThem) {
+  Outcome rub = demo({"--headless", "RUB(2026.5)"}), tenge = demo({"--headless", "TENGE(2026.5)"});
+  ASSERT_EQ(rub.code, 0);
+  // The words as the routines give them, without quotes; the first words
+  // stand on the screen's first line of each amount.
+  auto firstWords = [](const std::string& literal) { return literal.substr(1, literal.find(' ', 12) - 1); };
+  std::string screen = after(std::string(kToAmounts) + ",Enter,Ctrl-Y,\"2026.50\",Enter");
+  EXPECT_NE(screen.find("2026.5"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(firstWords(rub.out)), std::string::npos) << rub.out << screen;
+  EXPECT_NE(screen.find(firstWords(tenge.out)), std::string::npos) << tenge.out << screen;
+}
+
+TEST_F(Gallery, StringHelpersShowEachCallWithItsValue) {
+  std::string screen = after(std::string(kToStrings) + ",Enter");
+  EXPECT_NE(screen.find("CENTER(0, 80, \"Заголовок\")"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("= 35.5"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("= C:\\BASE\\"), std::string::npos) << screen;
+}
+
+TEST_F(Gallery, TheScaleItemPacksASampleTableAndSaysWhatWasKept) {
+  std::string screen = after("Enter,Down,Down,Enter");
+  EXPECT_NE(screen.find("Упаковано: 200000 записей, из них удалённых 66666"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("осталось 133334 записей"), std::string::npos) << screen;
+}
+
+}  // namespace
+}  // namespace quern::test

@@ -9,21 +9,16 @@
 
 #include "picture.h"
 #include "run.h"
+#include "tests/common/temp_dir.h"
 
 namespace quern::test {
 namespace {
 
 class Gallery : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("quern-gallery-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // The screen as the gallery waits for the key after `keys`.
   std::string after(const std::string& keys, Outcome* outcome = nullptr) {
-    const std::string file = (dir_ / "gallery.svg").string();
+    const std::string file = dir_.file("gallery.svg");
     std::filesystem::remove(file);
     Outcome r = demo({"--headless", "--gallery", "--keys", keys, "--svg", file});
     if (outcome) *outcome = r;
@@ -32,7 +27,7 @@ class Gallery : public ::testing::Test {
     return pictureText(parsePicture(svg));
   }
 
-  std::filesystem::path dir_;
+  testing::TempDir dir_;
 };
 
 // The main menu's items from the top, with the rules between the groups.

@@ -18,6 +18,7 @@
 #include "platform/core/cp866.h"
 #include "picture.h"
 #include "run.h"
+#include "tests/common/temp_dir.h"
 
 namespace quern::test {
 namespace {
@@ -33,15 +34,9 @@ std::vector<std::string> section(const std::string& out, const std::string& name
 
 class Svg : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("quern-svg-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Runs the expression headless; returns the program's output and the picture.
   std::pair<Outcome, Picture> draw(const std::string& expr, std::vector<std::string> more = {}) {
-    std::string file = (dir_ / "screen.svg").string();
+    std::string file = dir_.file("screen.svg");
     std::vector<std::string> args{"--headless", "--svg", file, "--screen", "--attrs"};
     args.insert(args.end(), more.begin(), more.end());
     args.push_back(expr);
@@ -71,7 +66,7 @@ class Svg : public ::testing::Test {
     }
   }
 
-  std::filesystem::path dir_;
+  testing::TempDir dir_;
   std::string svg_;
 };
 
@@ -116,9 +111,9 @@ TEST_F(Svg, AllSixteenTextColoursOnAllSixteenBackgrounds) {
     }
   expectSameAsScreen(r, p);
   // The picture is well-formed XML, as a viewer needs it.
-  std::ofstream(dir_ / "check.svg") << svg_;
+  dir_.write("check.svg", svg_);
   Outcome xml = run({"/usr/bin/python3", "-c", "import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])",
-                     (dir_ / "check.svg").string()});
+                     dir_.file("check.svg")});
   EXPECT_EQ(xml.code, 0) << xml.err;
 }
 
@@ -223,7 +218,7 @@ TEST_F(Svg, FrameCharactersReachTheCellEdgesWhereTheirLinesGoSoNeighboursJoin) {
 }
 
 TEST_F(Svg, AFileThatCannotBeWrittenStopsTheRunBeforeItStarts) {
-  std::string blocked = (dir_ / "no-such-folder" / "x.svg").string();
+  std::string blocked = dir_.file("no-such-folder/x.svg");
   struct Case {
     std::vector<std::string> args;
   } cases[] = {

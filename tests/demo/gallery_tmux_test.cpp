@@ -1,0 +1,79 @@
+// The gallery as a person meets it: quern-demo without arguments in a real
+// terminal. Each step waits for what only the key before it can show.
+#include <gtest/gtest.h>
+
+#include "tmux.h"
+
+namespace quern::test {
+namespace {
+
+TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
+  start("cd " + dir_.path() + " && " + QUERN_DEMO);
+  ASSERT_TRUE(waitForText("Нажмите любую клавишу")) << screen();
+  EXPECT_NE(screen().find("Команда Quern"), std::string::npos) << screen();
+
+  keys("Space");  // past the title screen
+  ASSERT_TRUE(waitForText("Главное меню")) << screen();
+  std::string s = screen();
+  EXPECT_NE(rowOf(s, 24).find("1Помощь 2Вызовы"), std::string::npos) << s;
+  EXPECT_NE(s.find("Галерея библиотеки Quern"), std::string::npos) << s;
+  EXPECT_NE(rowOf(s, 20).find("WINDOW, SHADOW"), std::string::npos) << "the message line names item 1\n" << s;
+
+  // A menu: the choice list among the menus of every kind.
+  for (int i = 0; i < 4; ++i) keys("Down");
+  ASSERT_TRUE(waitFor([](const std::string& t) { return rowOf(t, 20).find("Семь видов меню") != std::string::npos; }))
+      << screen();
+  keys("Enter");
+  ASSERT_TRUE(waitForText("Просмотровое меню")) << screen();
+  for (int i = 0; i < 4; ++i) keys("Down");
+  ASSERT_TRUE(waitFor([](const std::string& t) { return rowOf(t, 20).find("READMENUOL") != std::string::npos; }))
+      << screen();
+  keys("Enter");
+  ASSERT_TRUE(waitForText("Новый документ")) << screen();
+  s = screen();
+  EXPECT_NE(s.find("Печать (нет принтера)"), std::string::npos) << "a disabled line is shown" << s;
+  keys("Down");  // to "Открыть..."
+  keys("Enter");
+  ASSERT_TRUE(waitForText("READMENUOL вернул 2: Открыть...")) << screen();
+  keys("Enter");  // Ok
+  ASSERT_TRUE(waitFor([](const std::string& t) { return t.find("READMENUOL вернул") == std::string::npos; }));
+  keys("Escape");  // back from the menus of every kind
+  ASSERT_TRUE(waitFor([](const std::string& t) { return rowOf(t, 20).find("Семь видов меню") != std::string::npos &&
+                                                        t.find("Просмотровое меню") == std::string::npos; }))
+      << screen();
+
+  // The viewer on the large generated file: its first line, then End shows its last.
+  for (int i = 0; i < 3; ++i) keys("Down");
+  ASSERT_TRUE(waitFor([](const std::string& t) { return rowOf(t, 20).find("миллион строк") != std::string::npos; }))
+      << screen();
+  keys("Enter");
+  ASSERT_TRUE(waitForText("Строка 000000001")) << screen();
+  keys("End");
+  ASSERT_TRUE(waitForText("Строка 001000000")) << screen();
+  keys("Escape");
+  ASSERT_TRUE(waitForText("Главное меню")) << screen();
+
+  // Amounts in words for a number typed into the entry form.
+  for (int i = 0; i < 2; ++i) keys("Down");
+  ASSERT_TRUE(waitFor([](const std::string& t) { return rowOf(t, 20).find("RUB и TENGE") != std::string::npos; }))
+      << screen();
+  keys("Enter");
+  ASSERT_TRUE(waitForText("Введите сумму")) << screen();
+  keys("C-y");
+  keys("2026");
+  keys("Enter");
+  ASSERT_TRUE(waitForText("Две тысячи двадцать шесть")) << screen();
+  keys("Enter");
+  ASSERT_TRUE(waitFor([](const std::string& t) { return t.find("Две тысячи") == std::string::npos; })) << screen();
+
+  keys("Escape");  // leaves the gallery
+  ASSERT_TRUE(waitForText("EXIT=")) << screen();
+  s = screen();
+  EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+  EXPECT_EQ(s.find("Главное меню"), std::string::npos) << "the terminal is given back" << s;
+  EXPECT_EQ(pane("#{alternate_on}"), "0");
+  EXPECT_EQ(pane("#{cursor_flag}"), "1") << "the cursor is shown again";
+}
+
+}  // namespace
+}  // namespace quern::test

@@ -107,7 +107,10 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
                                          Value(std::string(title)), Value(), Value(kMenuColor), Value(kTitleColor),
                                          handler});
   if (leave) return -1;
-  return chosen.isNumber() ? static_cast<int>(chosen.num()) : 0;
+  const int n = chosen.isNumber() ? static_cast<int>(chosen.num()) : 0;
+  // The menu gave back the screen it found, message line and all.
+  describe(n >= 1 && n <= static_cast<int>(shows.size()) ? &shows[static_cast<size_t>(n - 1)] : nullptr);
+  return n;
 }
 
 void runShow(const Show& show, GalleryContext& context) {

@@ -68,27 +68,30 @@ std::string bytes(const std::string& path) {
 
 void windowsShow(GalleryContext&) {
   console().setColor("W+/B,GR+/B");
-  call("WINDOW", {num(4), num(6), num(12), num(38), text("Обычное окно")});
+  call("WINDOW", {num(4), num(6), num(11), num(38), text("Обычное окно")});
   call("SAYAT", {num(6), num(8), text("Рамка: одинарная сверху и слева,")});
-  call("SAYAT", {num(7), num(8), text("двойная справа и снизу;")});
-  call("SAYAT", {num(8), num(8), text("справа и снизу от окна - тень.")});
-  call("SAYAT", {num(10), num(8), text("WINDOW(4, 6, 12, 38, \"Обычное окно\")")});
+  call("SAYAT", {num(7), num(8), text("двойная справа и снизу,")});
+  call("SAYAT", {num(8), num(8), text("справа и снизу - тень.")});
+  call("SAYAT", {num(9), num(8), text("WINDOW(4, 6, 11, 38, title)")});
   console().setColor("N/W,W+/R");
-  call("WINDOW", {num(7), num(44), num(14), num(72), text("Другой стиль"), Value("AL")});
-  call("SAYAT", {num(9), num(46), text("Окно второго вида:")});
-  call("SAYAT", {num(10), num(46), text("рамка из других знаков")});
-  call("SAYAT", {num(11), num(46), text("и знак в углу.")});
+  call("WINDOW", {num(6), num(44), num(12), num(72), text("Другой стиль"), Value("AL")});
+  call("SAYAT", {num(8), num(46), text("Окно второго вида:")});
+  call("SAYAT", {num(9), num(46), text("WINDOW(..., title, \"AL\")")});
   console().setColor("GR+/G");
-  call("WINDOW", {num(15), num(12), num(19), num(60), text("PAINT и CFILL")});
-  call("SAYAT", {num(16), num(14), text("Эта строка перекрашена через PAINT")});
-  call("SAYAT", {num(17), num(14), text("а эта - записью атрибутов CFILL")});
-  call("PAINT", {num(16), num(14), num(16), num(47), Value("W+/R")});
-  const std::string record{static_cast<char>(18), static_cast<char>(15), static_cast<char>(1), static_cast<char>(31),
+  call("WINDOW", {num(13), num(6), num(17), num(50), text("PAINT и CFILL")});
+  call("SAYAT", {num(14), num(8), text("Эта строка перекрашена через PAINT,")});
+  call("SAYAT", {num(15), num(8), text("а эта - записью атрибутов CFILL")});
+  call("PAINT", {num(14), num(8), num(14), num(42), Value("W+/R")});
+  const std::string record{static_cast<char>(16), static_cast<char>(9), static_cast<char>(1), static_cast<char>(31),
                            static_cast<char>(0x3F)};
   call("CFILL", {Value(record)});
-  call("SHADOW", {num(2), num(66), num(4), num(76)});
-  call("SAYAT", {num(3), num(66), text("SHADOW ->")});
-  call("WARNING", {text("Окна, тени и перекраска"), answers({"Дальше"}), Value(kBoxColor), num(20)});
+  console().setColor("N/GR");
+  console().clear(14, 56, 16, 74);
+  call("SAYAT", {num(14), num(57), text("Прямоугольник")});
+  call("SAYAT", {num(15), num(57), text("без рамки и тень")});
+  call("SAYAT", {num(16), num(57), text("SHADOW(14,56,...)")});
+  call("SHADOW", {num(14), num(56), num(16), num(74)});
+  call("WARNING", {text("Окна, тени и перекраска"), answers({"Дальше"}), Value(kBoxColor), num(19)});
 }
 
 // --- warnings and sounds
@@ -316,7 +319,7 @@ void stringsShow(GalleryContext&) {
   for (const char* c : calls) {
     std::string result;
     try {
-      result = shown(Expression::parse(cp(c)).evaluate());
+      result = shown(Expression::parse(c).evaluate());
     } catch (const UnknownRoutine&) {
       result = cp("(нет в этой сборке)");
     }

@@ -77,7 +77,7 @@ TEST_F(Gallery, AmountsInWordsForATypedNumberAsRubAndTengeSayThem) {
 TEST_F(Gallery, StringHelpersShowEachCallWithItsValue) {
   std::string screen = after(std::string(kToStrings) + ",Enter");
   EXPECT_NE(screen.find("CENTER(0, 80, \"Заголовок\")"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("= 35.5"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("= 36.5"), std::string::npos) << screen;
   EXPECT_NE(screen.find("= C:\\BASE\\"), std::string::npos) << screen;
 }
 

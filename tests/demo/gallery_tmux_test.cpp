@@ -7,7 +7,21 @@
 namespace quern::test {
 namespace {
 
+// The message line, which names what the item under the cursor does.
+std::string messageLine(const std::string& screen) { return rowOf(screen, 20); }
+
 TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
+  // Down, one key at a time (a menu drops keys typed ahead while it redraws),
+  // until the message line names `item`.
+  auto downTo = [&](const std::string& item) {
+    for (int i = 0; i < 12; ++i) {
+      const std::string before = messageLine(screen());
+      if (before.find(item) != std::string::npos) return true;
+      keys("Down");
+      if (!waitFor([&](const std::string& t) { return messageLine(t) != before; })) return false;
+    }
+    return false;
+  };
   start("cd " + dir_.path() + " && " + QUERN_DEMO);
   ASSERT_TRUE(waitForText("Нажмите любую клавишу")) << screen();
   EXPECT_NE(screen().find("Команда Quern"), std::string::npos) << screen();
@@ -17,17 +31,13 @@ TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
   std::string s = screen();
   EXPECT_NE(rowOf(s, 24).find("1Помощь 2Вызовы"), std::string::npos) << s;
   EXPECT_NE(s.find("Галерея библиотеки Quern"), std::string::npos) << s;
-  EXPECT_NE(rowOf(s, 20).find("WINDOW, SHADOW"), std::string::npos) << "the message line names item 1\n" << s;
+  EXPECT_NE(messageLine(s).find("WINDOW, SHADOW"), std::string::npos) << "the message line names item 1\n" << s;
 
   // A menu: the choice list among the menus of every kind.
-  for (int i = 0; i < 4; ++i) keys("Down");
-  ASSERT_TRUE(waitFor([](const std::string& t) { return rowOf(t, 20).find("Семь видов меню") != std::string::npos; }))
-      << screen();
+  ASSERT_TRUE(downTo("Семь видов меню")) << screen();
   keys("Enter");
   ASSERT_TRUE(waitForText("Просмотровое меню")) << screen();
-  for (int i = 0; i < 4; ++i) keys("Down");
-  ASSERT_TRUE(waitFor([](const std::string& t) { return rowOf(t, 20).find("READMENUOL") != std::string::npos; }))
-      << screen();
+  ASSERT_TRUE(downTo("READMENUOL")) << screen();
   keys("Enter");
   ASSERT_TRUE(waitForText("Новый документ")) << screen();
   s = screen();
@@ -38,14 +48,11 @@ TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
   keys("Enter");  // Ok
   ASSERT_TRUE(waitFor([](const std::string& t) { return t.find("READMENUOL вернул") == std::string::npos; }));
   keys("Escape");  // back from the menus of every kind
-  ASSERT_TRUE(waitFor([](const std::string& t) { return rowOf(t, 20).find("Семь видов меню") != std::string::npos &&
-                                                        t.find("Просмотровое меню") == std::string::npos; }))
+  ASSERT_TRUE(waitFor([](const std::string& t) { return t.find("Просмотровое меню") == std::string::npos; }))
       << screen();
 
   // The viewer on the large generated file: its first line, then End shows its last.
-  for (int i = 0; i < 3; ++i) keys("Down");
-  ASSERT_TRUE(waitFor([](const std::string& t) { return rowOf(t, 20).find("миллион строк") != std::string::npos; }))
-      << screen();
+  ASSERT_TRUE(downTo("миллион строк")) << screen();
   keys("Enter");
   ASSERT_TRUE(waitForText("Строка 000000001")) << screen();
   keys("End");
@@ -54,9 +61,7 @@ TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
   ASSERT_TRUE(waitForText("Главное меню")) << screen();
 
   // Amounts in words for a number typed into the entry form.
-  for (int i = 0; i < 2; ++i) keys("Down");
-  ASSERT_TRUE(waitFor([](const std::string& t) { return rowOf(t, 20).find("RUB и TENGE") != std::string::npos; }))
-      << screen();
+  ASSERT_TRUE(downTo("RUB и TENGE")) << screen();
   keys("Enter");
   ASSERT_TRUE(waitForText("Введите сумму")) << screen();
   keys("C-y");

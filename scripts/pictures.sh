@@ -17,18 +17,27 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# picture NAME KEYS EXPR: the screen that EXPR and the keys lead to, as the
-# program waits for one more key (or as it ends). A picture whose routines
-# this build lacks is left out, and said.
+# picture NAME KEYS EXPR [OPTION]: the screen that EXPR (or the option) and the
+# keys lead to, as the program waits for one more key (or as it ends). A
+# picture whose routines this build lacks is left out, and said.
 picture() {
-  local name=$1 keys=$2 expr=$3 code=0
-  "$demo" --headless --keys "$keys" --svg "$work/$name.svg" "$expr" >/dev/null 2>"$work/$name.err" || code=$?
+  local name=$1 keys=$2 code=0
+  made=no
+  local what=("$3")
+  [[ -n ${4:-} ]] && what=("$4")
+  "$demo" --headless --keys "$keys" --svg "$work/$name.svg" "${what[@]}" >/dev/null 2>"$work/$name.err" || code=$?
   # 0: the run ended; 3: it kept waiting after the picture was taken.
   if [[ $code -ne 0 && $code -ne 3 ]]; then
     echo "left out $name: $(head -n 1 "$work/$name.err")" >&2
     return 0
   fi
+  # The default error handling's alert box offers "Завершить": an error, not the screen.
+  if grep -q 'Завершить' "$work/$name.svg"; then
+    echo "left out $name: the run met an error: $(grep -o 'Ошибка[^<]*' "$work/$name.svg" | head -n 1)" >&2
+    return 0
+  fi
   mv "$work/$name.svg" "$out/$name.svg"
+  made=yes
   echo "made $out/$name.svg"
 }
 
@@ -53,14 +62,11 @@ picture browse "Down,Down,Down" "${BACK}M := {\"\\1 квартал\", \" Янв�
 picture multi "Space,Down,Down,Space,Down,Space" "${BACK}MULTIMENU(7, 30, 14, 49, {\"  Алматы\", \"  Астана\", \"  Москва\", \"  Новосибирск\", \"  Омск\", \"  Самара\", \"  Томск\", \"  Уфа\"}, 1, \"Города\", , , , \"W+/BG,W+/B,,,N/BG\", \"GR+/BG\")"
 picture scale "" "${BACK}DRAWSCALE(10, 16, \"Упаковка базы\", \"W+/B,GR+/B\"); SCALE(3, 2); INKEY(0)"
 picture viewer "PgDn" "${BACK}TEXTVIEW(\"$work/ARTICLES.TXT\", , 3, 4, 20, 75, \"ARTICLES.TXT\")"
-picture entry "" "${BACK}FIO := \"Иванов Иван\"; SALARY := 45000; STAFF := .T.; SETCOLOR(\"W+/B,N/BG\"); WINDOW(6, 12, 13, 66, \"Карточка сотрудника\"); SAYAT(8, 14, \"Фамилия, имя:\"); SAYAT(9, 14, \"Оклад:\"); SAYAT(10, 14, \"В штате:\"); F := {{\"FIO\", \"C\", , , 8, 30, , \"@S25\", }, {\"SALARY\", \"N\", , , 9, 30, , \"9999999.99\", }, {\"STAFF\", \"L\", , , 10, 30, , \"Y\", }}; SAYARRAY(F, \"W+/B,N/BG\"); GETARRAY(F, \"W+/B,N/BG\")"
+picture entry "" "${BACK}FIO := \"Иванов Иван\"; SALARY := 45000; STAFF := .T.; SETCOLOR(\"W+/B,N/BG\"); WINDOW(6, 12, 13, 66, \"Карточка сотрудника\"); SAYAT(8, 14, \"Фамилия, имя:\"); SAYAT(9, 14, \"Оклад:\"); SAYAT(10, 14, \"В штате:\"); F := {{\"FIO\", \"C\", NIL, NIL, 8, 30, NIL, \"@S25\", NIL}, {\"SALARY\", \"N\", NIL, NIL, 9, 30, NIL, \"9999999.99\", NIL}, {\"STAFF\", \"L\", NIL, NIL, 10, 30, NIL, \"Y\", NIL}}; SAYARRAY(F, \"W+/B,N/BG\"); GETARRAY(F, \"W+/B,N/BG\")"
 
 # The gallery's main screen, and its text for the README.
-code=0
-"$demo" --headless --gallery --keys "Enter" --svg "$work/gallery.svg" >/dev/null 2>&1 || code=$?
-if [[ $code -eq 0 || $code -eq 3 ]]; then
-  mv "$work/gallery.svg" "$out/gallery.svg"
-  echo "made $out/gallery.svg"
+picture gallery "Enter" "" --gallery
+if [[ $made == yes ]]; then
   python3 - "$out/gallery.svg" README.md <<'EOF'
 import html, re, sys
 rows = [[" "] * 80 for _ in range(25)]
@@ -74,13 +80,10 @@ for line in open(sys.argv[1], encoding="utf-8"):
         rows[int(m[3]) // 20][int(m[2]) // 10] = chr(int(m[1], 16))
 capture = "\n".join("".join(r).rstrip() for r in rows).rstrip("\n")
 readme = open(sys.argv[2], encoding="utf-8").read()
-begin, end = "<!-- gallery screen: made by scripts/pictures.sh -->\n```\n", "\n```\n<!-- end of gallery screen -->"
-if begin in readme and end in readme:
-    head, rest = readme.split(begin, 1)
-    readme = head + begin + capture + end + rest.split(end, 1)[1]
+block = re.compile(r"(<!-- gallery screen: made by scripts/pictures.sh -->\n```\n).*?(```\n<!-- end of gallery screen -->)", re.S)
+if block.search(readme):
+    readme = block.sub(lambda m: m[1] + capture + "\n" + m[2], readme, count=1)
     open(sys.argv[2], "w", encoding="utf-8").write(readme)
     print("updated the gallery's screen in README.md")
 EOF
-else
-  echo "left out gallery: quern-demo --gallery ended with $code" >&2
 fi

@@ -6,6 +6,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
+#include "platform/core/settings.h"
 #include "platform/script/memvars.h"
 #include "platform/script/routines.h"
 
@@ -133,6 +134,8 @@ void runShow(const Show& show, GalleryContext& context) {
 int runGallery() {
   GalleryContext context;
   memvars().assign("ROWMSG", num(kMessageRow));
+  // Dates as the gallery's Russian readers write them.
+  const Value dateFormat = settings().set(Setting::DateFormat, Value("dd.mm.yy"));
   titleScreen();
   for (int current = 1;;) {
     background();
@@ -142,6 +145,7 @@ int runGallery() {
     current = n;
     runShow(mainShows()[static_cast<size_t>(n - 1)], context);
   }
+  settings().set(Setting::DateFormat, dateFormat);
   Console& con = console();
   con.setColor("");
   con.clear();

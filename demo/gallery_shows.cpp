@@ -1,6 +1,7 @@
 #include "demo/gallery_shows.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -286,18 +287,18 @@ void amountShow(GalleryContext&) {
   call("WINDOW", {num(8), num(14), num(12), num(64), text("Сумма прописью")});
   call("SAYAT", {num(10), num(16), text("Введите сумму:")});
   Value form = list({list({Value("SUMMA"), Value("N"), Value(), Value(), num(10), num(31), Value(),
-                           Value("999999999.99"), Value()})});
+                           Value("@K 999999999.99"), Value()})});
   call("GETARRAY", {form, Value("W+/B,N/W")});
   if (keyboard().last() == key::kEsc) return;
   const Value summa = *memvars().find("SUMMA");
-  console().setColor("N/W");
-  call("WINDOW", {num(4), num(4), num(19), num(75), text("RUB и TENGE")});
-  call("SAYAT", {num(6), num(6), Value(cp("Сумма: ") + shown(summa))});
-  call("SAYAT", {num(8), num(6), text("RUB:")});
-  call("MEMOSAY", {call("RUB", {summa}), num(9), num(6), num(12), num(73)});
-  call("SAYAT", {num(13), num(6), text("TENGE:")});
-  call("MEMOSAY", {call("TENGE", {summa}), num(14), num(6), num(17), num(73)});
-  call("WARNING", {text("Сумма прописью"), answers({"Дальше"}), Value(kBoxColor), num(19)});
+  char figures[48];
+  std::snprintf(figures, sizeof figures, "%.2f", summa.isNumber() ? summa.num() : 0.0);
+  console().setColor("N/W,W+/B");
+  call("WINDOW", {num(5), num(4), num(15), num(75), text("RUB и TENGE")});
+  call("SAYAT", {num(7), num(6), Value(cp("Сумма: ") + figures)});
+  call("MEMOSAY", {call("RUB", {summa}), num(9), num(6), num(10), num(73)});
+  call("MEMOSAY", {call("TENGE", {summa}), num(12), num(6), num(13), num(73)});
+  call("WARNING", {text("Сумма прописью: RUB и TENGE"), answers({"Дальше"}), Value(kBoxColor), num(17)});
 }
 
 // --- strings and dates

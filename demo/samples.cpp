@@ -136,7 +136,8 @@ bool writeSampleText(const std::string& path, long lines, const Progress& progre
   char number[32];
   for (long i = 1; i <= lines && out; ++i) {
     std::snprintf(number, sizeof number, "%09ld", i);
-    std::string line = cp("Строка ") + number + "\t" + cp(kGoods[i % kGoods.size()]) + "\t" +
+    // The goods in a column of their own, the notes after a tab.
+    std::string line = cp("Строка ") + number + "  " + padded(cp(kGoods[i % kGoods.size()]), 12) + "\t" +
                        cp(kNotes[i % kNotes.size()]);
     if (i % 50 == 0) line += ruler;
     line += "\r\n";

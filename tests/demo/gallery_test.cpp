@@ -68,8 +68,8 @@ TEST_F(Gallery, AmountsInWordsForATypedNumberAsRubAndTengeSayThem) {
   // The words as the routines give them, without quotes; the first words
   // stand on the screen's first line of each amount.
   auto firstWords = [](const std::string& literal) { return literal.substr(1, literal.find(' ', 12) - 1); };
-  std::string screen = after(std::string(kToAmounts) + ",Enter,Ctrl-Y,\"2026.50\",Enter");
-  EXPECT_NE(screen.find("2026.5"), std::string::npos) << screen;
+  std::string screen = after(std::string(kToAmounts) + ",Enter,\"2026.50\",Enter");
+  EXPECT_NE(screen.find("Сумма: 2026.50"), std::string::npos) << screen;
   EXPECT_NE(screen.find(firstWords(rub.out)), std::string::npos) << rub.out << screen;
   EXPECT_NE(screen.find(firstWords(tenge.out)), std::string::npos) << tenge.out << screen;
 }

@@ -64,8 +64,7 @@ TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
   ASSERT_TRUE(downTo("RUB и TENGE")) << screen();
   keys("Enter");
   ASSERT_TRUE(waitForText("Введите сумму")) << screen();
-  keys("C-y");
-  keys("2026");
+  keys("2026");  // the field's first key replaces its sample amount
   keys("Enter");
   ASSERT_TRUE(waitForText("Две тысячи двадцать шесть")) << screen();
   keys("Enter");

@@ -22,7 +22,9 @@ TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
     }
     return false;
   };
-  start("cd " + dir_.path() + " && " + QUERN_DEMO);
+  startShell();
+  ASSERT_TRUE(waitForText(kPrompt)) << screen();
+  typeLine("cd " + dir_.path() + " && " + QUERN_DEMO + "; echo EXIT=$?");
   ASSERT_TRUE(waitForText("Нажмите любую клавишу")) << screen();
   EXPECT_NE(screen().find("Команда Quern"), std::string::npos) << screen();
 
@@ -77,6 +79,13 @@ TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
   EXPECT_EQ(s.find("Главное меню"), std::string::npos) << "the terminal is given back" << s;
   EXPECT_EQ(pane("#{alternate_on}"), "0");
   EXPECT_EQ(pane("#{cursor_flag}"), "1") << "the cursor is shown again";
+  // The shell's prompt is back, and the line discipline as the shell had it:
+  // what is typed is echoed and read by lines.
+  ASSERT_TRUE(waitFor([](const std::string& t) { return lineWith(t, "EXIT=0") != "" &&
+                                                        t.find(kPrompt, t.find("EXIT=0")) != std::string::npos; }))
+      << screen();
+  typeLine("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo STTY");
+  ASSERT_TRUE(waitForText("icanon echo STTY")) << screen();
 }
 
 }  // namespace

@@ -73,6 +73,20 @@ class InTmux : public ::testing::Test {
     started_ = r.code == 0;
     ASSERT_TRUE(started_) << r.err;
   }
+  // An interactive shell whose prompt is `kPrompt` and a blank, for commands
+  // typed as a person types them.
+  static constexpr const char* kPrompt = "quern-test$";
+  void startShell() {
+    Outcome r = tmux({"new-session", "-d", "-s", "t", "-x", "100", "-y", "30",
+                      std::string("env TERM=tmux-256color LANG=C.UTF-8 PS1='") + kPrompt + " ' sh -i"});
+    started_ = r.code == 0;
+    ASSERT_TRUE(started_) << r.err;
+  }
+  // Types a line into the shell and presses Enter.
+  void typeLine(const std::string& line) {
+    tmux({"send-keys", "-t", "t", "-l", line});
+    keys("Enter");
+  }
   // The command line that runs quern-demo on `expr`, its process id written to a file.
   std::string demo(const std::string& expr) {
     return "sh -c 'echo $$ > " + dir_.file("pid") + "; exec \"$0\" \"$1\"' " + QUERN_DEMO + " '" + expr + "'";

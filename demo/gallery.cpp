@@ -30,7 +30,7 @@ void titleScreen() {
   if (!available("TITUL")) return;
   Value lines = list({text("       Q  U  E  R  N"), text("Библиотека текстового экрана"), text(" окна, меню, просмотр,"),
                       text("   формы ввода, шкалы"), text(""), text("  Нажмите любую клавишу")});
-  call("TITUL", {lines, text(kWorkstation), text("Версия 1.0"), text("декабрь 2026"), text("Команда Quern"),
+  call("TITUL", {lines, text(kWorkstation), Value(cp("Версия ") + QUERN_VERSION), text("декабрь 2026"), text("Команда Quern"),
                  text("Москва"), text("Поставщик:"), text("Quern, свободная программа на C++20")});
 }
 

@@ -53,7 +53,9 @@ with open(sys.argv[1], "w", encoding="cp866", newline="\r\n") as f:
 EOF
 
 BACK='SUBTITLE("Галерея библиотеки Quern", "quern-demo --svg"); '
-TITLE_ARGS='{"       Q  U  E  R  N", "Библиотека текстового экрана", " окна, меню, просмотр,", "   формы ввода, шкалы", "", "  Нажмите любую клавишу"}, "Quern", "Версия 1.0", "декабрь 2026", "Команда Quern", "Москва", "Поставщик:", "Quern, свободная программа на C++20"'
+# The title screen with the gallery's own texts.
+version=$("$demo" --version | cut -d' ' -f2)
+TITLE_ARGS='{"       Q  U  E  R  N", "Библиотека текстового экрана", " окна, меню, просмотр,", "   формы ввода, шкалы", "", "  Нажмите любую клавишу"}, "Quern", "Версия '$version'", "декабрь 2026", "Команда Quern", "Москва", "Поставщик:", "Quern, свободная программа на C++20"'
 
 picture title "" "TITUL($TITLE_ARGS); INKEY(0)"
 picture window "" "${BACK}SETCOLOR(\"W+/B,GR+/B\"); WINDOW(6, 8, 14, 42, \"Обычное окно\"); SAYAT(8, 10, \"Рамка, заголовок и тень\"); SAYAT(10, 10, \"WINDOW(6, 8, 14, 42, title)\"); SETCOLOR(\"N/W,W+/R\"); WINDOW(10, 38, 17, 70, \"Другой стиль\", \"AL\"); SAYAT(12, 40, \"Окно второго вида\"); INKEY(0)"

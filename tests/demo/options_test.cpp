@@ -51,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"DemoVersion", QUERN_DEMO, {"--version"}, 0, "quern-demo " QUERN_VERSION "\n", ""},
         OptionCase{"DemoUnknownOption", QUERN_DEMO, {"--screens", "1"}, 2, "", "quern-demo: unknown option --screens"},
         OptionCase{"DemoNoExpression", QUERN_DEMO, {"--headless"}, 2, "", "usage: quern-demo"},
-        OptionCase{"DemoListWithExpression", QUERN_DEMO, {"--list", "1"}, 2, "", "usage: quern-demo"}),
+        OptionCase{"DemoListWithExpression", QUERN_DEMO, {"--list", "1"}, 2, "", "usage: quern-demo"},
+        // Without a terminal there is no gallery to show.
+        OptionCase{"DemoNothingWithoutATerminal", QUERN_DEMO, {}, 2, "", "usage: quern-demo"},
+        OptionCase{"DemoGalleryWithExpression", QUERN_DEMO, {"--gallery", "1"}, 2, "", "usage: quern-demo"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The manual pages keep up with the programs: every option the usage names is

@@ -126,7 +126,7 @@ void scaleShow(GalleryContext& context) {
   }
   Redraw redraw;
   SampleTable made;
-  constexpr long kRecords = 200000;
+  constexpr long kRecords = 600000;
   if (!writeSampleTable(scratch->path(), kRecords, &made, scaleFor("Создание образца базы", redraw))) {
     tell(cp("Не удалось записать образец базы в ") + hostNameToCp866(scratch->path()));
     return;
@@ -142,6 +142,7 @@ void scaleShow(GalleryContext& context) {
   open.alias = "GALLERY";
   open.shared = false;
   long kept = -1;
+  const auto start = std::chrono::steady_clock::now();
   if (t.use(open)) {
     t.memoPack();
     t.pack();
@@ -151,13 +152,17 @@ void scaleShow(GalleryContext& context) {
   }
   t.setProgressObserver({});
   moved(1);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   if (kept < 0) {
     tell(cp("Таблица не открылась."));
     return;
   }
   tell(cp("Упаковано: ") + std::to_string(made.records) + cp(" записей, из них удалённых ") +
        std::to_string(made.deleted) + cp(";осталось ") + std::to_string(kept) + cp(" записей.;;ARTICLES.DBF: ") +
-       dbfBefore + " -> " + bytes(dbf) + cp(" байт;ARTICLES.FPT: ") + fptBefore + " -> " + bytes(fpt) + cp(" байт"));
+       dbfBefore + " -> " + bytes(dbf) + cp(" байт;ARTICLES.FPT: ") + fptBefore + " -> " + bytes(fpt) +
+       cp(" байт;;Упаковка заняла ") + seconds + cp(" с."));
 }
 
 // --- menus of every kind

@@ -84,8 +84,8 @@ TEST_F(Gallery, StringHelpersShowEachCallWithItsValue) {
 
 TEST_F(Gallery, TheScaleItemPacksASampleTableAndSaysWhatWasKept) {
   std::string screen = after("Enter,Down,Down,Enter");
-  EXPECT_NE(screen.find("Упаковано: 200000 записей, из них удалённых 66666"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("осталось 133334 записей"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Упаковано: 600000 записей, из них удалённых 200000"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("осталось 400000 записей"), std::string::npos) << screen;
 }
 
 }  // namespace

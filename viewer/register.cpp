@@ -1,3 +1,4 @@
+#include "screen/windows/windows.h"
 #include "viewer/viewer.h"
 
 namespace quern {
@@ -6,6 +7,30 @@ namespace {
 // A number argument of TVIEW: anything else counts as 0.
 long numberOrZero(const std::vector<Value>& a, size_t i) {
   return arg(a, i).isNumber() ? wholeArg(a, i, "TVIEW") : 0;
+}
+
+// An optional position: NIL takes the routine's default.
+std::optional<long> position(const std::vector<Value>& a, size_t i, std::string_view operation) {
+  if (arg(a, i).isNil()) return std::nullopt;
+  return screenArg(a, i, operation);
+}
+
+// An optional text: NIL or an empty text takes the routine's default.
+std::optional<std::string> optionalText(const std::vector<Value>& a, size_t i, std::string_view operation) {
+  if (isEmpty(arg(a, i))) return std::nullopt;
+  return textArg(a, i, operation);
+}
+
+// Top, left, bottom, right, title and colour from argument `first` on.
+ViewFrame frameOf(const std::vector<Value>& a, size_t first, std::string_view operation) {
+  ViewFrame f;
+  f.top = position(a, first, operation);
+  f.left = position(a, first + 1, operation);
+  f.bottom = position(a, first + 2, operation);
+  f.right = position(a, first + 3, operation);
+  f.title = optionalText(a, first + 4, operation);
+  f.color = optionalText(a, first + 5, operation);
+  return f;
 }
 
 Value listOf(const std::vector<std::string>& texts) {
@@ -29,6 +54,25 @@ void registerViewerRoutines(RoutineTable& table) {
             [](std::vector<Value>& a) {
               const bool full = !arg(a, 1).isNil() && logicalArg(a, 1, "FILELIST");
               return listOf(FILELIST(files(), textArg(a, 0, "FILELIST"), full));
+            });
+  table.add("GETFILE", "top, left, bottom, right, mask, withExtension, title",
+            "picks one of the files matching a mask from a sorted framed menu; \"\" when none or left",
+            [](std::vector<Value>& a) {
+              return Value(GETFILE(files(), screenArg(a, 0, "GETFILE"), screenArg(a, 1, "GETFILE"),
+                                   screenArg(a, 2, "GETFILE"), screenArg(a, 3, "GETFILE"), textArg(a, 4, "GETFILE"),
+                                   logicalArg(a, 5, "GETFILE"), textArg(a, 6, "GETFILE")));
+            });
+  table.add("TEXTVIEW", "name[, spare[, top, left, bottom, right[, title[, colour]]]]",
+            "a text file of any size in a blue window through TVIEW", [](std::vector<Value>& a) {
+              TEXTVIEW(files(), textArg(a, 0, "TEXTVIEW"), frameOf(a, 2, "TEXTVIEW"));
+              return Value();
+            });
+  table.add("VIEWTEXT", "name[, top, left, bottom, right[, title[, colour]]]",
+            "the first 64,000 bytes of a text file in a frame with a help line, through the memo viewer",
+            [](std::vector<Value>& a) {
+              if (isEmpty(arg(a, 0))) return Value();
+              VIEWTEXT(files(), textArg(a, 0, "VIEWTEXT"), frameOf(a, 1, "VIEWTEXT"));
+              return Value();
             });
 }
 

@@ -272,7 +272,8 @@ void Viewer::act(uint8_t scan) {
     case kCtrlRight:
       shift_ += kSideStep;
       break;
-    default:  // F5 and keys the table does not hold
+    case kF5:
+    default:  // F5 does nothing, and so does a key the table does not hold
       break;
   }
 }

@@ -3,6 +3,7 @@
 // VIEWTEXT).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,30 @@ void TVIEW(DosFiles& fs, const std::string& name, long top, long left, long bott
 // with `withExtension`, otherwise the text before the first ".".
 std::vector<std::string> FILELIST(DosFiles& fs, const std::string& mask, bool withExtension = false);
 
-// TVIEW and FILELIST by name.
+// Lets the user pick one of the matching files, sorted, from a framed menu over
+// the area; "" when nothing matches (after a warning in the colours of the
+// application's public WARNCOLOR) or the user leaves.
+std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, const std::string& mask,
+                    bool withExtension, const std::string& title);
+
+// The optional arguments of the framed viewers; a missing one takes its default.
+struct ViewFrame {
+  std::optional<long> top = std::nullopt, left = std::nullopt, bottom = std::nullopt, right = std::nullopt;
+  std::optional<std::string> title = std::nullopt, color = std::nullopt;
+};
+
+// The file in a light-cyan-on-blue window through TVIEW (no window when top or
+// left is 0); a warning when it does not exist. Text area by default rows 1 to
+// 23, columns 1 to 78.
+void TEXTVIEW(DosFiles& fs, const std::string& name, const ViewFrame& frame = {});
+
+// The file's first 64,000 bytes, trailing blanks removed, in a frame (the whole
+// screen by default) with its title and a help line, through the memo viewer
+// with the application's routine MemoUDF; a warning when the file is missing or
+// cannot be read. Leaves the cursor off. An empty name does nothing.
+void VIEWTEXT(DosFiles& fs, const std::string& name, const ViewFrame& frame = {});
+
+// TVIEW, FILELIST, GETFILE, TEXTVIEW and VIEWTEXT by name.
 void registerViewerRoutines(RoutineTable& table);
 
 }  // namespace quern

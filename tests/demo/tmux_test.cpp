@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/core/cp866.h"
 #include "tmux.h"
 
 namespace quern::test {
@@ -258,6 +259,34 @@ TEST_F(InTmux, YesNoQuestionInAWindowTakesLeftThenEnterAsYes) {
   EXPECT_NE(after.find(".T."), std::string::npos) << after;
   EXPECT_EQ(after.find("Вопрос"), std::string::npos) << "the terminal is given back" << after;
   EXPECT_EQ(pane("#{alternate_on}"), "0");
+}
+
+// TEXTVIEW on a CP866 text file: the terminal shows its Cyrillic glyphs in the
+// blue window, PgDn moves a page, Esc leaves and the terminal is given back.
+TEST_F(InTmux, TextViewShowsACp866FileAndGivesTheTerminalBack) {
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += toCp866("Строка " + std::to_string(i) + ": съешь же ещё этих мягких булок\r\n");
+  dir_.write("view.txt", text);
+  start(std::string(QUERN_DEMO) + " 'TEXTVIEW(\"" + dir_.file("view.txt") + "\", , , , , , \"Текст\")'");
+  ASSERT_TRUE(waitForText("Строка 1: съешь же ещё этих мягких булок")) << screen();
+  std::string s = screen();
+  EXPECT_EQ(rowOf(s, 1).substr(0, rowOf(s, 1).find(" съешь")), "│Строка 1:") << s;
+  EXPECT_NE(rowOf(s, 0).find("Текст"), std::string::npos) << "the title on the frame" << s;
+  EXPECT_NE(rowOf(s, 23).find("Строка 23:"), std::string::npos) << s;
+  EXPECT_NE(rowOf(s, 24).find("═══"), std::string::npos) << "the frame's bottom" << s;
+  EXPECT_NE(lineWith(screen(true), "Строка 2:").find("44m"), std::string::npos) << "on blue";
+
+  keys("PPage");  // nothing above the first page
+  keys("NPage");
+  ASSERT_TRUE(waitFor([](const std::string& now) { return rowOf(now, 1).find("Строка 24:") != std::string::npos; }))
+      << screen();
+  EXPECT_NE(rowOf(screen(), 23).find("Строка 46:"), std::string::npos) << screen();
+
+  keys("Escape");
+  ASSERT_TRUE(waitForText("EXIT=0")) << screen();
+  s = screen();
+  EXPECT_EQ(s.find("Строка"), std::string::npos) << "the viewer's screen is gone" << s;
+  EXPECT_EQ(pane("#{alternate_on}"), "0") << "the terminal is back to its own screen";
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// The picker and the framed viewer commands over the fast viewer, the windows,
+// the warnings, the choice menu and the memo viewer.
+#include <algorithm>
+#include <optional>
+
+#include "menus/menus.h"
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen_area.h"
+#include "platform/core/cp866.h"
+#include "platform/core/text.h"
+#include "platform/script/memvars.h"
+#include "platform/ui/memoview.h"
+#include "screen/screen.h"
+#include "screen/windows/windows.h"
+#include "viewer/viewer.h"
+
+namespace quern {
+namespace {
+
+constexpr uint8_t kViewerAttr = 0x1B;
+constexpr long kVIEWTEXTBytes = 64000;
+constexpr long kMemoLineLength = 256;
+
+// The screen and the colour setting of the caller, given back on leaving.
+class KeepScreen {
+ public:
+  KeepScreen() : screen_(console().save()), color_(console().colorText()) {}
+  ~KeepScreen() {
+    console().restore(screen_);
+    console().setColor(color_);
+  }
+  KeepScreen(const KeepScreen&) = delete;
+  KeepScreen& operator=(const KeepScreen&) = delete;
+  const std::string& color() const { return color_; }
+
+ private:
+  Console::Saved screen_;
+  std::string color_;
+};
+
+std::string nameOf(const DirectoryEntry& e, bool withExtension) {
+  return withExtension ? e.name : e.name.substr(0, e.name.find('.'));
+}
+
+}  // namespace
+
+std::vector<std::string> FILELIST(DosFiles& fs, const std::string& mask, bool withExtension) {
+  std::vector<std::string> names;
+  for (const DirectoryEntry& e : fs.directory(mask)) names.push_back(nameOf(e, withExtension));
+  return names;
+}
+
+std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, const std::string& mask, bool withExtension,
+                    const std::string& title) {
+  const std::vector<DirectoryEntry> listing = fs.directory(mask);
+  std::string chosen;
+  KeepScreen keep;
+  if (listing.empty()) {
+    const Value& color = visibleVariable("WARNCOLOR");
+    if (!color.isText()) argumentError("WARNING");
+    WARNING(cp("Не найден ни один файл с именем ") + mask + ".", {"Ok"}, color.text());
+  } else {
+    std::vector<std::string> names;
+    for (const DirectoryEntry& e : listing) names.push_back(nameOf(e, withExtension));
+    std::sort(names.begin(), names.end());  // the code page's order, byte by byte
+    const int n = READMENUOL(top, left, bottom, right, names, static_cast<int>(names.size()), 1, title, "Save");
+    if (n >= 1 && n <= static_cast<int>(names.size())) chosen = names[static_cast<size_t>(n - 1)];
+  }
+  return chosen;
+}
+
+void TEXTVIEW(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
+  KeepScreen keep;
+  const long top = frame.top.value_or(1), left = frame.left.value_or(1);
+  const long bottom = frame.bottom.value_or(Console::kMaxRow - 1), right = frame.right.value_or(Console::kMaxCol - 1);
+  console().setColor(frame.color.value_or(keep.color()));
+  if (!fs.exists(name)) {
+    WARNING(" File " + allTrim(name) + " not found!", {"Ok"}, "GR+/R,W+/N");
+    return;
+  }
+  console().setColor("BG+/B,N/BG");
+  if (top > 0 && left > 0)
+    WINDOW(static_cast<int>(top - 1), static_cast<int>(left), static_cast<int>(bottom + 1), static_cast<int>(right),
+           frame.title);
+  TVIEW(fs, name, top, left, bottom, right, kViewerAttr);
+}
+
+void VIEWTEXT(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
+  std::optional<KeepScreen> keep;
+  keep.emplace();
+  if (isBlankText(name)) return;
+  if (!fs.exists(name)) {
+    WARNING("Sorry, File " + name + " not found.", {"Ok"}, "W+/R,W+/N");
+    return;
+  }
+  const std::string title = frame.title.value_or("");
+  const int top = static_cast<int>(frame.top.value_or(0)), left = static_cast<int>(frame.left.value_or(0));
+  const int bottom = static_cast<int>(frame.bottom.value_or(Console::kMaxRow));
+  const int right = static_cast<int>(frame.right.value_or(Console::kMaxCol));
+  const long offset = (right - left + 1 - static_cast<long>(title.size())) / 2;
+
+  const int handle = fs.open(name, DosFiles::kRead);
+  if (handle < 0) {
+    WARNING("File read error!", {"Ok"}, "GR+/R,W+/N");
+  } else {
+    std::string text;
+    text.resize(static_cast<size_t>(fs.read(handle, text, kVIEWTEXTBytes)));
+    fs.close(handle);
+    text = trimRight(text);
+
+    console().setColor(frame.color.value_or(keep->color()));
+    // A standard window needs its blank margins and shadow on the screen.
+    if (top == 0 || left < 2 || bottom > Console::kMaxRow - 1 || right > Console::kMaxCol - 4) {
+      console().box(top, left, bottom, right, cp("╔═╗║╝═╚║ "));
+    } else {
+      WINDOW(top, left, bottom, right);
+    }
+    console().setCursorVisible(true);
+    writeClipped(console(), top, static_cast<int>(left + offset), title);
+    const std::string help = std::string("[ Use \x1B\x12\x1A Home,End,PgUp,PgDn. Esc-Exit ]");
+    writeClipped(console(), bottom, left + 1, help.substr(0, static_cast<size_t>(std::max(right - left, 0))));
+    viewMemo(console(), keyboard(), text, top + 1, left + 1, bottom - 1, right - 1, kMemoLineLength, Value("MemoUDF"));
+  }
+  keep.reset();
+  console().setCursorVisible(false);
+}
+
+}  // namespace quern

@@ -5,24 +5,22 @@
 #
 # Makes a text file of MEGABYTES (default 1024) of CR LF lines in a temporary
 # folder (deleted afterwards), drives TVIEW headless through End, PgUp x100,
-# Home, PgDn x100 (tview_bench), then runs less in tmux on the same file: its
-# opening (first page shown), `less +G` (last page shown), and g / G typed,
-# each timed until the screen shows it, with less's peak memory. Both read a
-# file that is in the page cache (it was just written).
+# Home, PgDn x100 (tview_bench), then runs less and TVIEW alone on a terminal
+# (tview_term) over the same file, measured alike through a pseudo-terminal
+# (bench/pty_keys.py): the opening (first page shown), End (G for less, and
+# `less +G`) and Home (g), each timed until the program has written it, and
+# each program's peak memory. Both read a file that is in the page cache (it
+# was just written).
 set -euo pipefail
 megabytes=${1:-1024}
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build-bench
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUERN_TESTS=OFF -DQUERN_BENCH=ON >/dev/null
-cmake --build "$build" -j8 --target tview_bench >/dev/null
+cmake --build "$build" -j8 --target tview_bench tview_term >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quern-tview-bench-XXXXXX")
-socket=quern-tview-bench-$$
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
+cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
 need=$((megabytes * 1024 + 65536))
@@ -59,28 +57,14 @@ ls -l "$file" | awk '{ printf "file: %d bytes\n", $5 }'
 echo "--- quern TVIEW (headless, 78x23 page)"
 "$build/bench/tview_bench" "$file"
 
-echo "--- less $(less --version | head -1 | awk '{ print $2 }') (tmux 80x25, timed until the screen shows it)"
-now() { date +%s%N; }
-# Waits until the pane shows the text; prints the milliseconds since $1.
-shown() {
-  local since=$1 text=$2
-  for ((i = 0; i < 20000; i++)); do
-    if tmux -L "$socket" capture-pane -p -t bench 2>/dev/null | grep -q "$text"; then
-      echo "scale=1; ($(now) - $since) / 1000000" | bc
-      return
-    fi
-  done
-  echo "timeout"
-}
-run_less() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  tmux -L "$socket" -f /dev/null new-session -d -s bench -x 80 -y 25 "exec env LESS= LESSOPEN= less $*"
-}
-hwm() { awk '/VmHWM/ { print $2 }' "/proc/$(tmux -L "$socket" list-panes -t bench -F '#{pane_pid}')/status"; }
-
-t=$(now); run_less "$file"; printf "less open        %8s ms (first page shown)\n" "$(shown "$t" "THE FIRST LINE")"
-t=$(now); tmux -L "$socket" send-keys -t bench G; printf "less G (End)     %8s ms\n" "$(shown "$t" "THE LAST LINE")"
-t=$(now); tmux -L "$socket" send-keys -t bench g; printf "less g (Home)    %8s ms\n" "$(shown "$t" "THE FIRST LINE")"
-printf "less peak memory %s KB\n" "$(hwm)"
-t=$(now); run_less +G "$file"; printf "less +G          %8s ms (open, last page shown)\n" "$(shown "$t" "THE LAST LINE")"
-printf "less +G peak memory %s KB\n" "$(hwm)"
+# The same steps in a terminal, measured alike for both: a pseudo-terminal of
+# 80x25, each step timed until its text arrives from the program.
+keys=$top/bench/pty_keys.py
+for run in 1 2 3; do
+  echo "--- in a terminal, run $run: less $(less --version | head -1 | awk '{ print $2 }')"
+  python3 "$keys" "THE FIRST LINE" "End=G" "THE LAST LINE" "Home=g" "THE FIRST LINE" -- less "$file"
+  echo "--- less +G (open at the end)"
+  python3 "$keys" "THE LAST LINE" -- less +G "$file"
+  echo "--- TVIEW on the terminal (tview_term)"
+  python3 "$keys" "THE FIRST LINE" 'End=\x1bOF' "THE LAST LINE" 'Home=\x1bOH' "THE FIRST LINE" -- "$build/bench/tview_term" "$file"
+done

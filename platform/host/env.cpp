@@ -92,7 +92,9 @@ class PosixFile final : public File {
   }
 
   Status sync() override {
-    if (::fdatasync(fd_) != 0) return fromErrno(path_, errno, "sync");
+    // fsync, not fdatasync: the modification time must be durable too, since
+    // recovery compares it with the one an intent record wrote down.
+    if (::fsync(fd_) != 0) return fromErrno(path_, errno, "sync");
     return Status::ok();
   }
 
@@ -227,6 +229,7 @@ class PosixEnv final : public Env {
     entry->regular = S_ISREG(st.st_mode);
     entry->size = static_cast<uint64_t>(st.st_size);
     entry->id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    entry->modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return Status::ok();
   }
 

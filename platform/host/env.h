@@ -67,7 +67,18 @@ struct DirEntry {
   uint64_t size = 0;
   bool regular = false;  // an ordinary file (not a folder, device, ...)
   FileId id;             // filled by stat(); unknown ({}) when the Env cannot tell
+  int64_t modifiedNs = 0;  // last modification, nanoseconds since 1970; filled by stat()
 };
+
+// A file as it is now: which file, how long, when last changed. Two equal
+// stamps of one name mean nobody changed the file in between.
+struct FileStamp {
+  FileId id;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+inline FileStamp stampOf(const DirEntry& e) { return {e.id, e.size, e.modifiedNs}; }
 
 class Env {
  public:

@@ -137,7 +137,11 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
         return Failure::of(Failure::Kind::OpenTable, s);
     }
     bool changed = false;
-    if (Status s = recover(env, t->names, &changed); !s) return Failure::of(Failure::Kind::Write, s);
+    if (Status s = recover(env, t->names, &changed); !s) {
+      // Another program changed the files after a crash: said, and the table not opened.
+      if (s.code() == Status::Code::Corruption) return Failure::damaged(p.tablePath, cp(s.what()));
+      return Failure::of(Failure::Kind::Write, s);
+    }
     if (!changed) break;
     t->dbf.reset();
     if (attempt >= kOpenAttempts) return Failure::of(Failure::Kind::OpenTable, Status::busy(p.tablePath));

@@ -1,6 +1,9 @@
 #include "platform/table/replace.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <optional>
 #include <cstring>
 
 #include "platform/table/format.h"
@@ -8,7 +11,8 @@
 namespace quern::table {
 namespace {
 
-constexpr char kIntentMagic[8] = {'Q', 'R', 'N', 'I', 'N', 'T', '0', '1'};
+constexpr char kIntentMagic[8] = {'Q', 'R', 'N', 'I', 'N', 'T', '0', '2'};
+constexpr size_t kStampSize = 32;
 constexpr size_t kIntentMax = 64 * 1024;  // a few names; anything larger is not ours
 
 uint32_t crc32(const uint8_t* p, size_t n) {
@@ -31,6 +35,26 @@ void putName(std::string& out, const std::string& name) {
   endian::putLE16(len, static_cast<uint16_t>(name.size()));
   out.append(reinterpret_cast<const char*>(len), 2);
   out += name;
+}
+
+void putStamp(std::string& out, const FileStamp& st) {
+  uint8_t b[kStampSize];
+  endian::putLE64(b, st.id.device);
+  endian::putLE64(b + 8, st.id.inode);
+  endian::putLE64(b + 16, st.size);
+  endian::putLE64(b + 24, static_cast<uint64_t>(st.modifiedNs));
+  out.append(reinterpret_cast<const char*>(b), sizeof b);
+}
+
+FileStamp getStamp(const uint8_t* p) {
+  return {{endian::getLE64(p), endian::getLE64(p + 8)}, endian::getLE64(p + 16), static_cast<int64_t>(endian::getLE64(p + 24))};
+}
+
+// The stamp of a name, or nothing when no regular file has it.
+std::optional<FileStamp> stampAt(Env& env, const std::string& path) {
+  DirEntry e;
+  if (!env.stat(path, &e).isOk() || !e.regular) return std::nullopt;
+  return stampOf(e);
 }
 
 bool exists(Env& env, const std::string& path) {
@@ -66,6 +90,8 @@ std::string encodeIntent(const std::vector<Move>& moves) {
   for (const auto& m : moves) {
     putName(out, m.from);
     putName(out, m.to);
+    putStamp(out, m.installed);
+    putStamp(out, m.replaced);
   }
   uint8_t sum[4];
   endian::putLE32(sum, crc32(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
@@ -96,7 +122,10 @@ bool decodeIntent(const std::string& bytes, std::vector<Move>* moves) {
   };
   for (uint32_t i = 0; i < count; ++i) {
     Move m;
-    if (!takeName(&m.from) || !takeName(&m.to)) return false;
+    if (!takeName(&m.from) || !takeName(&m.to) || end - at < 2 * kStampSize) return false;
+    m.installed = getStamp(p + at);
+    m.replaced = getStamp(p + at + kStampSize);
+    at += 2 * kStampSize;
     out.push_back(std::move(m));
   }
   if (at != end) return false;
@@ -111,11 +140,19 @@ Status replaceFile(Env& env, const WorkNames& names, const std::string& from, co
   return env.syncDir(names.dir);
 }
 
-Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& moves, bool* decided,
+Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& movesWithoutStamps, bool* decided,
                    const AbandonCheck& abandon) {
   *decided = false;
   // The new files' names must be durable before an intent can point at them.
   if (Status s = env.syncDir(names.dir); !s) return s;
+  std::vector<Move> moves = movesWithoutStamps;
+  for (Move& m : moves) {
+    const auto installed = stampAt(env, names.path(m.from));
+    const auto replaced = stampAt(env, names.path(m.to));
+    if (!installed || !replaced) return Status::notFound(names.path(installed ? m.to : m.from));
+    m.installed = *installed;
+    m.replaced = *replaced;
+  }
   const std::string intentPath = names.path(names.intent());
   {
     std::unique_ptr<File> f;
@@ -157,28 +194,108 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
   return env.syncDir(names.dir);
 }
 
+namespace {
+
+// Where one move of an intent stands now.
+enum class MoveState {
+  Pending,    // the new file waits beside the untouched old one
+  Done,       // the new file is in place, untouched
+  Withdrawn,  // the new file is gone, the old one untouched: the move never began
+  Changed,    // anything else: another program changed the files
+};
+
+MoveState stateOf(Env& env, const WorkNames& names, const Move& m) {
+  const auto from = stampAt(env, names.path(m.from));
+  const auto to = stampAt(env, names.path(m.to));
+  if (from && *from == m.installed && to && *to == m.replaced) return MoveState::Pending;
+  if (!from && to && *to == m.installed) return MoveState::Done;
+  if (!from && to && *to == m.replaced) return MoveState::Withdrawn;
+  return MoveState::Changed;
+}
+
+// Only moves of the table's own working names onto its own files are obeyed:
+// a record that names anything else is not ours.
+bool ownMoves(const WorkNames& names, const std::vector<Move>& moves) {
+  const size_t dot = names.table.rfind('.');
+  const std::string memo = (dot == std::string::npos ? names.table : names.table.substr(0, dot)) + ".FPT";
+  auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  for (const Move& m : moves) {
+    const bool table = m.from == names.newTable() && m.to == names.table;
+    const bool memoFile = m.from == names.newMemo() && sameIgnoringCase(m.to, memo);
+    if (!table && !memoFile) return false;
+  }
+  return !moves.empty();
+}
+
+// After a crash another program changed the files: they stay as they are,
+// the new files are set aside, and the intent goes, so the table opens again.
+Status setAside(Env& env, const WorkNames& names, const std::vector<Move>& moves, const std::string& intentPath) {
+  std::string kept;
+  for (const Move& m : moves) {
+    if (!exists(env, names.path(m.from))) continue;
+    const std::string aside = setAsideName(names, m.from);
+    if (Status s = env.rename(names.path(m.from), names.path(aside)); !s) return s;
+    kept += (kept.empty() ? "" : ", ") + aside;
+  }
+  if (Status s = env.remove(intentPath); !s) return s;
+  if (Status s = env.syncDir(names.dir); !s) return s;
+  return Status::corruption(names.path(names.table),
+                            "после сбоя таблицу изменила другая программа; её файлы оставлены как есть" +
+                                (kept.empty() ? std::string() : ", новые отложены: " + kept));
+}
+
+}  // namespace
+
+std::string setAsideName(const WorkNames& names, const std::string& workName) {
+  return workName == names.newMemo() ? names.table + ".unused-new-memo" : names.table + ".unused-new-table";
+}
+
 Status recover(Env& env, const WorkNames& names, bool* changed) {
   if (changed) *changed = false;
   const std::string intentPath = names.path(names.intent());
   bool touched = false;
-  if (exists(env, intentPath)) {
+  DirEntry intent;
+  if (env.stat(intentPath, &intent).isOk()) {
     std::string bytes;
     std::vector<Move> moves;
-    if (Status s = readSmallFile(env, intentPath, &bytes); !s) return s;
-    if (decodeIntent(bytes, &moves)) {
-      // Whole intent: every new file was durable before it was written.
-      for (const auto& m : moves) {
-        if (!exists(env, names.path(m.from))) continue;  // renamed before the crash
-        if (Status s = env.rename(names.path(m.from), names.path(m.to)); !s) return s;
-        if (changed) *changed = true;
+    // Not a regular file (a FIFO, a folder) is not ours and is never opened.
+    if (intent.regular) {
+      if (Status s = readSmallFile(env, intentPath, &bytes); !s) return s;
+    }
+    if (!intent.regular) {
+      // Left alone; the table opens as it is.
+    } else if (decodeIntent(bytes, &moves) && ownMoves(names, moves)) {
+      std::vector<MoveState> states;
+      for (const Move& m : moves) states.push_back(stateOf(env, names, m));
+      auto any = [&](MoveState st) { return std::find(states.begin(), states.end(), st) != states.end(); };
+      if (any(MoveState::Changed) || (any(MoveState::Done) && any(MoveState::Withdrawn)))
+        return setAside(env, names, moves, intentPath);
+      if (any(MoveState::Withdrawn)) {
+        // Abandoned before its first rename: what is left of the new files goes.
+        discardWork(env, names);
+      } else {
+        // Every new file was durable before the intent was written.
+        for (size_t i = 0; i < moves.size(); ++i) {
+          if (states[i] != MoveState::Pending) continue;
+          if (Status s = env.rename(names.path(moves[i].from), names.path(moves[i].to)); !s) return s;
+          if (changed) *changed = true;
+        }
+        if (Status s = env.syncDir(names.dir); !s) return s;
       }
-      if (Status s = env.syncDir(names.dir); !s) return s;
+      if (Status s = env.remove(intentPath); !s) return s;
+      touched = true;
+    } else if (decodeIntent(bytes, &moves)) {
+      // A whole record that moves other files is not ours: it is left alone.
     } else {
       // Torn intent: no rename had begun; the new files go.
       discardWork(env, names);
+      if (Status s = env.remove(intentPath); !s) return s;
+      touched = true;
     }
-    if (Status s = env.remove(intentPath); !s) return s;
-    touched = true;
   } else {
     touched = removeIfThere(env, names.path(names.newTable()));
     touched = removeIfThere(env, names.path(names.newMemo())) || touched;

@@ -7,9 +7,13 @@
 // the table completes the renames when the intent is whole, and otherwise
 // deletes the new files, so a crash leaves either every old file or every new one.
 //
-// The intent record "<table>.qrn-intent": "QRNINT01", the number of moves
-// (uint32 LE), for each move its two names (uint16 LE length, then the bytes),
-// and a CRC-32 (uint32 LE) of everything before it.
+// The intent record "<table>.qrn-intent": "QRNINT02", the number of moves
+// (uint32 LE), for each move its two names (uint16 LE length, then the bytes)
+// and the stamps (device, inode, size, modification time: 4 x 64 bits LE) of
+// the file it installs and of the file it replaces, and a CRC-32 (uint32 LE)
+// of everything before it. Recovery renames only while every file is exactly
+// as the intent left it: a file another program changed since is never
+// replaced, and the new files are then set aside under names that say so.
 //
 // The memo compaction's file "$$$$$$$$.FPT" is shared by every table of a
 // folder: its owner holds its lock, and only a leftover that can be locked,
@@ -41,7 +45,12 @@ struct WorkNames {
 struct Move {
   std::string from;  // names in the same folder
   std::string to;
+  FileStamp installed;  // `from` when the intent was written
+  FileStamp replaced;   // `to` then
 };
+
+// Where recovery sets a new file aside when the table changed after a crash.
+std::string setAsideName(const WorkNames& names, const std::string& workName);
 
 // The intent record's bytes, and back. Decoding fails on any damage.
 std::string encodeIntent(const std::vector<Move>& moves);
@@ -68,6 +77,8 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
 // Makes the table's folder whole again after a crash: completes or undoes an
 // interrupted replacement and removes the engine's leftover files. Runs while
 // the caller holds the table's lock. `changed` tells whether a file was renamed.
+// Corruption (with a line in UTF-8 in what()) when another program changed the
+// files since the intent: they are kept as they are, the new ones set aside.
 Status recover(Env& env, const WorkNames& names, bool* changed = nullptr);
 
 // Removes the working files of an operation that did not finish.

@@ -1,5 +1,9 @@
 #include "tests/support/fault_env.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <stdexcept>
 
@@ -59,6 +63,26 @@ void must(const Status& s) {
 
 FaultEnv::FaultEnv(Env& base) : base_(base) {}
 
+FaultEnv::~FaultEnv() { clearNodes(); }
+
+std::string FaultEnv::nodePath(long node) const { return nodesDir_ + "/" + std::to_string(node); }
+
+void FaultEnv::keepNode(long node, const std::string& path) {
+  if (nodesDir_.empty()) return;
+  ::link(path.c_str(), nodePath(node).c_str());
+  DirEntry e;
+  if (base_.stat(nodePath(node), &e).isOk()) durableTime_[node] = e.modifiedNs;
+}
+
+void FaultEnv::clearNodes() {
+  if (nodesDir_.empty()) return;
+  std::vector<DirEntry> entries;
+  if (base_.list(nodesDir_, &entries).isOk())
+    for (const auto& e : entries) ::unlink((nodesDir_ + "/" + e.name).c_str());
+  ::rmdir(nodesDir_.c_str());
+  nodesDir_.clear();
+}
+
 void FaultEnv::failStep(long n, Status::Code code) {
   failStepAt_ = steps_ + n;
   failCode_ = code;
@@ -113,22 +137,32 @@ std::string FaultEnv::readAll(File& f) {
   return s;
 }
 
-long FaultEnv::nodeFor(const FileId& id, File* file) {
+long FaultEnv::nodeFor(const FileId& id, File* file, const std::string& path) {
   auto it = nodeOf_.find(key(id));
   if (it != nodeOf_.end()) return it->second;
   // A file that appeared without us: take it as durable as it is.
   const long node = nextNode_++;
   nodeOf_[key(id)] = node;
   durable_[node] = file ? readAll(*file) : std::string();
+  keepNode(node, path);
   return node;
 }
 
-void FaultEnv::synced(long node, File& file) { durable_[node] = readAll(file); }
+void FaultEnv::synced(long node, File& file) {
+  durable_[node] = readAll(file);
+  DirEntry e;
+  if (!nodesDir_.empty() && base_.stat(nodePath(node), &e).isOk()) durableTime_[node] = e.modifiedNs;
+}
 
 void FaultEnv::watch(const std::string& dir) {
+  clearNodes();
   dir_ = dir;
+  static long instances = 0;  // several may watch one folder at a time
+  nodesDir_ = dir + ".nodes-" + std::to_string(::getpid()) + "-" + std::to_string(++instances);
+  ::mkdir(nodesDir_.c_str(), 0700);
   nodeOf_.clear();
   durable_.clear();
+  durableTime_.clear();
   durableDir_.clear();
   pending_.clear();
   std::vector<DirEntry> entries;
@@ -137,7 +171,7 @@ void FaultEnv::watch(const std::string& dir) {
     if (!e.regular) continue;
     std::unique_ptr<File> f;
     if (!base_.open(dir + "/" + e.name, {}, &f).isOk()) continue;
-    durableDir_[e.name] = nodeFor(f->id(), f.get());
+    durableDir_[e.name] = nodeFor(f->id(), f.get(), dir + "/" + e.name);
   }
 }
 
@@ -159,9 +193,10 @@ Status FaultEnv::open(const std::string& path, OpenMode mode, std::unique_ptr<Fi
       node = nextNode_++;
       nodeOf_[key(f->id())] = node;
       durable_[node] = "";
+      keepNode(node, path);
       pending_.push_back({DirChange::Create, baseName(path), "", node});
     } else {
-      node = nodeFor(f->id(), f.get());
+      node = nodeFor(f->id(), f.get(), path);
     }
   }
   *file = std::make_unique<FaultFile>(*this, std::move(f), node);
@@ -218,13 +253,20 @@ void FaultEnv::materialize(uint64_t keep) {
   must(base_.list(dir_, &entries));
   for (const auto& e : entries)
     if (e.regular) must(base_.remove(dir_ + "/" + e.name));
+  // Each surviving name gets its node's own file back, with the content and
+  // the modification time of its last sync.
   for (const auto& [name, node] : names) {
-    std::unique_ptr<File> f;
-    OpenMode mode;
-    mode.write = mode.create = mode.truncate = true;
-    if (!base_.open(dir_ + "/" + name, mode, &f).isOk()) continue;
+    const std::string kept = nodePath(node);
     const std::string& content = durable_[node];
-    must(f->write(0, content.data(), content.size()));
+    const int fd = ::open(kept.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0) throw std::runtime_error("fault env: node " + kept);
+    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    const int64_t t = durableTime_.count(node) ? durableTime_[node] : 0;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(t / 1000000000), static_cast<long>(t % 1000000000)}};
+    const bool timed = ::futimens(fd, times) == 0;
+    ::close(fd);
+    if (!written || !timed || ::link(kept.c_str(), (dir_ + "/" + name).c_str()) != 0)
+      throw std::runtime_error("fault env: restoring " + name);
   }
   crashed_ = false;
   crashAt_ = 0;

@@ -25,6 +25,7 @@ struct SimulatedCrash {};
 class FaultEnv final : public Env {
  public:
   explicit FaultEnv(Env& base = hostEnv());
+  ~FaultEnv() override;
 
   // Faults, counted from now.
   void failStep(long n, Status::Code code = Status::Code::IoError);
@@ -73,7 +74,13 @@ class FaultEnv final : public Env {
   };
   static void apply(std::map<std::string, long>& names, const DirChange& c);
   bool watched(const std::string& path) const;
-  long nodeFor(const FileId& id, File* file);
+  long nodeFor(const FileId& id, File* file, const std::string& path);
+  // Every node's file stays reachable here (a hard link), so that a power cut
+  // gives back each file with its own inode and modification time, as a
+  // real one does.
+  std::string nodePath(long node) const;
+  void keepNode(long node, const std::string& path);
+  void clearNodes();
   static std::string readAll(File& f);
 
   Env& base_;
@@ -90,6 +97,8 @@ class FaultEnv final : public Env {
   long nextNode_ = 1;
   std::map<std::pair<uint64_t, uint64_t>, long> nodeOf_;  // current file id -> node
   std::map<long, std::string> durable_;                  // node -> content at its last sync
+  std::map<long, int64_t> durableTime_;                  // node -> modification time at its last sync
+  std::string nodesDir_;
   std::map<std::string, long> durableDir_;               // name -> node at the last syncDir
   std::vector<DirChange> pending_;
 };

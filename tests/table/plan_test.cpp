@@ -107,29 +107,29 @@ TEST(PlanAfterACrash, ReportsWhatTheRecoveryAndTheWorkLeave) {
   const Sequence& run = kSequences[0];
   ASSERT_EQ(describeCalls(run), "M P M");
   const TableBytes b = build(memoTable());
-  TempDir crashed, planned, real;
+  TempDir planned, real;
   ErrorLog log(Choice::Quit);
+  // The same crash in both folders (copies would be other files, which
+  // recovery rightly takes for files another program changed).
+  auto crash = [&](const std::string& dir, long step) {
+    for (const std::string& name : listFolder(dir)) std::remove((dir + "/" + name).c_str());
+    spit(dir + "/T.DBF", b.dbf);
+    spit(dir + "/T.FPT", b.fpt);
+    FaultEnv env;
+    env.watch(dir);
+    env.crashAtStep(step);
+    try {
+      work(env, nullptr, dir, run);
+      return false;  // the run went through: every step has been tried
+    } catch (const SimulatedCrash&) {
+    }
+    env.materialize(FaultEnv::kKeepAll);
+    return true;
+  };
   for (long step = 1;; ++step) {
     SCOPED_TRACE("crash at step " + std::to_string(step));
-    for (const std::string& name : listFolder(crashed.path())) std::remove(crashed.file(name).c_str());
-    spit(crashed.file("T.DBF"), b.dbf);
-    spit(crashed.file("T.FPT"), b.fpt);
-    {
-      FaultEnv env;
-      env.watch(crashed.path());
-      env.crashAtStep(step);
-      try {
-        work(env, nullptr, crashed.path(), run);
-        break;  // the run went through: every step has been tried
-      } catch (const SimulatedCrash&) {
-      }
-      env.materialize(FaultEnv::kKeepAll);
-    }
-    const auto left = folderBytes(crashed.path());
-    for (const TempDir* d : {&planned, &real}) {
-      for (const std::string& name : listFolder(d->path())) std::remove(d->file(name).c_str());
-      for (const auto& [name, bytes] : left) spit(d->file(name), bytes);
-    }
+    if (!crash(planned.path(), step) || !crash(real.path(), step)) break;
+    const auto left = folderBytes(planned.path());
     PlanEnv plan(hostEnv());
     const std::vector<Pass> dry = work(plan, &plan, planned.path(), run);
     const std::vector<Pass> done = work(hostEnv(), nullptr, real.path(), run);

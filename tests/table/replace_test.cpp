@@ -1,6 +1,7 @@
 // The intent record and recovery: a damaged intent never drives a rename,
 // a whole one is completed from wherever it stopped.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/table/replace.h"
 #include "table_test_util.h"
@@ -45,6 +46,17 @@ class Recovery : public ::testing::Test {
     spit(dir_.file("T.DBF.qrn-new"), "new table");
     spit(dir_.file("T.DBF.qrn-memo"), "new memo");
   }
+  // The intent as the engine writes it, with the stamps of the files as they are now.
+  std::string stampedIntent(std::vector<Move> moves = kMoves) {
+    for (Move& m : moves) {
+      DirEntry from, to;
+      EXPECT_TRUE(hostEnv().stat(dir_.file(m.from), &from).isOk());
+      EXPECT_TRUE(hostEnv().stat(dir_.file(m.to), &to).isOk());
+      m.installed = stampOf(from);
+      m.replaced = stampOf(to);
+    }
+    return table::encodeIntent(moves);
+  }
   TempDir dir_;
   WorkNames names_;
 };
@@ -60,13 +72,88 @@ TEST_F(Recovery, TornIntentRemovesTheNewFiles) {
 }
 
 TEST_F(Recovery, WholeIntentIsCompletedFromWhereItStopped) {
-  spit(dir_.file("T.DBF.qrn-intent"), table::encodeIntent(kMoves));
+  spit(dir_.file("T.DBF.qrn-intent"), stampedIntent());
   std::rename(dir_.file("T.DBF.qrn-new").c_str(), dir_.file("T.DBF").c_str());  // the first move was done
   bool changed = false;
   ASSERT_TRUE(table::recover(hostEnv(), names_, &changed).isOk());
   EXPECT_TRUE(changed);
   EXPECT_EQ(slurp(dir_.file("T.DBF")), "new table");
   EXPECT_EQ(slurp(dir_.file("T.FPT")), "new memo");
+  EXPECT_EQ(listFolder(dir_.path()), (std::vector<std::string>{"T.DBF", "T.FPT"}));
+}
+
+// After a crash another program changed the files before the next open: in
+// the window before the renames (the old files whole) or between them (the
+// new table beside the old memo file). Recovery keeps what that program left,
+// sets the new files aside under names that say what they are, and says so.
+TEST_F(Recovery, AnotherProgramsChangeAfterACrashIsNeverDiscarded) {
+  struct Case {
+    const char* name;
+    bool firstRenameDone;
+    const char* file;  // changed by the other program
+    bool sameSize;     // written in place, the size kept
+  };
+  for (const Case& k : {Case{"before_the_renames_table_appended", false, "T.DBF", false},
+                        Case{"before_the_renames_memo_edited_in_place", false, "T.FPT", true},
+                        Case{"between_the_renames_memo_appended", true, "T.FPT", false},
+                        Case{"between_the_renames_new_table_edited_in_place", true, "T.DBF", true}}) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    spit(dir_.file("T.DBF.qrn-intent"), stampedIntent());
+    if (k.firstRenameDone) std::rename(dir_.file("T.DBF.qrn-new").c_str(), dir_.file("T.DBF").c_str());
+    const std::string before = slurp(dir_.file(k.file));
+    usleep(20000);  // modification times are kept in ticks of a few milliseconds
+    std::string edited = before;
+    if (k.sameSize) edited[0] = 'E';
+    else edited += " and a record";
+    spit(dir_.file(k.file), edited);
+    const std::string table = slurp(dir_.file("T.DBF")), memo = slurp(dir_.file("T.FPT"));
+
+    const Status s = table::recover(hostEnv(), names_);
+    EXPECT_EQ(s.code(), Status::Code::Corruption);
+    EXPECT_NE(s.what().find("T.DBF.unused-new-memo"), std::string::npos) << s.what();
+    EXPECT_EQ(slurp(dir_.file("T.DBF")), table);
+    EXPECT_EQ(slurp(dir_.file("T.FPT")), memo);
+    EXPECT_EQ(slurp(dir_.file("T.DBF.unused-new-memo")), "new memo");
+    if (!k.firstRenameDone) {
+      EXPECT_EQ(slurp(dir_.file("T.DBF.unused-new-table")), "new table");
+      EXPECT_EQ(listFolder(dir_.path()),
+                (std::vector<std::string>{"T.DBF", "T.DBF.unused-new-memo", "T.DBF.unused-new-table", "T.FPT"}));
+    } else {
+      EXPECT_EQ(listFolder(dir_.path()), (std::vector<std::string>{"T.DBF", "T.DBF.unused-new-memo", "T.FPT"}));
+    }
+    // The next open finds nothing more to do.
+    EXPECT_TRUE(table::recover(hostEnv(), names_).isOk());
+    for (const auto& name : listFolder(dir_.path())) std::remove(dir_.file(name).c_str());
+  }
+}
+
+// Only moves of the table's own working names onto its own files are obeyed.
+TEST_F(Recovery, AnIntentThatMovesOtherFilesIsNotObeyed) {
+  spit(dir_.file("OLD.DBF"), "someone's table");
+  for (const std::vector<Move>& moves : {std::vector<Move>{{"OLD.DBF", "T.DBF"}},
+                                         std::vector<Move>{{"T.DBF.qrn-new", "OTHER.DBF"}},
+                                         std::vector<Move>{{"T.DBF.qrn-memo", "T.DBF"}}}) {
+    SCOPED_TRACE(moves[0].from + " -> " + moves[0].to);
+    spit(dir_.file("OTHER.DBF"), "other");
+    spit(dir_.file("T.DBF.qrn-intent"), stampedIntent(moves));
+    EXPECT_TRUE(table::recover(hostEnv(), names_).isOk());
+    EXPECT_EQ(slurp(dir_.file("T.DBF")), "old table");
+    EXPECT_EQ(slurp(dir_.file("OLD.DBF")), "someone's table");
+    EXPECT_EQ(slurp(dir_.file("OTHER.DBF")), "other");
+    EXPECT_EQ(slurp(dir_.file("T.DBF.qrn-new")), "new table");
+  }
+}
+
+// An intent whose new files are gone and whose old ones are untouched was
+// withdrawn before its first rename: it goes, and nothing moves.
+TEST_F(Recovery, AWithdrawnIntentGoes) {
+  spit(dir_.file("T.DBF.qrn-intent"), stampedIntent());
+  std::remove(dir_.file("T.DBF.qrn-new").c_str());
+  bool changed = true;
+  ASSERT_TRUE(table::recover(hostEnv(), names_, &changed).isOk());
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(slurp(dir_.file("T.DBF")), "old table");
   EXPECT_EQ(listFolder(dir_.path()), (std::vector<std::string>{"T.DBF", "T.FPT"}));
 }
 

@@ -4,9 +4,13 @@
 // next open must find the complete old table or the complete new one.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/core/cp866.h"
+#include "platform/table/replace.h"
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
 
@@ -263,6 +267,74 @@ TEST(FullDisk, RetryAfterSpaceIsFreed) {
     }
     EXPECT_EQ(listFolder(dir.path()), kTableFiles);
   }
+}
+
+}  // namespace
+}  // namespace quern::testing
+
+namespace quern::testing {
+namespace {
+
+// Crashed, then another program edits the files before the next open: in the
+// window after the intent and before the renames (the old files whole), and
+// between the two renames (the new table beside the old memo file). The next
+// open keeps what that program wrote, sets the new files aside, and raises an
+// error naming the table.
+TEST(CrashThenEdit, AnotherProgramsEditIsKeptInBothWindows) {
+  const TableBytes b = build(crashTable());
+  TempDir dir;
+  int windows[2] = {0, 0};
+  for (long k = 1;; ++k) {
+    for (const auto& name : listFolder(dir.path())) std::remove(dir.file(name).c_str());
+    spit(dir.file("T.DBF"), b.dbf);
+    spit(dir.file("T.FPT"), b.fpt);
+    {
+      FaultEnv env;
+      env.watch(dir.path());
+      env.crashAtStep(k);
+      try {
+        packingRun(env, dir.path());
+        break;  // every step tried
+      } catch (const SimulatedCrash&) {
+      }
+      env.materialize(FaultEnv::kKeepAll);
+    }
+    const auto names = listFolder(dir.path());
+    auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    std::vector<table::Move> moves;
+    if (!has("T.DBF.qrn-intent") || !table::decodeIntent(slurp(dir.file("T.DBF.qrn-intent")), &moves)) continue;
+    const int window = has("T.DBF.qrn-new") ? 0 : 1;
+    if (!has("T.DBF.qrn-memo")) continue;  // both renames done
+    ++windows[window];
+    SCOPED_TRACE("crash at step " + std::to_string(k) + (window == 0 ? ", before the renames" : ", between them"));
+    usleep(20000);  // modification times are kept in ticks of a few milliseconds
+    // The other program: a memo appended to the memo file, a record to the table.
+    std::string fpt = slurp(dir.file("T.FPT")), dbf = slurp(dir.file("T.DBF"));
+    fpt += std::string("\0\0\0\x01\0\0\0\x05added", 13);
+    const size_t recordLength = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
+    dbf.insert(dbf.size() - 1, " " + std::string(recordLength - 1, 'A'));
+    ++dbf[4];  // the record count (small)
+    spit(dir.file("T.FPT"), fpt);
+    spit(dir.file("T.DBF"), dbf);
+
+    ErrorLog log(Choice::Default);
+    {
+      Tables t(hostEnv());
+      EXPECT_FALSE(t.use(openRequest(dir.file("T"))));
+    }
+    ASSERT_EQ(log.errors.size(), 1u);
+    const std::string message = toUtf8(errorMessage(log.errors[0]));
+    EXPECT_NE(message.find("изменила другая программа"), std::string::npos) << message;
+    EXPECT_NE(message.find("T.DBF"), std::string::npos) << message;
+    EXPECT_EQ(slurp(dir.file("T.DBF")), dbf);
+    EXPECT_EQ(slurp(dir.file("T.FPT")), fpt);
+    EXPECT_TRUE(fileExists(dir.file("T.DBF.unused-new-memo")));
+    EXPECT_EQ(fileExists(dir.file("T.DBF.unused-new-table")), window == 0);
+    EXPECT_FALSE(fileExists(dir.file("T.DBF.qrn-intent")));
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(windows[0], 0);
+  EXPECT_GT(windows[1], 0);
 }
 
 }  // namespace

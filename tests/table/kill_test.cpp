@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/table/replace.h"
 #include "table_test_util.h"
 
 namespace quern::testing {
@@ -62,7 +63,8 @@ void makeDatabase(const std::string& dir, const std::vector<TableDef>& defs) {
 
 // Runs quern-pack in `dir`, killed before its `killAt`-th counted call (0: not
 // killed); with `countFile` the number of counted calls is written there.
-pid_t startPacker(const std::string& dir, long killAt = 0, const std::string& countFile = "") {
+pid_t startPacker(const std::string& dir, long killAt = 0, const std::string& countFile = "",
+                  const std::string& errorOutput = "/dev/null") {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
@@ -72,7 +74,7 @@ pid_t startPacker(const std::string& dir, long killAt = 0, const std::string& co
       if (!countFile.empty()) ::setenv("QUERN_KILL_COUNT", countFile.c_str(), 1);
     }
     std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
+    std::freopen(errorOutput.c_str(), "w", stderr);
     std::freopen("/dev/null", "r", stdin);
     ::execl(QUERN_PACK_BINARY, "quern-pack", static_cast<char*>(nullptr));
     ::_exit(121);
@@ -158,6 +160,63 @@ TEST(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) {
     expectOnlyTables(base, false);
     if (HasFatalFailure()) return;
   }
+}
+
+// Killed with a whole intent record on disk, then another program (a real
+// second process) appends a record and a memo before the next run: in the
+// window before the renames and in the one between them. The next run keeps
+// what it wrote, sets the new files aside and stops with an error naming the table.
+TEST(KillPacker, ThenAnotherProgramsEditIsKept) {
+  std::vector<TableDef> defs;
+  for (int i = 0; i < kTables; ++i) defs.push_back(articles(i));
+  TempDir whole;
+  makeDatabase(whole.path(), defs);
+  const long calls = countedCalls(whole.path());
+  ASSERT_GT(calls, 0);
+  int windows[2] = {0, 0};
+  for (long killAt = 1; killAt <= calls && (windows[0] == 0 || windows[1] == 0); ++killAt) {
+    TempDir dir;
+    makeDatabase(dir.path(), defs);
+    const std::string base = dir.file("BASE");
+    int status = 0;
+    ::waitpid(startPacker(dir.path(), killAt), &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string table;
+    for (int i = 0; i < kTables && table.empty(); ++i)
+      if (fileExists(base + "/" + tableName(i) + ".DBF.qrn-intent") && fileExists(base + "/" + tableName(i) + ".DBF.qrn-memo"))
+        table = tableName(i);
+    if (table.empty()) continue;
+    const std::string name = base + "/" + table;
+    std::vector<table::Move> moves;
+    if (!table::decodeIntent(slurp(name + ".DBF.qrn-intent"), &moves)) continue;
+    const int window = fileExists(name + ".DBF.qrn-new") ? 0 : 1;
+    ++windows[window];
+    SCOPED_TRACE("killed before call " + std::to_string(killAt) + (window == 0 ? ", before the renames" : ", between them"));
+    ::usleep(20000);  // modification times are kept in ticks of a few milliseconds
+    const std::string edit =
+        "import struct,sys\n"
+        "d,f=sys.argv[1],sys.argv[2]\n"
+        "m=open(f,'ab'); m.write(b'\\0\\0\\0\\1\\0\\0\\0\\5added'); m.close()\n"
+        "t=open(d,'r+b'); h=t.read(12); n,=struct.unpack('<I',h[4:8]); hl,rl=struct.unpack('<HH',h[8:12])\n"
+        "t.seek(hl+n*rl); t.write(b' '+b'A'*(rl-1)+b'\\x1a'); t.seek(4); t.write(struct.pack('<I',n+1)); t.close()\n";
+    const std::string command = "/usr/bin/python3 -c \"" + edit + "\" " + name + ".DBF " + name + ".FPT";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string dbf = slurp(name + ".DBF"), fpt = slurp(name + ".FPT");
+
+    const std::string err = dir.file("err.txt");
+    ::waitpid(startPacker(dir.path(), 0, "", err), &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    const std::string said = slurp(err);
+    EXPECT_NE(said.find("изменила другая программа"), std::string::npos) << said;
+    EXPECT_NE(said.find(table + ".DBF"), std::string::npos) << said;
+    EXPECT_EQ(slurp(name + ".DBF"), dbf);
+    EXPECT_EQ(slurp(name + ".FPT"), fpt);
+    EXPECT_TRUE(fileExists(name + ".DBF.unused-new-memo"));
+    EXPECT_EQ(fileExists(name + ".DBF.unused-new-table"), window == 0);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(windows[0], 0);
+  EXPECT_GT(windows[1], 0);
 }
 
 #else

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -211,15 +212,36 @@ TEST_F(ViewerCommands, ViewTextInAStandardWindowWhenItFits) {
   EXPECT_EQ(cells(s, 3, 6, 4), "text");
 }
 
-TEST_F(ViewerCommands, ViewTextDropsTrailingBlanks) {
-  // Five lines and a last line of blanks: without the blanks the last page
-  // ends with line 5.
-  dir_.write("memo.txt", "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n          ");
-  Watcher w = typed({key::kEnd, key::kEsc}, [&] {
-    VIEWTEXT(files(), dir_.file("memo.txt"), {.top = 2, .left = 5, .bottom = 6, .right = 40});
-  });
-  ASSERT_EQ(w.screens.size(), 2u);
-  EXPECT_EQ(cells(w.screens[1], 5, 6, 4), "five");
+TEST_F(ViewerCommands, ViewTextShowsTheFirst64000BytesWithoutTrailingBlanks) {
+  struct Case {
+    const char* title;
+    std::string file;
+    std::vector<std::string> lastPage;  // the three rows after End
+  };
+  std::string big;
+  for (int i = 1; big.size() < 70000; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "row %05d\r\n", i);
+    big += line;
+  }
+  const Case cases[] = {
+      // Five lines and a last line of blanks: without the blanks the last page ends with line 5.
+      {"trailing blanks are dropped", "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n          ",
+       {"three    ", "four     ", "five     "}},
+      // Lines of 11 bytes: 5,818 of them and "ro" make 64,000 bytes.
+      {"a larger file is cut at 64,000 bytes", big, {"row 05817", "row 05818", "ro       "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    dir_.write("memo.txt", c.file);
+    Watcher w = typed({key::kEnd, key::kEsc}, [&] {
+      VIEWTEXT(files(), dir_.file("memo.txt"), {.top = 2, .left = 5, .bottom = 6, .right = 40});
+    });
+    ASSERT_EQ(w.screens.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>{cells(w.screens[1], 3, 6, 9), cells(w.screens[1], 4, 6, 9),
+                                        cells(w.screens[1], 5, 6, 9)}),
+              c.lastPage);
+  }
 }
 
 // The host's files, except that no file can be opened.

@@ -19,7 +19,7 @@ namespace quern {
 namespace {
 
 constexpr uint8_t kViewerAttr = 0x1B;
-constexpr long kVIEWTEXTBytes = 64000;
+constexpr long kViewTextBytes = 64000;
 constexpr long kMemoLineLength = 256;
 
 // The screen and the colour setting of the caller, given back on leaving.
@@ -39,30 +39,25 @@ class KeepScreen {
   std::string color_;
 };
 
-std::string nameOf(const DirectoryEntry& e, bool withExtension) {
-  return withExtension ? e.name : e.name.substr(0, e.name.find('.'));
-}
-
 }  // namespace
 
 std::vector<std::string> FILELIST(DosFiles& fs, const std::string& mask, bool withExtension) {
   std::vector<std::string> names;
-  for (const DirectoryEntry& e : fs.directory(mask)) names.push_back(nameOf(e, withExtension));
+  for (const DirectoryEntry& e : fs.directory(mask))
+    names.push_back(withExtension ? e.name : e.name.substr(0, e.name.find('.')));  // a name without "." stays whole
   return names;
 }
 
 std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, const std::string& mask, bool withExtension,
                     const std::string& title) {
-  const std::vector<DirectoryEntry> listing = fs.directory(mask);
+  std::vector<std::string> names = FILELIST(fs, mask, withExtension);
   std::string chosen;
   KeepScreen keep;
-  if (listing.empty()) {
+  if (names.empty()) {
     const Value& color = visibleVariable("WARNCOLOR");
     if (!color.isText()) argumentError("WARNING");
     WARNING(cp("Не найден ни один файл с именем ") + mask + ".", {"Ok"}, color.text());
   } else {
-    std::vector<std::string> names;
-    for (const DirectoryEntry& e : listing) names.push_back(nameOf(e, withExtension));
     std::sort(names.begin(), names.end());  // the code page's order, byte by byte
     const int n = READMENUOL(top, left, bottom, right, names, static_cast<int>(names.size()), 1, title, "Save");
     if (n >= 1 && n <= static_cast<int>(names.size())) chosen = names[static_cast<size_t>(n - 1)];
@@ -105,7 +100,7 @@ void VIEWTEXT(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
     WARNING("File read error!", {"Ok"}, "GR+/R,W+/N");
   } else {
     std::string text;
-    text.resize(static_cast<size_t>(fs.read(handle, text, kVIEWTEXTBytes)));
+    text.resize(static_cast<size_t>(fs.read(handle, text, kViewTextBytes)));
     fs.close(handle);
     text = trimRight(text);
 

@@ -18,6 +18,13 @@ bool ISNUMERIC(const std::string& text) {
 
 namespace {
 
+// Spaces and tabs around names, "=" and values are blanks.
+std::string trimBlanks(const std::string& s) {
+  const size_t from = s.find_first_not_of(" \t");
+  if (from == std::string::npos) return "";
+  return s.substr(from, s.find_last_not_of(" \t") - from + 1);
+}
+
 bool acceptedName(const std::string& name) {
   Value* accepted = memvars().find("CONFARRAY");
   if (accepted == nullptr || !accepted->isList()) return false;
@@ -52,17 +59,21 @@ void CONFIG(const std::string& file, const std::vector<std::string>& textNames) 
   // Lines end with LF, and a CR before it is dropped, so that files written on
   // Linux read as well as those written with CR LF.
   const ReadLineOptions lines{1, 512, "\n"};
+  bool first = true;
   while (!FEOF(fs, handle)) {
     QUERN_LINE();
     std::string line = FREADLN(fs, handle, lines);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Editors on Linux may start the file with a UTF-8 byte-order mark.
+    if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    first = false;
     long cut = at("&&", line);
     if (cut == 0) cut = at("//", line);
     if (cut > 0) line = left(line, cut - 1);
     long eq = at("=", line);
     if (eq == 0) continue;
-    const std::string name = allTrim(upper(left(line, eq - 1)));
-    const std::string parm = allTrim(substr(line, eq + 1));
+    const std::string name = trimBlanks(upper(left(line, eq - 1)));
+    const std::string parm = trimBlanks(substr(line, eq + 1));
     memvars().assign("PARNAME", Value(name));
     memvars().assign("PARM", Value(parm));
     // An empty name matches every accepted entry but names no variable.

@@ -19,12 +19,17 @@ constexpr const char* kUsage =
     "database folder named by its BASEDIR line, packs QUERN.DBF and every table it\n"
     "lists, compacts their memo files and prints the size report.\n"
     "--dry-run prints the report the run would print now and changes no file.\n"
-    "Exit codes: 0 complete run, 1 ended by the error handling, 2 bad usage.\n"
+    "Exit codes: 0 complete run, 1 ended by the error handling or no database\n"
+    "folder, 2 bad usage, 3 the report could not be written.\n"
     "See quern-pack(1).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard stream would hand its number to the next file opened,
+  // and the report would be written into a table: each gets /dev/null, and a
+  // closed standard output is a lost report.
+  const bool reportLost = quern::guardStandardStreams();
   const bool dryRun = argc == 2 && std::strcmp(argv[1], "--dry-run") == 0;
   if (argc > 1 && !dryRun) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -63,5 +68,9 @@ int main(int argc, char** argv) {
     code = exit.code;
   }
   out.finish();
+  if (const std::string lost = quern::reportLostBecause(reportLost); !lost.empty()) {
+    std::fprintf(stderr, "quern-pack: the report could not be written to the standard output (%s)\n", lost.c_str());
+    return 3;
+  }
   return code;
 }

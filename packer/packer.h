@@ -45,6 +45,12 @@ void printIndexLine();
 void printReportHeader();
 void printTotals();
 
+// Gives each closed standard stream /dev/null; true when the standard output was closed.
+bool guardStandardStreams();
+// Why the report is lost (the standard output was closed, a write or the final
+// flush failed), or "" when it was written whole.
+std::string reportLostBecause(bool outputWasClosed);
+
 // SETPUBLIC, CONFIG, ISNUMERIC, FSIZE and SAYBASELEN by name.
 void registerPackerRoutines(RoutineTable& table);
 

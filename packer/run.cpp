@@ -1,4 +1,8 @@
+#include <cstdio>
+
 #include "packer/packer.h"
+#include "platform/core/cp866.h"
+#include "platform/host/dosname.h"
 #include "platform/console/console.h"
 #include "platform/core/errors.h"
 #include "platform/host/files.h"
@@ -19,6 +23,25 @@ void addTo(const char* total, const Value& amount) {
 }
 
 std::string basedir() { return memvars().find("BASEDIR")->text(); }
+
+// Why the run has no database folder to work in, or "" when it has one.
+// Without it nothing is touched: a run in another folder would delete its indexes.
+std::string missingDatabaseFolder() {
+  Env& env = files().env();
+  const std::string ini = hostPath(env, "ATRIUM.INI");
+  DirEntry e;
+  if (!env.stat(ini, &e).isOk()) return "ATRIUM.INI is not in the current folder";
+  if (!e.regular) return "ATRIUM.INI is not a regular file";
+  std::unique_ptr<File> f;
+  if (Status s = env.open(ini, {}, &f); !s) return "ATRIUM.INI cannot be read (" + s.what() + ")";
+  if (basedir() == "\\") return "ATRIUM.INI gives no BASEDIR (the line is missing or empty)";
+  DirEntry folder;
+  if (!env.stat(hostPath(env, basedir()), &folder).isOk() || folder.regular)
+    return "the folder BASEDIR names in ATRIUM.INI is not there: " + toUtf8(basedir());
+  if (!files().exists(basedir() + "QUERN.DBF"))
+    return "the folder BASEDIR names in ATRIUM.INI holds no QUERN.DBF: " + toUtf8(basedir());
+  return "";
+}
 
 }  // namespace
 
@@ -71,6 +94,10 @@ int MAIN() {
   printTitle();
   QUERN_LINE();
   SETPUBLIC();
+  if (const std::string why = missingDatabaseFolder(); !why.empty()) {
+    std::fprintf(stderr, "quern-pack: %s; nothing was done\n", why.c_str());
+    return 1;
+  }
 
   // Indexes are not rebuilt: the programs that use the database do that.
   // Only what was removed counts: an index another program has open or
@@ -108,6 +135,9 @@ int MAIN() {
       t.close();
       SAYBASELEN(fileToPack + ".DBF", oldTable, FSIZE(fileToPack + ".dbf"));
       SAYBASELEN(fileToPack + ".FPT", oldMemo, FSIZE(fileToPack + ".fpt"));
+    } else {
+      std::fprintf(stderr, "quern-pack: %s.DBF, listed in QUERN.DBF, is not there; passed over\n",
+                   toUtf8(fileToPack).c_str());
     }
     t.select("AREAS");
     t.skip(1);

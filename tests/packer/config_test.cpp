@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
+
 #include "common/temp_dir.h"
 #include "packer/packer.h"
 #include "platform/core/date.h"
@@ -62,8 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"BASEDIR=C:\\ONE\r\nBASEDIR=C:\\TWO\r\n", "text:C:\\TWO"},  // the later line wins
         ConfigCase{"[section]\r\nBASEDIR=/srv/db\r\n", "text:/srv/db"},
         ConfigCase{"# written on Linux\nBASEDIR = /srv/db\nOTHER=1\n", "text:/srv/db"},  // lone LF ends lines
-        ConfigCase{"BASEDIR=\t/x\t\r\n", "text:/x\t"},                         // a trailing tab stays
-        ConfigCase{"BASEDIR=C:\\LAST", "text:C:\\LAST"}));                  // no line end at all
+        ConfigCase{"BASEDIR=\t/x\t\r\n", "text:/x"},                           // tabs around the value are blanks
+        ConfigCase{"BASEDIR\t=\t/srv/db\n", "text:/srv/db"},                // and around the "="
+        ConfigCase{"\tBASEDIR = /srv/my db \t\n", "text:/srv/my db"},        // inner blanks stay
+        ConfigCase{"\xEF\xBB\xBF" "BASEDIR=/srv/db\n", "text:/srv/db"},       // a byte-order mark first
+        ConfigCase{"X=1\n\xEF\xBB\xBF" "BASEDIR=/srv/db\n", "text:"},         // only at the start of the file
+        ConfigCase{"BASEDIR=C:\\LAST", "text:C:\\LAST"}),                   // no line end at all
+    [](const auto& instance) {
+      // The line's letters and digits, the rest as "_", and the case's place to keep names apart.
+      std::string name;
+      for (unsigned char c : instance.param.content) name += std::isalnum(c) ? static_cast<char>(c) : '_';
+      return name.substr(0, 40) + "_" + std::to_string(instance.index);
+    });
 
 TEST(Config, MissingFileSetsNothing) {
   memvars().clear();

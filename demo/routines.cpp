@@ -1,5 +1,6 @@
 #include "demo/routines.h"
 
+#include "entry/entry.h"
 #include "fileio/fileio.h"
 #include "menus/menus.h"
 #include "packer/packer.h"
@@ -22,6 +23,7 @@ void registerAllRoutines(RoutineTable& table) {
   registerMenuRoutines(table);
   registerScreenRoutines(table);
   registerViewerRoutines(table);
+  registerEntryRoutines(table);
 
   table.beginModule("APPLICATION");
   // The memo viewer's key routine: 0 leaves every key to the viewer.

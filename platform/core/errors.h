@@ -27,6 +27,7 @@ namespace subcode {
 inline constexpr int kArgument = 1001;       // BASE: argument error of an operation
 inline constexpr int kNoVariable = 1003;     // BASE: a variable read that does not exist
 inline constexpr int kNoRoutine = 1004;      // BASE: a routine called by a name nobody registered
+inline constexpr int kBound = 1132;          // BASE: a list read beyond its end
 inline constexpr int kOpenTable = 1001;      // DBFQRN: the table file cannot be opened
 inline constexpr int kOpenMemo = 1002;       // DBFQRN: the memo file cannot be opened
 inline constexpr int kCreate = 1004;         // DBFQRN: a new file cannot be created

@@ -111,7 +111,10 @@ class FieldEditor {
           }
           break;
         case key::kDel: remove(pos_); break;
-        case key::kIns: settings().set(Setting::Insert, Value(!settings().on(Setting::Insert))); break;
+        case key::kIns:
+          settings().set(Setting::Insert, Value(!settings().on(Setting::Insert)));
+          firstKey_ = firstKey;  // the mode changes nothing in the field
+          break;
         case kCtrlY:
           for (size_t i = pos_; i < text_.size(); ++i)
             if (isEditable(i)) text_[i] = ' ';

@@ -5,7 +5,7 @@
 #include "platform/core/date.h"
 #include "platform/ui/field_entry.h"
 #include "platform/ui/picture.h"
-#include "screen_fixture.h"
+#include "tests/support/watched_keys.h"
 
 namespace quern::test {
 namespace {
@@ -43,6 +43,7 @@ struct TypedCase {
   const char* result;
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
 std::string caseName(const testing::TestParamInfo<TypedCase>& info) { return info.param.name; }
 
 struct TextEditing : FieldEntry, testing::WithParamInterface<TypedCase> {};
@@ -84,6 +85,8 @@ struct MaskCase {
   const char* stored;  // "" when refused
 };
 
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+
 struct TemplateCharacters : FieldEntry, testing::WithParamInterface<MaskCase> {};
 
 TEST_P(TemplateCharacters, AcceptOrRefuse) {
@@ -124,7 +127,7 @@ TEST_F(FieldEntry, AFieldOfNoWidthIsLeftByTheFirstCharacter) {
   settings().set(Setting::Bell, Value(true));
   EXPECT_EQ(text(Value(""), "@S0", "\"a\""), "");
   EXPECT_EQ(exitKey, 'a');
-  EXPECT_EQ(tones.tones().size(), 1u);
+  EXPECT_EQ(bells.tones().size(), 1u);
 }
 
 TEST_F(FieldEntry, NumbersAreEditedWithTheirPicture) {
@@ -170,7 +173,7 @@ TEST_F(FieldEntry, DatesFollowTheDateFormatAndAnInvalidOneIsRefused) {
   EXPECT_EQ(cellsAt(refused.cells, 5, 10, 8), "31.02.99");
   EXPECT_EQ(cellsAt(refused.cells, 0, 66, 13), "Неверная дата");
   EXPECT_EQ(cellsAt(0, 66, 13), std::string(13, ' ')) << "the message goes with the next key";
-  EXPECT_EQ(tones.tones().size(), 2u) << "typing past the end, then the refusal";
+  EXPECT_EQ(bells.tones().size(), 2u) << "typing past the end, then the refusal";
 
   SetUp();
   settings().set(Setting::DateFormat, Value("dd.mm.yy"));
@@ -203,7 +206,7 @@ TEST_F(FieldEntry, TypingPastTheEndLeavesTheFieldAndRingsOnlyWithBell) {
     EXPECT_EQ(exitKey, 'y');
     EXPECT_EQ(keyboard().last(), 'y');
     EXPECT_EQ(keys.left(), 1u) << "the z is not taken";
-    EXPECT_EQ(tones.tones().size(), bell ? 1u : 0u);
+    EXPECT_EQ(bells.tones().size(), bell ? 1u : 0u);
   }
 }
 

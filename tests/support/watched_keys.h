@@ -1,5 +1,5 @@
-// A headless screen for the widget tests: a fresh console, settings and
-// variables, keys typed from a list, the screen kept at every wait for a key.
+// A headless screen for entry tests: on top of Headless, fresh settings and
+// variables, keys typed from a key list, the screen kept at every wait for a key.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,11 +14,9 @@
 #include "platform/core/errors.h"
 #include "platform/core/settings.h"
 #include "platform/script/memvars.h"
+#include "tests/support/headless.h"
 
 namespace quern::test {
-
-// Ctrl-Y as a key list writes it.
-inline constexpr const char* kCtrlYKey = "\x19";
 
 // Types the keys of a list (see parseKeyList) and keeps the screen and the
 // cursor as they were when each key was asked for. When the list runs out the
@@ -57,7 +55,7 @@ class WatchedKeys : public KeySource {
   std::vector<KeyPress> keys_;
 };
 
-struct HeadlessScreen : testing::Test {
+struct HeadlessScreen : Headless {
   void SetUp() override {
     keys.reset();
     console().reset();
@@ -65,21 +63,16 @@ struct HeadlessScreen : testing::Test {
     memvars().clear();
     keyboard().clear();
     keyboard().setSource(&keys);
-    speaker().setBackend(&tones);
+    speaker().setBackend(&bells);
     setErrorAsker([](const Error&) { return Choice::Quit; });
   }
-  void TearDown() override {
-    keyboard().setSource(nullptr);
-    speaker().setBackend(nullptr);
-  }
-  std::string row(int r) const { return console().cells().rowUtf8(r); }
-  // Columns [col, col + n) of a row, as UTF-8.
+  // Columns [col, col + n) of a row of a screen kept, as UTF-8.
   static std::string cellsAt(const CellBuffer& cells, int r, int col, int n) {
     return screenToUtf8(cells.rowText(r).substr(static_cast<size_t>(col), static_cast<size_t>(n)));
   }
   std::string cellsAt(int r, int col, int n) const { return cellsAt(console().cells(), r, col, n); }
   WatchedKeys keys;
-  RecordingSpeaker tones;
+  RecordingSpeaker bells;
 };
 
 }  // namespace quern::test

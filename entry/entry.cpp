@@ -1,0 +1,175 @@
+#include "entry/entry.h"
+
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/core/cp866.h"
+#include "platform/core/errors.h"
+#include "platform/core/settings.h"
+#include "platform/core/text.h"
+#include "platform/script/memvars.h"
+#include "platform/ui/field_entry.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/text_editor.h"
+#include "strings/strings.h"
+
+namespace quern {
+namespace {
+
+constexpr long kLongTextLineLength = 128;
+
+// Element n (from 1) of a list; beyond its end the access meets the default error handling.
+const Value& element(const Value& list, long n) {
+  if (!list.isList()) argumentError("[]");
+  const ValueList& items = *list.list();
+  if (n < 1 || static_cast<size_t>(n) > items.size()) {
+    Error e;
+    e.subsystem = "BASE";
+    e.subcode = subcode::kBound;
+    e.description = cp("Выход за границы массива");
+    e.operation = "[]";
+    handleError(e);
+    throw ProgramExit{1};
+  }
+  return items[static_cast<size_t>(n - 1)];
+}
+
+long wholeOf(const Value& v, std::string_view operation) {
+  std::vector<Value> one{v};
+  return wholeArg(one, 0, operation);
+}
+
+const std::string& textOf(const Value& v, std::string_view operation) {
+  if (!v.isText()) argumentError(operation);
+  return v.text();
+}
+
+bool isLongText(const Value& field) {
+  const Value& kind = element(field, 2);
+  return kind.isText() && textEquals(kind.text(), "M");
+}
+
+// The colour setting of the caller, given back when the routine returns.
+class ColorScope {
+ public:
+  explicit ColorScope(const std::optional<std::string>& color) : saved_(console().colorText()) {
+    console().setColor(color.value_or(saved_));
+  }
+  ~ColorScope() { console().setColor(saved_); }
+
+ private:
+  std::string saved_;
+};
+
+// One field of GETARRAY, read from the private variables as they stand now.
+void editField() {
+  Memvars& vars = memvars();
+  const Value field = element(visibleVariable("XARRAY"), wholeOf(visibleVariable("NUMGET"), "[]"));
+  vars.assign("XVALUE", element(field, 1));
+  console().setCursorVisible(true);
+  const std::string name = textOf(visibleVariable("XVALUE"), "GET");
+
+  if (isLongText(field)) {
+    const int top = static_cast<int>(wholeOf(element(field, 5), "MEMOEDIT"));
+    const int left = static_cast<int>(wholeOf(element(field, 6), "MEMOEDIT"));
+    const int bottom = static_cast<int>(wholeOf(element(field, 7), "MEMOEDIT"));
+    const int right = static_cast<int>(wholeOf(element(field, 8), "MEMOEDIT"));
+    vars.assign("MYVALUE", visibleVariable(name));
+    const Value& text = visibleVariable("MYVALUE");
+    if (!text.isText() && !text.isNil()) argumentError("MEMOEDIT");
+    vars.assign("MYVALUE", Value(editText(text.isNil() ? "" : text.text(), top, left, bottom, right, kLongTextLineLength)));
+    visibleVariable(name) = visibleVariable("MYVALUE");
+    return;
+  }
+
+  EntryField f;
+  f.row = static_cast<int>(wholeOf(element(field, 5), "GET"));
+  f.col = static_cast<int>(wholeOf(element(field, 6), "GET"));
+  // Bound to the variable that XVALUE names, whatever the validation makes of it.
+  f.read = [] { return visibleVariable(textOf(visibleVariable("XVALUE"), "GET")); };
+  f.write = [](const Value& v) { visibleVariable(textOf(visibleVariable("XVALUE"), "GET")) = v; };
+  const Value& picture = element(field, 8);
+  if (!picture.isNil()) f.picture = textOf(picture, "GET");
+  if (!isBlankText(f.picture) && f.picture.find("@S") != std::string::npos) {
+    // The field shows the width of the picture's @S: its value is made that wide.
+    Value& v = visibleVariable(name);
+    if (v.isText()) v = Value(padRight(v.text(), leadingNumber(f.picture.substr(f.picture.find("@S") + 2))));
+  }
+  const Value validation = element(field, 9);
+  if (!isEmpty(validation))
+    f.valid = [validation](const Value& v) {
+      Value answer = callRoutine(validation, {v}, "VALID");
+      return !(answer.isLogical() && !answer.logical());
+    };
+  readFields({f});
+}
+
+}  // namespace
+
+void SAYARRAY(const Value& form, std::optional<std::string> color) {
+  if (!form.isList()) argumentError("LEN");
+  for (size_t n = 1; n <= form.list()->size(); ++n) SAYFIELD(form, static_cast<long>(n), color);
+}
+
+void SAYFIELD(const Value& form, long n, std::optional<std::string> color) {
+  ColorScope colors(color);
+  Memvars::Scope scope(memvars());
+  const Value field = element(form, n);
+  memvars().declarePrivate("XVALUE", element(field, 1));
+  const Value& picture = element(field, 8);
+  const int row = static_cast<int>(wholeOf(element(field, 5), "SAY"));
+  const int col = static_cast<int>(wholeOf(element(field, 6), "SAY"));
+  if (isLongText(field)) {
+    console().writeAt(row, col, cp("[Текст]"));
+    return;
+  }
+  const Value& value = visibleVariable(textOf(visibleVariable("XVALUE"), "SAY"));
+  console().writeAt(row, col, picture.isNil() ? displayValue(value) : transform(value, textOf(picture, "SAY")));
+}
+
+void GETARRAY(const Value& form, std::optional<std::string> color, std::optional<long> first) {
+  if (!form.isList()) argumentError("LEN");
+  const long count = static_cast<long>(form.list()->size());
+  const Value exitBefore = settings().set(Setting::Exit, Value(true));
+  ColorScope colors(color);
+  Memvars::Scope scope(memvars());
+  Memvars& vars = memvars();
+  vars.declarePrivate("XARRAY", form);
+  vars.declarePrivate("XCOLOR", Value(console().colorText()));
+  vars.declarePrivate("NUMGET", Value::fixed(static_cast<double>(first.value_or(1))));
+  vars.declarePrivate("MYVALUE");
+  vars.declarePrivate("XVALUE");
+  struct RestoreExit {
+    Value before;
+    ~RestoreExit() { settings().set(Setting::Exit, before); }
+  } restoreExit{exitBefore};
+
+  for (;;) {
+    editField();
+    console().setCursorVisible(false);
+    const long numget = wholeOf(visibleVariable("NUMGET"), "+");
+    long next = numget;
+    switch (keyboard().last()) {
+      case key::kEsc: return;
+      case key::kUp:
+      case key::kLeft:
+        if (numget > 1) next = numget - 1;
+        break;
+      case key::kPgUp: next = 1; break;
+      case key::kPgDn: next = count; break;
+      case key::kEnter:
+      case key::kDown:
+      case key::kRight:
+        if (numget < count) next = numget + 1;
+        else if (keyboard().last() == key::kEnter) return;
+        break;
+      default:
+        if (numget < count) next = numget + 1;
+        break;
+    }
+    vars.assign("NUMGET", Value::fixed(static_cast<double>(next)));
+  }
+}
+
+bool INSIDE(const Value& v, const ValueList& list) { return APOS(v, list) > 0; }
+
+}  // namespace quern

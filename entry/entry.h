@@ -1,0 +1,33 @@
+// Module ENTRY: forms over variables named by text. A form is a list of field
+// descriptions, each a list of at least nine elements: the variable's name, the
+// kind ("M" for a long text edited in a window of its own), two unused, the row
+// and column (for "M" the window's top and left), for "M" the window's bottom,
+// then the picture (for "M" the window's right) and the validation routine (a
+// code block or a routine's name, called with the value; .F. keeps the user in
+// the field).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/core/value.h"
+#include "platform/script/routines.h"
+
+namespace quern {
+
+// Shows every field of the form in turn.
+void SAYARRAY(const Value& form, std::optional<std::string> color = std::nullopt);
+// Shows field n (from 1): its value, through its picture when it has one; a
+// long text as "[Текст]".
+void SAYFIELD(const Value& form, long n, std::optional<std::string> color = std::nullopt);
+// Edits the fields from `first` (1 when NIL), moving with the key that ended
+// each one, until Esc or Enter on the last field. The form, the colour and the
+// field number are the private variables XARRAY, XCOLOR and NUMGET of the call
+// (with MYVALUE and XVALUE), so a validation routine can change them.
+void GETARRAY(const Value& form, std::optional<std::string> color = std::nullopt, std::optional<long> first = std::nullopt);
+// True when some element of the list is exactly equal to the value.
+bool INSIDE(const Value& v, const ValueList& list);
+
+void registerEntryRoutines(RoutineTable& table);
+
+}  // namespace quern

@@ -76,7 +76,9 @@ void editField() {
     vars.assign("MYVALUE", visibleVariable(name));
     const Value& text = visibleVariable("MYVALUE");
     if (!text.isText() && !text.isNil()) argumentError("MEMOEDIT");
-    vars.assign("MYVALUE", Value(editText(text.isNil() ? "" : text.text(), top, left, bottom, right, kLongTextLineLength)));
+    std::string edited = editText(text.isNil() ? "" : text.text(), top, left, bottom, right, kLongTextLineLength);
+    if (keyboard().last() == key::kEsc) return;  // abandoned: the variable keeps what it had, NIL included
+    vars.assign("MYVALUE", Value(std::move(edited)));
     visibleVariable(name) = visibleVariable("MYVALUE");
     return;
   }

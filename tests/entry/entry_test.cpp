@@ -166,6 +166,16 @@ TEST_F(Entry, LongTextIsEditedSavedWithCtrlWOrAbandonedWithEsc) {
     EXPECT_EQ(text("NOTE"), c.note);
     EXPECT_EQ(text("AFTER"), c.after);
   }
+  // A variable without a text yet: saved it gets one, abandoned it stays NIL.
+  for (const char* k : {"\"new\",Ctrl-End,Esc", "\"new\",Esc"}) {
+    SCOPED_TRACE(k);
+    SetUp();
+    memvars().declarePublic("NOTE", Value());
+    memvars().declarePublic("AFTER", Value(".."));
+    keys.type(k);
+    GETARRAY(list({longText("NOTE", 2, 5, 6, 30), field("AFTER", 8, 5)}));
+    EXPECT_EQ(var("NOTE").isNil() ? "NIL" : text("NOTE"), std::string(k).find("Ctrl") != std::string::npos ? "new" : "NIL");
+  }
 }
 
 TEST_F(Entry, ColoursAndSwitchesOfTheCallerComeBack) {

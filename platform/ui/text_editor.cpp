@@ -41,8 +41,12 @@ void wrap(const std::string& s, size_t line, size_t width, std::vector<Row>* row
   size_t start = 0;
   while (s.size() - start > width) {
     size_t cut = start + width;
-    size_t blank = s.rfind(' ', cut - 1);
-    if (blank != std::string::npos && blank >= start) cut = blank + 1;
+    // The last blank within this screen line only: a line without blanks costs its length once.
+    for (size_t i = cut; i > start + 1; --i)
+      if (s[i - 1] == ' ') {
+        cut = i;
+        break;
+      }
     rows->push_back({line, start, cut - start});
     start = cut;
   }

@@ -215,6 +215,7 @@ class PosixEnv final : public Env {
       if (::fstatat(dfd, e->d_name, &st, 0) == 0) {
         entry.regular = S_ISREG(st.st_mode);
         entry.size = static_cast<uint64_t>(st.st_size);
+        entry.id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
       }
       entries->push_back(std::move(entry));
     }

@@ -66,7 +66,7 @@ struct DirEntry {
   std::string name;  // without folder
   uint64_t size = 0;
   bool regular = false;  // an ordinary file (not a folder, device, ...)
-  FileId id;             // filled by stat(); unknown ({}) when the Env cannot tell
+  FileId id;             // unknown ({}) when the Env cannot tell
   int64_t modifiedNs = 0;  // last modification, nanoseconds since 1970; filled by stat()
 };
 

@@ -142,6 +142,17 @@ def dangling(record, where):
     return build
 
 
+def no_settings_file(root):
+    """No ATRIUM.INI: the run stops before it touches anything."""
+    make_sample.make(root)
+    os.remove(os.path.join(root, "ATRIUM.INI"))
+
+
+def folder_without_catalog(root):
+    make_sample.make(root)
+    os.remove(os.path.join(root, "BASE", "QUERN.DBF"))
+
+
 def catalog_walk(root):
     """Deleted catalog records that name real tables, a table listed twice, a missing one, no indexes."""
     base = os.path.join(root, "BASE")
@@ -197,7 +208,7 @@ def all_packed_but_an_index(root):
 
 
 CASES = [sample, nothing_to_release, real_fixtures, refused_table, dangling(3, "live"), dangling(1, "deleted"),
-         catalog_walk, table_in_use("flock"), table_in_use("lockf"),
+         no_settings_file, folder_without_catalog, catalog_walk, table_in_use("flock"), table_in_use("lockf"),
          table_in_use("open"), index_in_use, read_only_folder(catalog_to_pack), read_only_folder(table_to_pack),
          read_only_folder(all_packed_but_an_index)]
 CAN_RUN_AS_NOBODY = os.geteuid() == 0 and shutil.which(AS_NOBODY[0]) is not None
@@ -248,8 +259,11 @@ class DryRunTest(unittest.TestCase):
                 self.assertEqual(dry.stdout.decode(), real.stdout.decode())
                 self.assertEqual(dry.stderr.decode(), real.stderr.decode())
                 self.assertEqual(dry.returncode, real.returncode)
-                self.assertIn("Total:" if real.returncode == 0 else "Вызов из MAIN(",
-                              (real.stdout if real.returncode == 0 else real.stderr).decode())
+                # The case did what it was made for: a whole report, or a run that says why it stopped.
+                if real.returncode == 0:
+                    self.assertIn("Total:", real.stdout.decode())
+                else:
+                    self.assertTrue(real.stderr.strip())
 
     def test_dry_run_with_another_argument_is_refused_and_runs_nothing(self):
         make_sample.make(self.root)

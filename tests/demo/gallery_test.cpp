@@ -43,7 +43,7 @@ TEST_F(Gallery, TheMainScreenNamesTheGroupsTheKeysAndWhatTheItemDoes) {
                  "Сумма прописью", "Форма ввода", "Галерея библиотеки Quern", "1Помощь 2Вызовы",
                  "0Выход", "WINDOW, SHADOW, PAINT, CFILL"}},
       {"Enter,Down", {"WARNING с ответами"}},
-      {"Enter,End", {"SAYARRAY"}},
+      {"Enter,End", {"SAYARRAY и GETARRAY"}},
       {"Enter,F1", {"F10 - выход из галереи"}},
       {"Enter,F2", {"WINDOW(", "SHADOW("}},
   };
@@ -63,7 +63,6 @@ TEST_F(Gallery, EscOnTheMainMenuLeavesWithCodeZeroAndAClearedScreen) {
 }
 
 TEST_F(Gallery, AmountsInWordsForATypedNumberAsRubAndTengeSayThem) {
-  if (!demoHas({"GETARRAY"})) GTEST_SKIP() << "this build has no entry forms";
   Outcome rub = demo({"--headless", "RUB(2026.5)"}), tenge = demo({"--headless", "TENGE(2026.5)"});
   ASSERT_EQ(rub.code, 0);
   // The words as the routines give them, without quotes; the first words
@@ -73,6 +72,14 @@ TEST_F(Gallery, AmountsInWordsForATypedNumberAsRubAndTengeSayThem) {
   EXPECT_NE(screen.find("Сумма: 2026.50"), std::string::npos) << screen;
   EXPECT_NE(screen.find(firstWords(rub.out)), std::string::npos) << rub.out << screen;
   EXPECT_NE(screen.find(firstWords(tenge.out)), std::string::npos) << tenge.out << screen;
+}
+
+TEST_F(Gallery, TheEntryFormHandsTheEditedValuesToItsVariables) {
+  // A new name over the old one, Enter through the fields, Esc in the memo.
+  std::string screen = after("Enter,End,Enter,\"Петров Пётр\",Enter,Enter,Enter,Enter,Esc");
+  EXPECT_NE(screen.find("FIO = \"Петров Пётр"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("SALARY = 45000"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("NOTES = \"Принят на работу в 2020 году.\""), std::string::npos) << screen;
 }
 
 TEST_F(Gallery, StringHelpersShowEachCallWithItsValue) {

@@ -22,7 +22,6 @@ TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
     }
     return false;
   };
-  if (!demoHas({"GETARRAY", "TEXTVIEW"})) GTEST_SKIP() << "this build has no entry forms or no viewer commands";
   startShell();
   ASSERT_TRUE(waitForText(kPrompt)) << screen();
   typeLine("cd " + dir_.path() + " && " + QUERN_DEMO + "; echo EXIT=$?");

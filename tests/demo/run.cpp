@@ -71,11 +71,4 @@ Outcome demo(const std::vector<std::string>& args) {
   return run(argv);
 }
 
-bool demoHas(const std::vector<std::string>& routines) {
-  static const std::string list = demo({"--list"}).out;
-  for (const auto& r : routines)
-    if (list.find("  " + r + "(") == std::string::npos) return false;
-  return true;
-}
-
 }  // namespace quern::test

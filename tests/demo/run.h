@@ -17,7 +17,5 @@ struct Outcome {
 Outcome run(const std::vector<std::string>& argv, const std::string& folder = "");
 // quern-demo with the given arguments.
 Outcome demo(const std::vector<std::string>& args);
-// Whether this quern-demo has every one of these routines (its --list names them).
-bool demoHas(const std::vector<std::string>& routines);
 
 }  // namespace quern::test

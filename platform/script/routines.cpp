@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
@@ -12,8 +13,14 @@ namespace quern {
 void RoutineTable::beginModule(std::string_view module) { module_ = std::string(module); }
 
 void RoutineTable::add(std::string_view name, std::string_view arguments, std::string_view summary, RoutineFn fn) {
-  routines_[Memvars::normalize(name)] =
-      Routine{std::string(name), RoutineDoc{module_, std::string(arguments), std::string(summary)}, std::move(fn)};
+  auto [it, added] = routines_.try_emplace(
+      Memvars::normalize(name),
+      Routine{std::string(name), RoutineDoc{module_, std::string(arguments), std::string(summary)}, std::move(fn)});
+  // Two modules offering one name (or two names alike in their first ten
+  // characters) would leave one of them unreachable without a word.
+  if (!added)
+    throw std::logic_error("routine " + std::string(name) + " of " + module_ + " is already registered by " +
+                           it->second.doc.module + " as " + it->second.name);
 }
 
 const RoutineFn* RoutineTable::find(std::string_view name) const {

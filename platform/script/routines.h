@@ -31,7 +31,8 @@ class RoutineTable {
  public:
   // The module that the routines added after this call belong to.
   void beginModule(std::string_view module);
-  // Names are compared in upper case on their first ten characters.
+  // Names are compared in upper case on their first ten characters; a name
+  // already registered throws std::logic_error.
   void add(std::string_view name, std::string_view arguments, std::string_view summary, RoutineFn fn);
   const RoutineFn* find(std::string_view name) const;
   // The name as registered, with its documentation, in module and then name order.

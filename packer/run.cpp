@@ -46,8 +46,11 @@ std::string missingDatabaseFolder() {
 }  // namespace
 
 Value FSIZE(const std::string& name) {
-  auto entries = files().directory(name);
-  return Value::fixed(entries.empty() ? 0 : static_cast<double>(entries.front().size), 10);
+  // The file the engine opens under that name: exact spelling first.
+  DirEntry e;
+  const std::string path = hostPath(files().env(), name);
+  const bool there = !path.empty() && !isHiddenName(baseName(path)) && files().env().stat(path, &e).isOk() && e.regular;
+  return Value::fixed(there ? static_cast<double>(e.size) : 0, 10);
 }
 
 void SAYBASELEN(const std::string& name, const Value& oldSize, const Value& newSize) {
@@ -124,17 +127,20 @@ int MAIN() {
     const Value name = t.field("AREAS", "FILENAME");
     if (!name.isText()) argumentError("ALLTRIM");
     const std::string fileToPack = basedir() + allTrim(name.text());
-    if (files().exists(fileToPack + ".dbf")) {
-      const Value oldTable = FSIZE(fileToPack + ".dbf");
-      const Value oldMemo = FSIZE(fileToPack + ".fpt");
+    // The names as the engine spells them, so that FSIZE measures the files it packs.
+    if (files().exists(fileToPack + ".DBF")) {
+      const Value oldTable = FSIZE(fileToPack + ".DBF");
+      const Value oldMemo = FSIZE(fileToPack + ".FPT");
       QUERN_LINE();
-      t.use({.name = fileToPack, .driver = "DBFQRN"});
+      // Under an alias no listed table can have (no file name holds a "*"),
+      // so that no table meets the catalog's AREAS.
+      t.use({.name = fileToPack, .alias = "*TABLE*", .driver = "DBFQRN"});
       t.memoPack(memoPackArguments({Value(), Value(), Value()}));
       t.pack();
       t.memoPack();
       t.close();
-      SAYBASELEN(fileToPack + ".DBF", oldTable, FSIZE(fileToPack + ".dbf"));
-      SAYBASELEN(fileToPack + ".FPT", oldMemo, FSIZE(fileToPack + ".fpt"));
+      SAYBASELEN(fileToPack + ".DBF", oldTable, FSIZE(fileToPack + ".DBF"));
+      SAYBASELEN(fileToPack + ".FPT", oldMemo, FSIZE(fileToPack + ".FPT"));
     } else {
       std::fprintf(stderr, "quern-pack: %s.DBF, listed in QUERN.DBF, is not there; passed over\n",
                    toUtf8(fileToPack).c_str());

@@ -1,5 +1,6 @@
 #include "platform/host/dosname.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace {
 std::string foldedName(std::string_view hostName) { return upper(hostNameToCp866(hostName)); }
 
 // The entry of `dir` that `name` denotes: the exact spelling when present, else
-// the first entry equal without regard to case, else the name as written.
+// of the entries equal without regard to case the first in byte order (the
+// same one for every caller, whatever order the folder lists them in), else
+// the name as written.
 std::string resolveComponent(Env& env, const std::string& dir, const std::string& name) {
   const std::string exact = dir == "/" ? "/" + name : dir + "/" + name;
   DirEntry e;
@@ -20,9 +23,10 @@ std::string resolveComponent(Env& env, const std::string& dir, const std::string
   std::vector<DirEntry> entries;
   if (!env.list(dir, &entries).isOk()) return name;
   const std::string wanted = foldedName(name);
+  const std::string* found = nullptr;
   for (const auto& entry : entries)
-    if (foldedName(entry.name) == wanted) return entry.name;
-  return name;
+    if (foldedName(entry.name) == wanted && (found == nullptr || entry.name < *found)) found = &entry.name;
+  return found != nullptr ? *found : name;
 }
 
 bool matchFrom(std::string_view s, std::string_view m) {
@@ -70,7 +74,15 @@ void splitDosName(std::string_view dosName, std::string* folder, std::string* na
   }
 }
 
+bool namesAFile(std::string_view dosName) {
+  return std::none_of(dosName.begin(), dosName.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '*' || c == '?'; });
+}
+
 std::string hostPath(Env& env, std::string_view dosName) {
+  // NUL bytes would cut the name short at the system call: such names, and
+  // those with other control characters or wildcards, name no file.
+  if (!namesAFile(dosName)) return "";
   std::string s = toUtf8(dosName);
   for (auto& c : s)
     if (c == '\\') c = '/';

@@ -12,7 +12,10 @@ namespace quern {
 
 // The host path (UTF-8) for a DOS-style name (CP866). Components that do not
 // exist are kept as written, so the result also serves to create a file.
+// Empty for a name that names no file (see namesAFile).
 std::string hostPath(Env& env, std::string_view dosName);
+// False for names with control characters (NUL among them) or the wildcards * and ?.
+bool namesAFile(std::string_view dosName);
 
 // Splits a DOS-style name into its folder part (with its trailing separator,
 // possibly empty) and its last component.

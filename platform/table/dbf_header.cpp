@@ -17,7 +17,6 @@ bool Header::hasMemoFields() const {
   return false;
 }
 
-bool Header::announcesMemo() const { return hasMemoFields() || (flags & kFlagMemo) != 0 || fptVersion(version); }
 
 const Field* Header::find(std::string_view name) const {
   const std::string wanted = upper(name);

@@ -26,9 +26,9 @@ struct Header {
   std::vector<Field> fields;
 
   uint64_t dataEnd() const { return headerLength + uint64_t{count} * recordLength; }
+  // Memo-type fields: only then is there a memo file to open (the flag and the
+  // version byte may say so for a table that has none).
   bool hasMemoFields() const;
-  // The header says there is a memo file: memo-type fields, the memo flag, or a memo version.
-  bool announcesMemo() const;
   const Field* find(std::string_view name) const;  // without regard to case
 };
 

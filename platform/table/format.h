@@ -47,8 +47,6 @@ inline bool acceptedVersion(uint8_t v) {
     default: return false;
   }
 }
-// Version 0xF5 announces an FPT memo file by the version byte itself.
-inline bool fptVersion(uint8_t v) { return v == 0xF5; }
 // Versions 0x83 and 0x8B keep their memos in a DBT file, a memo kind the engine does not handle.
 inline bool dbtVersion(uint8_t v) { return v == 0x83 || v == 0x8B; }
 
@@ -66,6 +64,11 @@ inline constexpr size_t kOffBlockSize = 6;
 inline constexpr size_t kOffSignature = 8;
 inline constexpr char kSignature[8] = {'Q', 'r', 'n', 'M', 'e', 'm', 'o', '\0'};
 inline constexpr size_t kMemoHeaderSize = 8;  // type word, data length
+// Marks a memo file the engine is still writing under the shared working name
+// (cleared by the final header): only such a file, or an empty one, is ours
+// to take over or delete.
+inline constexpr size_t kOffWorkMarker = 16;
+inline constexpr char kWorkMarker[8] = {'Q', 'r', 'n', 'W', 'o', 'r', 'k', '\0'};
 
 // Block sizes a compaction may be asked for.
 inline bool usableBlockSize(long n) { return n >= 16 && n <= 1024 && n % 16 == 0; }

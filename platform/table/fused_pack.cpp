@@ -110,7 +110,7 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   std::vector<uint8_t> header = t.headerBytes;
   stampDate(header.data());
   Writer memoOut(memoNew.file(), 0, bufferFor(t.memoSize));
-  if (Status s = memoOut.zeros(fpt::firstBlock(bs) * bs); !s) return failed(Kind::Write, s);
+  if (Status s = startSharedTemp(memoOut, bs); !s) return failed(Kind::Write, s);
   Writer tableOut(tableNew.file(), 0, bufferFor(t.tableSize));
   if (Status s = tableOut.append(header.data(), header.size()); !s) return failed(Kind::Write, s);
 
@@ -187,9 +187,6 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   endian::putLE32(header.data() + dbf::kOffCount, static_cast<uint32_t>(live));
   if (Status s = tableNew.file().write(0, header.data(), dbf::kHeaderSize); !s) return failed(Kind::Write, s);
   const uint32_t nextFree = static_cast<uint32_t>(layouts.all()[out].next);
-  uint8_t head[fpt::kHeaderSize];
-  fpt::encodeHeader(nextFree, static_cast<uint16_t>(bs), head);
-  if (Status s = memoNew.file().write(0, head, sizeof head); !s) return failed(Kind::Write, s);
 
   Outcome done;
   if (deletedLeadsNowhere) done.notes.assign(plan.before.size(), leadsNowhereNote(t));

@@ -191,6 +191,13 @@ Outcome compactionWithoutWorkingFile(OpenTable& t, uint32_t blockSize, const Sta
   return noWorkingFile(t, refusal);
 }
 
+Status startSharedTemp(Writer& memoOut, uint32_t blockSize) {
+  uint8_t head[fpt::kHeaderSize] = {};
+  std::memcpy(head + fpt::kOffWorkMarker, fpt::kWorkMarker, sizeof fpt::kWorkMarker);
+  if (Status s = memoOut.append(head, sizeof head); !s) return s;
+  return memoOut.zeros(fpt::firstBlock(blockSize) * blockSize - fpt::kHeaderSize);
+}
+
 Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {
   OpenMode mode;
   mode.write = mode.create = mode.truncate = true;
@@ -229,7 +236,7 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   t.leaseNewFile(tableNew.file());
 
   Writer memoOut(memoNew.file(), 0, bufferFor(t.memoSize));
-  if (Status s = memoOut.zeros(fpt::firstBlock(bs) * bs); !s) return failed(Kind::Write, s);
+  if (Status s = startSharedTemp(memoOut, bs); !s) return failed(Kind::Write, s);
   Writer tableOut(tableNew.file(), 0, bufferFor(t.tableSize));
   if (Status s = tableOut.append(t.headerBytes.data(), t.headerBytes.size()); !s) return failed(Kind::Write, s);
 
@@ -248,9 +255,6 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   const uint64_t memoSize = memoOut.position();
   if (Status s = tableOut.flush(); !s) return failed(Kind::Write, s);
   if (Status s = memoOut.flush(); !s) return failed(Kind::Write, s);
-  uint8_t head[fpt::kHeaderSize];
-  fpt::encodeHeader(copier.nextFree(), static_cast<uint16_t>(bs), head);
-  if (Status s = memoNew.file().write(0, head, sizeof head); !s) return failed(Kind::Write, s);
   if (Failure switched = switchToNewFiles(t, tableNew, t.headerBytes, tableSize, memoNew, {copier.nextFree(), bs, true}, memoSize))
     return {Outcome::Kind::Failed, "", switched};
   return {};
@@ -259,12 +263,18 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
 Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<uint8_t>& headerBytes,
                          uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize) {
   const WorkNames& names = t.names;
-  if (Status s = memoNew.file().sync(); !s) return Failure::of(Kind::Write, s);
-  if (Status s = tableNew.file().sync(); !s) return Failure::of(Kind::Write, s);
-  // Off the shared name before the switch: from here on only this table's
-  // recovery may decide about the new memo file.
+  // Off the shared name before its final header clears the work marker: from
+  // here on only this table's recovery may decide about the new memo file.
   if (Status s = t.env.rename(memoNew.path(), names.path(names.newMemo())); !s) return Failure::of(Kind::Write, s);
   memoNew.renamed(names.path(names.newMemo()));
+  // The new name must be durable before the marker goes: a power cut must not
+  // leave an unmarked file at the shared name.
+  if (Status s = t.env.syncDir(names.dir); !s) return Failure::of(Kind::Write, s);
+  uint8_t head[fpt::kHeaderSize];
+  fpt::encodeHeader(memoHeader.nextFree, static_cast<uint16_t>(memoHeader.blockSize), head);
+  if (Status s = memoNew.file().write(0, head, sizeof head); !s) return Failure::of(Kind::Write, s);
+  if (Status s = memoNew.file().sync(); !s) return Failure::of(Kind::Write, s);
+  if (Status s = tableNew.file().sync(); !s) return Failure::of(Kind::Write, s);
   bool decided = false;
   const std::vector<Move> moves = {{names.newTable(), names.table}, {names.newMemo(), baseName(t.memoPath)}};
   Status s = commitMoves(t.env, names, moves, &decided, [&t] { return t.othersAsked(); });

@@ -164,7 +164,14 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
     return Failure::damaged(p.tablePath, dbf::damageDescription(d));
   t->headerBytes.assign(probe.begin(), probe.begin() + t->header.headerLength);
 
-  if (t->header.announcesMemo()) {
+  if (dbf::dbtVersion(t->header.version) && t->header.hasMemoFields()) {
+    // Their memos are in a DBT file, which is not handled: refused before
+    // anything is written, and an FPT of the same name is never opened for them.
+    const size_t dot = p.tablePath.rfind('.');
+    const std::string dbt = (dot == std::string::npos || dot < p.tablePath.rfind('/') ? p.tablePath : p.tablePath.substr(0, dot)) + ".DBT";
+    return Failure::damaged(dbt, cp("Мемо-файл DBT: этот вид мемо-файлов не поддерживается; таблица оставлена как была"));
+  }
+  if (t->header.hasMemoFields()) {
     t->memoPath = p.memoPath();
     if (Status s = openLocked(env, t->memoPath, !p.readOnly, p.exclusive, &t->memo); !s)
       return Failure::of(Failure::Kind::OpenMemo, s);

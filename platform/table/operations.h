@@ -76,12 +76,18 @@ MemoPackOutcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly, u
 // memo file is compact already, otherwise NotPossible with its note.
 MemoPackOutcome compactionWithoutWorkingFile(OpenTable& t, uint32_t blockSize, const Status& refusal);
 
+// The start of a new memo file under the shared name: its header block with
+// the work marker (the final header clears it), then zeros to the first block.
+class Writer;
+Status startSharedTemp(Writer& memoOut, uint32_t blockSize);
+
 // Creates an empty working file, locked from its creation on.
 Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f);
 
 // Puts the new table and memo file in the place of the old ones, both or
 // neither across a crash, and makes the open table use them. Both are
-// complete; `memoNew` still carries the shared name.
+// complete but for the memo file's header (written from `memoHeader` once
+// the file is off the shared name); `memoNew` still carries the shared name.
 Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<uint8_t>& headerBytes,
                          uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize);
 

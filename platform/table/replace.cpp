@@ -319,6 +319,22 @@ Status lockAsNamed(Env& env, File& file, const std::string& path) {
   return Status::ok();
 }
 
+namespace {
+
+// A file at the shared name that the engine made: empty (created, nothing
+// written yet) or still carrying the work marker.
+bool oursToTakeOver(File& f) {
+  uint64_t size = 0;
+  if (!f.size(&size).isOk()) return false;
+  if (size == 0) return true;
+  uint8_t mark[sizeof fpt::kWorkMarker];
+  size_t got = 0;
+  return f.read(fpt::kOffWorkMarker, mark, sizeof mark, &got).isOk() && got == sizeof mark &&
+         std::memcmp(mark, fpt::kWorkMarker, sizeof mark) == 0;
+}
+
+}  // namespace
+
 Status acquireSharedTemp(Env& env, const std::string& dir, std::unique_ptr<File>* file) {
   const std::string path = WorkNames{dir, ""}.path(kSharedMemoTemp);
   for (int attempt = 0; attempt < 16; ++attempt) {
@@ -329,7 +345,12 @@ Status acquireSharedTemp(Env& env, const std::string& dir, std::unique_ptr<File>
     Status s = lockAsNamed(env, *f, path);
     if (s.code() == Status::Code::Invalid) continue;  // someone removed or replaced it meanwhile
     if (!s) return s;
+    if (!oursToTakeOver(*f)) return Status::invalid(path, "файл с этим именем сделан не этой программой");
     if (Status t = f->truncate(0); !t) return t;
+    // Marked at once, so that a crash leaves a file the next run knows as ours.
+    uint8_t head[fpt::kOffWorkMarker + sizeof fpt::kWorkMarker] = {};
+    std::memcpy(head + fpt::kOffWorkMarker, fpt::kWorkMarker, sizeof fpt::kWorkMarker);
+    if (Status t = f->write(0, head, sizeof head); !t) return t;
     *file = std::move(f);
     return Status::ok();
   }
@@ -343,6 +364,7 @@ void removeLeftoverSharedTemp(Env& env, const std::string& dir) {
   mode.write = true;
   if (!env.open(path, mode, &f).isOk()) return;
   if (!lockAsNamed(env, *f, path).isOk()) return;  // owned by a compaction at work
+  if (!oursToTakeOver(*f)) return;                 // another program's file of that name
   env.remove(path).ignore();  // a leftover that stays is taken over by the next compaction
 }
 

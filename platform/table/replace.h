@@ -84,10 +84,12 @@ Status recover(Env& env, const WorkNames& names, bool* changed = nullptr);
 // Removes the working files of an operation that did not finish.
 void discardWork(Env& env, const WorkNames& names);
 
-// Creates (or takes over a leftover) "$$$$$$$$.FPT" in `dir`, locked and
-// empty. Busy when another process owns it.
+// Creates (or takes over a leftover of ours) "$$$$$$$$.FPT" in `dir`, locked,
+// marked as ours and otherwise empty. Busy when another process owns it;
+// Invalid when the file of that name is not one the engine made (neither
+// empty nor marked): it is left alone.
 Status acquireSharedTemp(Env& env, const std::string& dir, std::unique_ptr<File>* file);
-// Deletes a leftover "$$$$$$$$.FPT" that nobody owns.
+// Deletes a leftover "$$$$$$$$.FPT" of ours that nobody owns.
 void removeLeftoverSharedTemp(Env& env, const std::string& dir);
 
 // Locks `file` and checks that `path` still names it. Busy when another

@@ -200,13 +200,16 @@ TEST(MemoPack, SharedTemporaryNameOwnedElsewhereIsLeftAlone) {
     m.write = m.create = true;
     ASSERT_TRUE(hostEnv().open(dir.file("$$$$$$$$.FPT"), m, &owner).isOk());
     ASSERT_TRUE(owner->lock().isOk());
-    ASSERT_TRUE(owner->write(0, "theirs", 6).isOk());
+    // Another compaction's file, with the engine's work marker.
+    std::string marked(24, '\0');
+    marked.replace(16, 8, std::string("QrnWork\0", 8));
+    ASSERT_TRUE(owner->write(0, marked.data(), marked.size()).isOk());
     MemoPackOptions now;
     now.progress = [](long) {};
     EXPECT_FALSE(t.memoPack(now));
     EXPECT_TRUE(t.memoPack());  // deferred: carried out, quietly without effect, at the next observation
     t.goTop();
-    EXPECT_EQ(slurp(dir.file("$$$$$$$$.FPT")), "theirs");
+    EXPECT_EQ(slurp(dir.file("$$$$$$$$.FPT")), marked);
     EXPECT_EQ(slurp(dir.file("T.DBF")), dbf);
     EXPECT_EQ(slurp(dir.file("T.FPT")), fptSigned);
   }
@@ -214,6 +217,30 @@ TEST(MemoPack, SharedTemporaryNameOwnedElsewhereIsLeftAlone) {
   EXPECT_TRUE(t.memoPack());
   t.goTop();
   EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"T.DBF", "T.FPT"}));
+}
+
+// A file of that name that the engine did not make (a user's memo file, say)
+// is never taken over nor deleted: the compaction fails as a failed creation
+// does, the memo file kept, with a line that says so.
+TEST(MemoPack, SharedTemporaryNameThatIsNotOursIsNeverTouched) {
+  TempDir dir;
+  writeTable(dir.path(), "T", memoTable());
+  spit(dir.file("$$$$$$$$.FPT"), "a user's memo file");
+  WarningLog warnings;
+  {
+    Tables t(hostEnv(), warnings);
+    ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+    const std::string fpt = slurp(dir.file("T.FPT"));
+    MemoPackOptions now;
+    now.progress = [](long) {};
+    EXPECT_FALSE(t.memoPack(now));
+    EXPECT_EQ(slurp(dir.file("T.FPT")), fpt);
+    t.pack();  // the pack goes on
+  }
+  EXPECT_EQ(slurp(dir.file("$$$$$$$$.FPT")), "a user's memo file");
+  ASSERT_EQ(warnings.lines.size(), 1u);
+  EXPECT_NE(warnings.lines[0].find("$$$$$$$$.FPT"), std::string::npos) << warnings.lines[0];
+  EXPECT_EQ(readTable(dir.file("T.DBF"), dir.file("T.FPT")).rows, rowsOf(memoTable(), true));
 }
 
 struct DanglingCase {

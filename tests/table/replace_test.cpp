@@ -157,11 +157,18 @@ TEST_F(Recovery, AWithdrawnIntentGoes) {
   EXPECT_EQ(listFolder(dir_.path()), (std::vector<std::string>{"T.DBF", "T.FPT"}));
 }
 
-TEST_F(Recovery, WithoutIntentLeftoversGoAndAnUnownedSharedTemporaryToo) {
-  spit(dir_.file("$$$$$$$$.FPT"), "leftover");
+TEST_F(Recovery, WithoutIntentLeftoversGoAndAnUnownedSharedTemporaryOfOursToo) {
+  for (const std::string& leftover : {std::string(), std::string(16, '\0') + std::string("QrnWork\0", 8) + "memos"}) {
+    spit(dir_.file("$$$$$$$$.FPT"), leftover);
+    ASSERT_TRUE(table::recover(hostEnv(), names_).isOk());
+    EXPECT_EQ(slurp(dir_.file("T.DBF")), "old table");
+    EXPECT_EQ(listFolder(dir_.path()), (std::vector<std::string>{"T.DBF", "T.FPT"}));
+    SetUp();
+  }
+  // Not made by the engine (no marker): another program's file, left alone.
+  spit(dir_.file("$$$$$$$$.FPT"), "a user's memo file");
   ASSERT_TRUE(table::recover(hostEnv(), names_).isOk());
-  EXPECT_EQ(slurp(dir_.file("T.DBF")), "old table");
-  EXPECT_EQ(listFolder(dir_.path()), (std::vector<std::string>{"T.DBF", "T.FPT"}));
+  EXPECT_EQ(slurp(dir_.file("$$$$$$$$.FPT")), "a user's memo file");
 }
 
 TEST_F(Recovery, ASharedTemporaryInUseStays) {

@@ -144,6 +144,7 @@ int runGallery() {
     if (n == 0) continue;  // Left or Right: the menu stays
     current = n;
     runShow(mainShows()[static_cast<size_t>(n - 1)], context);
+    if (context.leaving()) break;
   }
   settings().set(Setting::DateFormat, dateFormat);
   Console& con = console();

@@ -35,12 +35,13 @@ Value texts(const std::vector<std::string>& utf8) {
 
 std::string shown(const Value& v) { return v.isText() ? v.text() : literalForm(v); }
 
-// Shows the screen now: a long job reads no key that would.
+// Shows the screen now (a long job reads no key that would), at most 25
+// times a second unless `always`.
 class Redraw {
  public:
-  void now() {
+  void now(bool always = false) {
     auto t = std::chrono::steady_clock::now();
-    if (t - last_ < std::chrono::milliseconds(40)) return;
+    if (!always && t - last_ < std::chrono::milliseconds(40)) return;
     last_ = t;
     console().refresh();
   }
@@ -55,7 +56,7 @@ Progress scaleFor(const char* utf8Title, Redraw& redraw) {
   redraw.now();
   return [&redraw](double share) {
     call("SCALE", {num(1000), num(share * 1000)});
-    redraw.now();
+    redraw.now(share >= 1);
   };
 }
 
@@ -259,6 +260,7 @@ const std::vector<Show>& menuShows() {
 void menusShow(GalleryContext& context) {
   for (int current = 1;;) {
     int n = chooseShow(menuShows(), current, 7, 26, 13, 53, cp("Меню всех видов"));
+    if (n < 0) context.leave();
     if (n <= 0) return;
     current = n;
     runShow(menuShows()[static_cast<size_t>(n - 1)], context);

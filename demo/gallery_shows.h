@@ -24,8 +24,12 @@ class GalleryContext {
   // The large sample text, made once (with a scale) on first use; empty when
   // it could not be written.
   std::string largeText();
+  // F10 in an inner menu leaves the whole gallery.
+  void leave() { leaving_ = true; }
+  bool leaving() const { return leaving_; }
 
  private:
+  bool leaving_ = false;
   std::unique_ptr<ScratchFolder> scratch_;
   std::string largeText_;
 };

@@ -55,11 +55,16 @@ TEST_F(Gallery, TheMainScreenNamesTheGroupsTheKeysAndWhatTheItemDoes) {
   }
 }
 
-TEST_F(Gallery, EscOnTheMainMenuLeavesWithCodeZeroAndAClearedScreen) {
-  Outcome r = demo({"--headless", "--gallery", "--keys", "Enter,Esc", "--screen"});
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.find("Главное меню"), std::string::npos) << r.out;
+TEST_F(Gallery, EscOnTheMainMenuAndF10AnywhereLeaveWithCodeZeroAndAClearedScreen) {
+  for (const char* keys : {"Enter,Esc", "Enter,F10", "Enter,Down,Down,Down,Down,Enter,Down,F10"}) {
+    SCOPED_TRACE(keys);
+    Outcome r;
+    // Had the gallery waited for one more key, the picture would show it waiting.
+    std::string screen = after(keys, &r);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(screen.find("меню"), std::string::npos) << screen;
+  }
 }
 
 TEST_F(Gallery, AmountsInWordsForATypedNumberAsRubAndTengeSayThem) {

@@ -15,8 +15,6 @@ namespace {
 
 constexpr const char* kWorkstation = "Галерея библиотеки Quern";
 constexpr const char* kAuthors = "Quern: окна, меню, просмотр и ввод на экране 80x25";
-constexpr const char* kMenuColor = "W+/BG,W+/B,,,N/BG";
-constexpr const char* kTitleColor = "GR+/BG";
 constexpr int kMessageRow = 20;  // between the menus and the footer window
 constexpr int kKeyBarRow = 24;
 
@@ -105,7 +103,7 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
     return Value();
   });
   const Value chosen = call("READMENU", {num(top), num(left), num(bottom), num(right), menu, num(first),
-                                         Value(std::string(title)), Value(), Value(kMenuColor), Value(kTitleColor),
+                                         Value(std::string(title)), Value(), Value(kMenuColor), Value(kMenuTitleColor),
                                          handler});
   if (leave) return -1;
   const int n = chosen.isNumber() ? static_cast<int>(chosen.num()) : 0;

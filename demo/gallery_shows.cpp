@@ -18,7 +18,6 @@ namespace {
 
 // Colours of the gallery's own boxes: black on grey, the answer white on blue.
 constexpr const char* kBoxColor = "N/W,W+/B";
-constexpr const char* kMenuColor = "W+/BG,W+/B,,,N/BG";
 
 Value answers(std::initializer_list<const char*> utf8) {
   ValueList items;
@@ -53,7 +52,7 @@ class Redraw {
 // A progress scale for a job, the scale moved by the job's share done.
 Progress scaleFor(const char* utf8Title, Redraw& redraw) {
   call("DRAWSCALE", {num(10), num(16), text(utf8Title), Value("W+/B,GR+/B")});
-  redraw.now();
+  redraw.now(true);
   return [&redraw](double share) {
     call("SCALE", {num(1000), num(share * 1000)});
     redraw.now(share >= 1);
@@ -113,8 +112,9 @@ void warningsShow(GalleryContext&) {
                         "табуляция\tраскрывается, а оставшиеся строки окна очищаются. Всё, что не "
                         "поместилось, просто не показывается."),
                    num(6), num(12), num(11), num(67)});
-  call("WARNING", {text("Сигналы ALARM: BADENTER, WAIT, BADKEY"), answers({"Дальше"}), Value(kBoxColor), num(16)});
   for (const char* kind : {"BADENTER", "WAIT", "BADKEY"}) call("ALARM", {Value(kind)});
+  call("WARNING", {text("Прозвучали сигналы ALARM: BADENTER, WAIT, BADKEY"), answers({"Дальше"}), Value(kBoxColor),
+                   num(16)});
 }
 
 // --- progress scale over a real job: making and packing a sample table
@@ -179,7 +179,7 @@ void browseMenuShow(GalleryContext&) {
   }
   Value menu = texts(items);
   Value n = call("READMENU", {num(6), num(30), num(15), num(49), menu, num(2), text("Месяц"), Value(),
-                              Value(kMenuColor), Value("GR+/BG")});
+                              Value(kMenuColor), Value(kMenuTitleColor)});
   const long chosen = static_cast<long>(n.num());
   tell(chosen ? cp("READMENU вернул ") + std::to_string(chosen) + ":;" + menu.list()->at(chosen - 1).text()
               : cp("READMENU вернул 0 (Esc)"));
@@ -228,7 +228,7 @@ void statusShow(GalleryContext&) {
   std::vector<std::string> items = {"  Звук", "  Тени у окон", "  Часы", "  Автосохранение", "  Подсказки"};
   Value marks = list({Value(true), Value(true), Value(false), Value(false), Value(true)});
   Value got = call("STATUSMENU", {num(8), num(28), num(12), num(51), texts(items), marks, Value(), Value(),
-                                  text("Настройки"), Value(), Value(kMenuColor), Value("GR+/BG")});
+                                  text("Настройки"), Value(), Value(kMenuColor), Value(kMenuTitleColor)});
   tell(cp("STATUSMENU (Пробел - отметка, Enter):;") + literalForm(got));
 }
 
@@ -236,7 +236,7 @@ void multiShow(GalleryContext&) {
   std::vector<std::string> items = {"  Алматы", "  Астана", "  Москва", "  Новосибирск", "  Омск", "  Самара",
                                     "  Томск", "  Уфа"};
   Value got = call("MULTIMENU", {num(7), num(30), num(14), num(49), texts(items), num(1), text("Города"), Value("*"),
-                                 Value(), Value(), Value(kMenuColor), Value("GR+/BG")});
+                                 Value(), Value(), Value(kMenuColor), Value(kMenuTitleColor)});
   tell(cp("MULTIMENU: номера в порядке отметки;") + literalForm(got));
 }
 

@@ -34,6 +34,11 @@ class GalleryContext {
   std::string largeText_;
 };
 
+// The colours of the gallery's menus: white on cyan, the bar white on blue,
+// disabled lines black on cyan; their titles yellow.
+inline constexpr const char* kMenuColor = "W+/BG,W+/B,,,N/BG";
+inline constexpr const char* kMenuTitleColor = "GR+/BG";
+
 struct Show {
   const char* title;  // the menu line; "\-" is a rule between groups
   const char* about;  // the message line while the item is under the cursor

@@ -79,6 +79,15 @@ TEST_F(Gallery, AmountsInWordsForATypedNumberAsRubAndTengeSayThem) {
   EXPECT_NE(screen.find(firstWords(tenge.out)), std::string::npos) << tenge.out << screen;
 }
 
+TEST_F(Gallery, TheWarningsItemSoundsWhatItsBoxesSay) {
+  // "Да" in the question box, Ok, a key for NOTFOUND, then the signals' box.
+  Outcome r = demo({"--headless", "--gallery", "--keys", "Enter,Down,Enter,Enter,Enter,x,Enter,Esc", "--tones"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string beep = "300 1\n499 1\n300 1\n499 1\n", notFound = "200 1\n500 1\n",
+                    alarms = "100 1\n500 1\n100 1\n500 1\n100 1\n100 1\n";
+  EXPECT_NE(r.out.find("--- tones\n" + beep + notFound + alarms), std::string::npos) << r.out;
+}
+
 TEST_F(Gallery, TheEntryFormHandsTheEditedValuesToItsVariables) {
   // A new name over the old one, Enter through the fields, Esc in the memo.
   std::string screen = after("Enter,End,Enter,\"Петров Пётр\",Enter,Enter,Enter,Enter,Esc");

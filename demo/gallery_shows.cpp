@@ -156,13 +156,18 @@ void scaleShow(GalleryContext& context) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  const std::string dbfAfter = bytes(dbf), fptAfter = bytes(fpt);
+  // 80 MB that nothing needs any more.
+  std::error_code ec;
+  std::filesystem::remove(dbf, ec);
+  std::filesystem::remove(fpt, ec);
   if (kept < 0) {
     tell(cp("Таблица не открылась."));
     return;
   }
   tell(cp("Упаковано: ") + std::to_string(made.records) + cp(" записей, из них удалённых ") +
        std::to_string(made.deleted) + cp(";осталось ") + std::to_string(kept) + cp(" записей.;;ARTICLES.DBF: ") +
-       dbfBefore + " -> " + bytes(dbf) + cp(" байт;ARTICLES.FPT: ") + fptBefore + " -> " + bytes(fpt) +
+       dbfBefore + " -> " + dbfAfter + cp(" байт;ARTICLES.FPT: ") + fptBefore + " -> " + fptAfter +
        cp(" байт;;Упаковка заняла ") + seconds + cp(" с."));
 }
 

@@ -107,6 +107,8 @@ TEST_F(Gallery, TheScaleItemPacksASampleTableAndSaysWhatWasKept) {
   std::string screen = after("Enter,Down,Down,Enter");
   EXPECT_NE(screen.find("Упаковано: 600000 записей, из них удалённых 200000"), std::string::npos) << screen;
   EXPECT_NE(screen.find("осталось 400000 записей"), std::string::npos) << screen;
+  // 161 header bytes, records of 59 bytes, the end-of-file byte.
+  EXPECT_NE(screen.find("ARTICLES.DBF: 35400162 -> 23600162 байт"), std::string::npos) << screen;
 }
 
 }  // namespace

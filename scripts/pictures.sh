@@ -9,13 +9,17 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 quern_need_packages g++ cmake make python3 libncurses-dev
 build=${1:-build-pictures}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUERN_TESTS=OFF >/dev/null
-cmake --build "$build" -j"${QUERN_JOBS:-$(nproc)}" --target quern-demo >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The build's own words only when it fails.
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUERN_TESTS=OFF &&
+       cmake --build "$build" -j"${QUERN_JOBS:-$(nproc)}" --target quern-demo; } >"$work/build.log" 2>&1; then
+  cat "$work/build.log" >&2
+  exit 1
+fi
 demo=$build/demo/quern-demo
 out=doc/pictures
 mkdir -p "$out"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # picture NAME KEYS EXPR [OPTION]: the screen that EXPR (or the option) and the
 # keys lead to, as the program waits for one more key (or as it ends). A

@@ -281,13 +281,17 @@ void pickedFileShow(GalleryContext&) {
 }
 
 void largeFileShow(GalleryContext& context) {
-  std::string path = context.largeText();
-  if (path.empty()) {
+  const ScratchFolder* folder = context.scratch();
+  Redraw redraw;
+  const std::string path = folder ? folder->file("MILLION.TXT") : "";
+  if (!folder || !writeSampleText(path, 1000000, scaleFor("Создание файла в миллион строк", redraw))) {
     tell(cp("Не удалось записать большой файл во временную папку."));
-    return;
+  } else {
+    call("TEXTVIEW", {Value(hostNameToCp866(path)), Value(), num(1), num(1), num(23), num(78),
+                      text("Миллион строк: End, Home, PgDn, стрелки; Esc - выход")});
   }
-  call("TEXTVIEW", {Value(hostNameToCp866(path)), Value(), num(1), num(1), num(23), num(78),
-                    text("Миллион строк: End, Home, PgDn, стрелки; Esc - выход")});
+  std::error_code ec;
+  if (folder) std::filesystem::remove(path, ec);
 }
 
 // --- amounts in words
@@ -379,21 +383,6 @@ void formShow(GalleryContext&) {
 const ScratchFolder* GalleryContext::scratch() {
   if (!scratch_) scratch_ = std::make_unique<ScratchFolder>();
   return scratch_->ok() ? scratch_.get() : nullptr;
-}
-
-std::string GalleryContext::largeText() {
-  if (!largeText_.empty()) return largeText_;
-  const ScratchFolder* folder = scratch();
-  if (!folder) return "";
-  Redraw redraw;
-  const Console::Saved screen = console().save();
-  const std::string color = console().colorText();
-  const std::string path = folder->file("MILLION.TXT");
-  bool ok = writeSampleText(path, 1000000, scaleFor("Создание файла в миллион строк", redraw));
-  console().restore(screen);
-  console().setColor(color);
-  if (ok) largeText_ = path;
-  return largeText_;
 }
 
 const std::vector<Show>& mainShows() {

@@ -16,14 +16,12 @@
 namespace quern::demo {
 
 // What the shows share while the gallery runs: the scratch folder for the
-// sample files, made when a show first needs it.
+// sample files, made when a show first needs it. Each show removes the files
+// it made when it is done, so between shows the folder is empty.
 class GalleryContext {
  public:
   // The folder, or nullptr when none could be made.
   const ScratchFolder* scratch();
-  // The large sample text, made once (with a scale) on first use; empty when
-  // it could not be written.
-  std::string largeText();
   // F10 in an inner menu leaves the whole gallery.
   void leave() { leaving_ = true; }
   bool leaving() const { return leaving_; }
@@ -31,7 +29,6 @@ class GalleryContext {
  private:
   bool leaving_ = false;
   std::unique_ptr<ScratchFolder> scratch_;
-  std::string largeText_;
 };
 
 // The colours of the gallery's menus: white on cyan, the bar white on blue,

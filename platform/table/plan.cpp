@@ -35,9 +35,12 @@ Plan::Key Plan::keyOf(File& f) {
 }
 
 Failure Plan::carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const Fraction& fraction, const Warn& warn) {
-  // Both rewrites make their working files beside the table.
-  const Status refusal = env_.couldCreate(t.names.path(t.names.newTable()));
-  if (!refusal) return withoutWorkingFiles(t, steps, packed, warn);
+  // A compaction makes (or takes over) the shared working file, then the new table beside it.
+  DirEntry e;
+  const std::string shared = t.names.path(kSharedMemoTemp);
+  Status refusal = env_.stat(shared, &e).isOk() ? sharedTempRefusal(env_, t.names.dir) : env_.couldCreate(shared);
+  if (refusal) refusal = env_.couldCreate(t.names.path(t.names.newTable()));
+  if (!refusal) return withoutWorkingFiles(t, steps, packed, refusal, warn);
   OpenTable::Planned left = t.planned;
   // The compaction whose memo file stays is the last one; every compaction
   // was found at its call to succeed (the memo file stays otherwise, and the
@@ -68,14 +71,11 @@ Failure Plan::carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const 
   return {};
 }
 
-// The calls one by one in a folder that refuses new files: a compaction with
-// anything to write says so and changes nothing, a pack that would move
-// records fails, one that would not tidies the end in place.
-Failure Plan::withoutWorkingFiles(OpenTable& t, const FusedPlan& steps, bool packed, const Warn& warn) {
-  // A compaction's first working file is the shared one, unless it is there to be taken over.
-  DirEntry e;
-  const std::string shared = t.names.path(kSharedMemoTemp);
-  const Status refusal = env_.couldCreate(env_.stat(shared, &e).isOk() ? t.names.path(t.names.newTable()) : shared);
+// The calls one by one where a compaction cannot make its working files
+// (`refusal`): a compaction with anything to write says so and changes
+// nothing; a pack makes its new table if the folder lets it.
+Failure Plan::withoutWorkingFiles(OpenTable& t, const FusedPlan& steps, bool packed, const Status& refusal,
+                                  const Warn& warn) {
   const uint32_t current = t.planned.memoBlockSize != 0 ? t.planned.memoBlockSize : t.memoHeader.blockSize;
   auto compactions = [&](const std::vector<uint32_t>& blockSizes) -> Failure {
     for (uint32_t b : blockSizes) {

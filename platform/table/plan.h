@@ -32,7 +32,8 @@ class Plan {
  private:
   using Key = std::pair<uint64_t, uint64_t>;
   static Key keyOf(File& f);
-  Failure withoutWorkingFiles(OpenTable& t, const FusedPlan& steps, bool packed, const Warn& warn);
+  Failure withoutWorkingFiles(OpenTable& t, const FusedPlan& steps, bool packed, const Status& refusal,
+                              const Warn& warn);
   Failure planPack(OpenTable& t, OpenTable::Planned* left);
   void remember(OpenTable& t, const OpenTable::Planned& left);
   PlanEnv& env_;

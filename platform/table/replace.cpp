@@ -333,7 +333,19 @@ bool oursToTakeOver(File& f) {
          std::memcmp(mark, fpt::kWorkMarker, sizeof mark) == 0;
 }
 
+const char* const kNotOurs = "файл с этим именем сделан не этой программой";
+
 }  // namespace
+
+Status sharedTempRefusal(Env& env, const std::string& dir) {
+  const std::string path = WorkNames{dir, ""}.path(kSharedMemoTemp);
+  std::unique_ptr<File> f;
+  OpenMode mode;
+  mode.write = true;
+  if (Status s = env.open(path, mode, &f); !s) return s.code() == Status::Code::NotFound ? Status::ok() : s;
+  if (Status s = lockAsNamed(env, *f, path); !s) return s;
+  return oursToTakeOver(*f) ? Status::ok() : Status::invalid(path, kNotOurs);
+}
 
 Status acquireSharedTemp(Env& env, const std::string& dir, std::unique_ptr<File>* file) {
   const std::string path = WorkNames{dir, ""}.path(kSharedMemoTemp);
@@ -345,7 +357,7 @@ Status acquireSharedTemp(Env& env, const std::string& dir, std::unique_ptr<File>
     Status s = lockAsNamed(env, *f, path);
     if (s.code() == Status::Code::Invalid) continue;  // someone removed or replaced it meanwhile
     if (!s) return s;
-    if (!oursToTakeOver(*f)) return Status::invalid(path, "файл с этим именем сделан не этой программой");
+    if (!oursToTakeOver(*f)) return Status::invalid(path, kNotOurs);
     if (Status t = f->truncate(0); !t) return t;
     // Marked at once, so that a crash leaves a file the next run knows as ours.
     uint8_t head[fpt::kOffWorkMarker + sizeof fpt::kWorkMarker] = {};

@@ -89,6 +89,9 @@ void discardWork(Env& env, const WorkNames& names);
 // Invalid when the file of that name is not one the engine made (neither
 // empty nor marked): it is left alone.
 Status acquireSharedTemp(Env& env, const std::string& dir, std::unique_ptr<File>* file);
+// What acquireSharedTemp would meet at a file already at the shared name,
+// found without changing it: ok when there is none or it can be taken over.
+Status sharedTempRefusal(Env& env, const std::string& dir);
 // Deletes a leftover "$$$$$$$$.FPT" of ours that nobody owns.
 void removeLeftoverSharedTemp(Env& env, const std::string& dir);
 

@@ -96,6 +96,9 @@ class Env {
   // Size and kind of one path; NotFound when missing.
   virtual Status stat(const std::string& path, DirEntry* entry) = 0;
   virtual std::string currentDir() = 0;
+  // The file a symbolic link at `path` leads to, as a path without links; the
+  // path itself when it is no link.
+  virtual std::string linkTarget(const std::string& path) { return path; }
 };
 
 // The real file system of the host.

@@ -31,6 +31,7 @@ class PlanEnv final : public Env {
   Status list(const std::string& dir, std::vector<DirEntry>* entries) override;
   Status stat(const std::string& path, DirEntry* entry) override;
   std::string currentDir() override { return host_.currentDir(); }
+  std::string linkTarget(const std::string& path) override { return host_.linkTarget(path); }
 
   // The size a planned rewrite leaves to the file `id` (shown from now on).
   void planSize(const FileId& id, uint64_t size);

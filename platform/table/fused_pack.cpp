@@ -79,6 +79,7 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   // before the pack only; checked when there are such compactions.
   const bool checkDeleted = !plan.before.empty();
   bool deletedLeadsNowhere = false;
+  Nowhere nowhere = Nowhere::PastTheEnd;  // the first such reference's, in record order
 
   const uint32_t rl = t.header.recordLength;
   const uint64_t hl = t.header.headerLength;
@@ -99,6 +100,7 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   RewriteHold hold(t);
   if (!hold.held()) return {Outcome::Kind::Failed, {}, inUse(t)};
   const WorkNames& names = t.names;
+  if (!intentNameFree(t.env, names).isOk()) return oneByOne();
   std::unique_ptr<File> f;
   if (!acquireSharedTemp(t.env, names.dir, &f).isOk()) return oneByOne();
   ScratchFile memoNew(t.env, names.path(kSharedMemoTemp), std::move(f));
@@ -153,6 +155,7 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
           // leave the memo file alone and only pack.
           if (isLive || !outLive) return oneByOne();
           deletedLeadsNowhere = true;
+          nowhere = whyNowhere(ref, oldBs, t.memoSize);
           break;
         }
         for (size_t k = 0; k < layouts.all().size(); ++k) {
@@ -189,7 +192,7 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   const uint32_t nextFree = static_cast<uint32_t>(layouts.all()[out].next);
 
   Outcome done;
-  if (deletedLeadsNowhere) done.notes.assign(plan.before.size(), leadsNowhereNote(t));
+  if (deletedLeadsNowhere) done.notes.assign(plan.before.size(), leadsNowhereNote(t, nowhere));
   if (Failure failure = switchToNewFiles(t, tableNew, header, tableSize, memoNew, {nextFree, bs, true}, memoSize)) {
     done.kind = Outcome::Kind::Failed;
     done.failure = std::move(failure);

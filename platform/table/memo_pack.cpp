@@ -46,11 +46,11 @@ class MemoCopier {
     const fpt::Ref ref = fpt::decodeRef(field, length);
     if (ref.kind == fpt::Ref::Kind::None) return true;
     if (ref.kind == fpt::Ref::Kind::Bad || !fpt::blockInFile(ref.block, oldBs_, t_.memoSize))
-      return stop(leadsNowhere());
+      return stop(leadsNowhere(ref));
     uint8_t head[fpt::kMemoHeaderSize];
     if (Status s = in_.read(ref.block * oldBs_, head, sizeof head); !s) return stop(failed(Kind::Read, s));
     uint64_t offset = 0, size = 0;
-    if (!fpt::memoExtent(ref.block, oldBs_, t_.memoSize, head, &offset, &size)) return stop(leadsNowhere());
+    if (!fpt::memoExtent(ref.block, oldBs_, t_.memoSize, head, &offset, &size)) return stop(leadsNowhere(ref));
     const uint64_t blocks = fpt::blocksFor(size, newBs_);
     if (next_ + blocks > UINT32_MAX || !fpt::encodeRef(next_, ref, field, length)) return stop(kept(t_, kTooMany));
     // The previous memo's last block is filled only now: the file's last memo stays unpadded.
@@ -79,7 +79,9 @@ class MemoCopier {
   bool copyBodies_;
   Outcome outcome_;
 
-  Outcome leadsNowhere() const { return {Outcome::Kind::Kept, leadsNowhereNote(t_), {}}; }
+  Outcome leadsNowhere(const fpt::Ref& ref) const {
+    return {Outcome::Kind::Kept, leadsNowhereNote(t_, whyNowhere(ref, oldBs_, t_.memoSize)), {}};
+  }
   bool stop(Outcome o) {
     outcome_ = std::move(o);
     return false;
@@ -205,8 +207,22 @@ Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f
   return (*f)->lock();
 }
 
-std::string leadsNowhereNote(const OpenTable& t) {
-  return "DBFQRN: " + t.memoPath + ": ссылки записей ведут за конец мемо-файла; он оставлен как был";
+Nowhere whyNowhere(const fpt::Ref& ref, uint32_t blockSize, uint64_t memoSize) {
+  if (ref.kind == fpt::Ref::Kind::Bad) return Nowhere::NotANumber;
+  if (ref.block < fpt::firstBlock(blockSize)) return Nowhere::InsideTheHeader;
+  if (!fpt::blockInFile(ref.block, blockSize, memoSize)) return Nowhere::PastTheEnd;
+  return Nowhere::LengthPastTheEnd;
+}
+
+std::string leadsNowhereNote(const OpenTable& t, Nowhere why) {
+  const char* what = "";
+  switch (why) {
+    case Nowhere::NotANumber: what = "ссылка записи на мемо не число"; break;
+    case Nowhere::InsideTheHeader: what = "ссылка записи ведёт внутрь заголовка мемо-файла"; break;
+    case Nowhere::PastTheEnd: what = "ссылка записи ведёт за конец мемо-файла"; break;
+    case Nowhere::LengthPastTheEnd: what = "длина мемо по ссылке записи выходит за конец мемо-файла"; break;
+  }
+  return "DBFQRN: " + t.memoPath + ": " + what + "; он оставлен как был";
 }
 
 Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fraction) {
@@ -226,6 +242,7 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
 
   RewriteHold hold(t);
   if (!hold.held()) return {Outcome::Kind::Failed, "", inUse(t)};
+  if (Status s = intentNameFree(t.env, names); !s) return noWorkingFile(t, s);
   // The new memo file carries the shared name while it is written.
   std::unique_ptr<File> f;
   if (Status s = acquireSharedTemp(t.env, names.dir, &f); !s) return noWorkingFile(t, s);

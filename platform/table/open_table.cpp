@@ -173,6 +173,9 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
   }
   if (t->header.hasMemoFields()) {
     t->memoPath = p.memoPath();
+    // The working files and renames of a rewrite stay in the table's folder.
+    if (parentDir(t->memoPath) != t->names.dir)
+      return Failure::damaged(t->memoPath, cp("Мемо-файл в другой папке, чем таблица; таблица оставлена как была"));
     if (Status s = openLocked(env, t->memoPath, !p.readOnly, p.exclusive, &t->memo); !s)
       return Failure::of(Failure::Kind::OpenMemo, s);
     if (p.exclusive && !p.readOnly)

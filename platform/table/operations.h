@@ -91,8 +91,13 @@ Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f
 Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<uint8_t>& headerBytes,
                          uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize);
 
+// What a reference that leads nowhere is: not a number, a block inside the
+// memo header, a block past the end, or a memo whose length runs past the end.
+enum class Nowhere { NotANumber, InsideTheHeader, PastTheEnd, LengthPastTheEnd };
+// Why `ref` leads nowhere (LengthPastTheEnd when its block is in the file).
+Nowhere whyNowhere(const fpt::Ref& ref, uint32_t blockSize, uint64_t memoSize);
 // The line for the error output when a compaction meets references that lead nowhere.
-std::string leadsNowhereNote(const OpenTable& t);
+std::string leadsNowhereNote(const OpenTable& t, Nowhere why);
 
 // Compactions around a pack, done in one pass: the compactions before the
 // pack (their block sizes, 0 keeping the current one, as in MemoPackPlan),

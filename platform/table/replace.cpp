@@ -305,6 +305,13 @@ Status recover(Env& env, const WorkNames& names, bool* changed) {
   return Status::ok();
 }
 
+Status intentNameFree(Env& env, const WorkNames& names) {
+  DirEntry e;
+  const std::string path = names.path(names.intent());
+  if (env.stat(path, &e).isOk() && !e.regular) return Status::invalid(path, "это не обычный файл");
+  return Status::ok();
+}
+
 void discardWork(Env& env, const WorkNames& names) {
   removeIfThere(env, names.path(names.newTable()));
   removeIfThere(env, names.path(names.newMemo()));

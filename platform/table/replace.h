@@ -45,8 +45,8 @@ struct WorkNames {
 struct Move {
   std::string from;  // names in the same folder
   std::string to;
-  FileStamp installed;  // `from` when the intent was written
-  FileStamp replaced;   // `to` then
+  FileStamp installed{};  // `from` when the intent was written
+  FileStamp replaced{};   // `to` then
 };
 
 // Where recovery sets a new file aside when the table changed after a crash.
@@ -80,6 +80,10 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
 // Corruption (with a line in UTF-8 in what()) when another program changed the
 // files since the intent: they are kept as they are, the new ones set aside.
 Status recover(Env& env, const WorkNames& names, bool* changed = nullptr);
+
+// Invalid when the intent record's name is taken by something that is not a
+// regular file (a FIFO, a folder): a switch of two files cannot be recorded.
+Status intentNameFree(Env& env, const WorkNames& names);
 
 // Removes the working files of an operation that did not finish.
 void discardWork(Env& env, const WorkNames& names);

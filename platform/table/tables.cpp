@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "platform/core/cp866.h"
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
 #include "platform/host/dosname.h"
@@ -122,9 +123,18 @@ bool Tables::use(const OpenRequest& request) {
   params.exclusive = request.shared ? !*request.shared : settings().on(Setting::Exclusive);
   params.readOnly = request.readOnly;
   params.planOnly = impl_->dryRun != nullptr;
-  params.memoPath = [&env, memo = dos.memo] { return hostPath(env, memo); };
+  // A table that is a symbolic link is packed where the link leads, and the
+  // link stays. Its memo file is the one of its name beside the link (where
+  // that leads) or else the one beside the table it leads to.
+  params.memoPath = [&env, &params, memo = dos.memo] {
+    const std::string here = hostPath(env, memo);
+    if (isRegularFile(env, here)) return env.linkTarget(here);
+    std::string folder, name;
+    splitDosName(memo, &folder, &name);
+    return hostPath(env, hostNameToCp866(parentDir(params.tablePath)) + "/" + name);
+  };
   for (;;) {
-    params.tablePath = hostPath(env, dos.table);
+    params.tablePath = env.linkTarget(hostPath(env, dos.table));
     std::unique_ptr<table::OpenTable> t;
     const table::Failure f = table::OpenTable::open(env, params, &t);
     if (!f) {

@@ -60,6 +60,7 @@ class FaultEnv final : public Env {
   Status list(const std::string& dir, std::vector<DirEntry>* entries) override;
   Status stat(const std::string& path, DirEntry* entry) override;
   std::string currentDir() override;
+  std::string linkTarget(const std::string& path) override { return base_.linkTarget(path); }
 
   // For FaultFile.
   Status step(const std::string& path);

@@ -310,7 +310,7 @@ TEST(CrashThenEdit, AnotherProgramsEditIsKeptInBothWindows) {
     usleep(20000);  // modification times are kept in ticks of a few milliseconds
     // The other program: a memo appended to the memo file, a record to the table.
     std::string fpt = slurp(dir.file("T.FPT")), dbf = slurp(dir.file("T.DBF"));
-    fpt += std::string("\0\0\0\x01\0\0\0\x05added", 13);
+    fpt += std::string("\0\0\0\x01\0\0\0\x05" "added", 13);
     const size_t recordLength = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
     dbf.insert(dbf.size() - 1, " " + std::string(recordLength - 1, 'A'));
     ++dbf[4];  // the record count (small)

@@ -1,6 +1,8 @@
 // Memo compaction: only referenced memos stay, byte for byte, references
 // rewritten in their own form, the header carrying the signature.
 #include <gtest/gtest.h>
+
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,6 +273,14 @@ TEST_P(MemoPackDangling, KeepsBothFilesAndSaysSoOnce) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // the same line once per table
   EXPECT_NE(err.find(dir.file("T.FPT")), std::string::npos) << err;
+  // The line says what the reference is.
+  const std::map<std::string, std::string> says = {{"past_the_end", "ведёт за конец"},
+                                                   {"in_the_header", "внутрь заголовка"},
+                                                   {"not_a_number", "не число"},
+                                                   {"length_past_the_end", "длина мемо"},
+                                                   {"file_cut_short", "за конец"}};
+  ASSERT_TRUE(says.count(GetParam().name));
+  EXPECT_NE(err.find(says.at(GetParam().name)), std::string::npos) << err;
   EXPECT_TRUE(log.errors.empty());
   t.pack();  // the caller's pack goes on
   t.close();

@@ -17,22 +17,6 @@ namespace {
 
 constexpr long kLongTextLineLength = 128;
 
-// Element n (from 1) of a list; beyond its end the access meets the default error handling.
-const Value& element(const Value& list, long n) {
-  if (!list.isList()) argumentError("[]");
-  const ValueList& items = *list.list();
-  if (n < 1 || static_cast<size_t>(n) > items.size()) {
-    Error e;
-    e.subsystem = "BASE";
-    e.subcode = subcode::kBound;
-    e.description = cp("Выход за границы массива");
-    e.operation = "[]";
-    handleError(e);
-    throw ProgramExit{1};
-  }
-  return items[static_cast<size_t>(n - 1)];
-}
-
 long wholeOf(const Value& v, std::string_view operation) {
   std::vector<Value> one{v};
   return wholeArg(one, 0, operation);

@@ -12,7 +12,7 @@
 namespace quern {
 
 void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags) {
-  if (flags.size() < items.size()) argumentError("[]");
+  if (flags.size() < items.size()) boundError("[]");
   const size_t width = static_cast<size_t>(std::max(0, right - left + 1));
   const std::string single(width, cp("─")[0]);
   const std::string dbl(width, cp("═")[0]);

@@ -93,7 +93,7 @@ void STATMENUKE(int key) {
       const long n = menuWhole("N");
       ValueList& marked = menuItems(menuVar("MARKED"));
       ValueList& items = menuItems(menuVar("MENUARRAY"));
-      if (n < 1 || n > static_cast<long>(std::min(marked.size(), items.size()))) argumentError("[]");
+      if (n < 1 || n > static_cast<long>(std::min(marked.size(), items.size()))) boundError("[]");
       Value& mark = marked[static_cast<size_t>(n - 1)];
       const bool on = mark.isLogical() && mark.logical();
       putMark(items[static_cast<size_t>(n - 1)], menuWhole("FILLPOSITI"), on ? ' ' : fillerChar());
@@ -146,7 +146,7 @@ void MULTIMENUK(int key) {
       const long n = menuWhole("N");
       ValueList& items = menuItems(menuVar("MENUARRAY"));
       ValueList& marked = menuItems(menuVar("MARKED"));
-      if (n < 1 || n > static_cast<long>(items.size())) argumentError("[]");
+      if (n < 1 || n > static_cast<long>(items.size())) boundError("[]");
       Value& item = items[static_cast<size_t>(n - 1)];
       const long column = menuWhole("FILLPOSITI");
       if (markedAt(item, column)) {

@@ -12,12 +12,6 @@ std::optional<long> choiceArg(const std::vector<Value>& args, size_t i) {
   return wholeArg(args, i, "INT");
 }
 
-// Element i (from 1) of a list value, or the array-access error.
-const Value& element(const Value& list, size_t i) {
-  if (!list.isList() || i < 1 || i > list.list()->size()) argumentError("[]");
-  return (*list.list())[i - 1];
-}
-
 // {{text, row, col}, ...}
 std::vector<Prompt> promptsArg(const std::vector<Value>& args, size_t i) {
   std::vector<Prompt> prompts;

@@ -171,7 +171,14 @@ std::optional<std::vector<KeyPress>> parseKeyList(std::string_view list, std::st
         if (error) *error = "unterminated text in the key list";
         return std::nullopt;
       }
-      for (char c : toCp866(list.substr(i + 1, end - i - 1))) out.push_back(keyPressOf(static_cast<uint8_t>(c)));
+      const std::string_view text = list.substr(i + 1, end - i - 1);
+      const std::optional<std::string> typed = toCp866Exact(text);
+      if (!typed) {
+        // No key types a character the code page lacks: refuse rather than type another one.
+        if (error) *error = "the text \"" + std::string(text) + "\" in the key list holds a character no key types";
+        return std::nullopt;
+      }
+      for (char c : *typed) out.push_back(keyPressOf(static_cast<uint8_t>(c)));
       i = end + 1;
       while (i < list.size() && list[i] == ' ') ++i;
       if (i < list.size() && list[i] != ',') {
@@ -189,9 +196,9 @@ std::optional<std::vector<KeyPress>> parseKeyList(std::string_view list, std::st
       if (error) *error = "empty key in the key list";
       return std::nullopt;
     }
-    std::string one = toCp866(item);
-    if (one.size() == 1 && item.size() <= 4) {
-      out.push_back(keyPressOf(static_cast<uint8_t>(one[0])));
+    const std::optional<std::string> one = toCp866Exact(item);
+    if (one && one->size() == 1) {
+      out.push_back(keyPressOf(static_cast<uint8_t>((*one)[0])));
     } else if (auto k = keyByName(item)) {
       out.push_back(*k);
     } else {

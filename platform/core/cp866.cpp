@@ -103,19 +103,49 @@ std::string screenToUtf8(std::string_view cp866) {
   return out;
 }
 
-std::string toCp866(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
+namespace {
+
+// UTF-8 to CP866, with `missing` for what the code page cannot hold; false
+// when that happened and `missing` is 0 (stop at the first).
+bool convertToCp866(std::string_view utf8, char missing, std::string* out) {
+  out->reserve(utf8.size());
   const auto& table = reverseTable();
   for (size_t i = 0; i < utf8.size();) {
     char32_t cp = 0;
     size_t len = decodeUtf8(utf8, i, &cp);
-    if (len == 0) { out += '?'; ++i; continue; }
-    i += len;
-    if (cp < 0x80) { out += static_cast<char>(cp); continue; }
-    auto it = table.find(cp);
-    out += it == table.end() ? '?' : it->second;
+    auto it = table.end();
+    if (len == 0) {
+      ++i;
+    } else {
+      i += len;
+      if (cp < 0x80) {
+        *out += static_cast<char>(cp);
+        continue;
+      }
+      it = table.find(cp);
+    }
+    if (it != table.end()) {
+      *out += it->second;
+    } else if (missing != 0) {
+      *out += missing;
+    } else {
+      return false;
+    }
   }
+  return true;
+}
+
+}  // namespace
+
+std::string toCp866(std::string_view utf8) {
+  std::string out;
+  convertToCp866(utf8, '?', &out);
+  return out;
+}
+
+std::optional<std::string> toCp866Exact(std::string_view utf8) {
+  std::string out;
+  if (!convertToCp866(utf8, 0, &out)) return std::nullopt;
   return out;
 }
 

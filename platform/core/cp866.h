@@ -1,6 +1,7 @@
 // Code page 866: the system's text is CP866 bytes; the host speaks UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ std::string toUtf8(std::string_view cp866);
 std::string screenToUtf8(std::string_view cp866);
 // UTF-8 to CP866; a character the code page lacks becomes '?', a malformed byte too.
 std::string toCp866(std::string_view utf8);
+// The same for input that must not be changed: nothing when any character is
+// malformed or missing from the code page.
+std::optional<std::string> toCp866Exact(std::string_view utf8);
 // Host file names to CP866 and back. Names are usually UTF-8; a name that is not
 // valid UTF-8 is taken as CP866 bytes already.
 std::string hostNameToCp866(std::string_view host);

@@ -1,8 +1,7 @@
 #include "platform/script/memvars.h"
 
-#include "platform/core/cp866.h"
-#include "platform/core/errors.h"
 #include "platform/core/text.h"
+#include "platform/script/routines.h"
 
 namespace quern {
 
@@ -47,13 +46,7 @@ Memvars& memvars() {
 
 Value& visibleVariable(std::string_view name) {
   if (Value* v = memvars().find(name)) return *v;
-  Error e;
-  e.subsystem = "BASE";
-  e.subcode = subcode::kNoVariable;
-  e.description = cp("Переменная не существует");
-  e.operation = Memvars::normalize(name);
-  handleError(e);
-  throw ProgramExit{1};  // nothing but the end can follow
+  noVariable(name);
 }
 
 }  // namespace quern

@@ -41,41 +41,46 @@ RoutineTable& routineTable() {
   return table;
 }
 
-void argumentError(std::string_view operation) {
+namespace {
+
+// An error of the run-time system: only the end is offered after it.
+[[noreturn]] void baseError(int code, const char* descriptionUtf8, std::string operation) {
   Error e;
   e.subsystem = "BASE";
-  e.subcode = subcode::kArgument;
-  e.description = cp("Ошибка аргумента");
-  e.operation = std::string(operation);
+  e.subcode = code;
+  e.description = cp(descriptionUtf8);
+  e.operation = std::move(operation);
   handleError(e);
-  throw ProgramExit{1};  // no choice but the end is offered
+  throw ProgramExit{1};
+}
+
+}  // namespace
+
+void argumentError(std::string_view operation) {
+  baseError(subcode::kArgument, "Ошибка аргумента", std::string(operation));
+}
+
+void noVariable(std::string_view name) { baseError(subcode::kNoVariable, "Переменная не существует", Memvars::normalize(name)); }
+
+void boundError(std::string_view operation) {
+  baseError(subcode::kBound, "Выход за границы массива", std::string(operation));
+}
+
+const Value& element(const Value& list, long n) {
+  if (!list.isList()) argumentError("[]");
+  const ValueList& items = *list.list();
+  if (n < 1 || static_cast<size_t>(n) > items.size()) boundError("[]");
+  return items[static_cast<size_t>(n - 1)];
 }
 
 Value callRoutine(const Value& routine, std::vector<Value> args, std::string_view operation, const RoutineTable& table) {
   if (routine.isBlock()) return routine.call(std::move(args));
   if (!routine.isText()) argumentError(operation);
   const RoutineFn* fn = table.find(routine.text());
-  if (fn == nullptr) {
-    Error e;
-    e.subsystem = "BASE";
-    e.subcode = subcode::kNoRoutine;
-    e.description = cp("Процедура не определена");
-    e.operation = Memvars::normalize(routine.text());
-    handleError(e);
-    throw ProgramExit{1};
-  }
+  if (fn == nullptr) baseError(subcode::kNoRoutine, "Процедура не определена", Memvars::normalize(routine.text()));
   return (*fn)(args);
 }
 
-void noVariable(std::string_view name) {
-  Error e;
-  e.subsystem = "BASE";
-  e.subcode = subcode::kNoVariable;
-  e.description = cp("Переменная не существует");
-  e.operation = std::string(name);
-  handleError(e);
-  throw ProgramExit{1};  // nothing but the end can follow
-}
 
 const std::string& textArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
   const Value& v = arg(args, i);

@@ -65,6 +65,11 @@ inline const Value& arg(const std::vector<Value>& args, size_t i) {
 [[noreturn]] void argumentError(std::string_view operation);
 // A variable was read that does not exist: the default error handling, then the end.
 [[noreturn]] void noVariable(std::string_view name);
+// A list was read beyond its end (or before its start) by the operation.
+[[noreturn]] void boundError(std::string_view operation);
+// Element n (from 1) of a list value, as an array access reads it: the argument
+// error when the value is no list, the bound error outside its elements.
+const Value& element(const Value& list, long n);
 
 // Calls a routine given as a value: a code block, or a text naming a routine of
 // the table (letter case ignored). Anything else is the argument error of

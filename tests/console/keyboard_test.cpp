@@ -135,7 +135,8 @@ TEST(KeyNames, KeyListTypesNamesCharactersAndTexts) {
   expected.insert(expected.end(), {256 + 0x2D, -9, 'x'});
   EXPECT_EQ(codes, expected);
 
-  const char* bad[] = {"Enter,,Esc", "Foo", "\"open", "\"a\"b", "Enter,"};
+  // A character no key of the code page types is refused, alone or in a text.
+  const char* bad[] = {"Enter,,Esc", "Foo", "\"open", "\"a\"b", "Enter,", "€", "\"Цена 5€\""};
   for (const char* b : bad) {
     SCOPED_TRACE(b);
     error.clear();

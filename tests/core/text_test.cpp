@@ -43,6 +43,10 @@ TEST(Cp866, RoundTripsEveryUpperHalfByte) {
   EXPECT_EQ(screenToUtf8(std::string("\x01\x7f", 2)), "☺⌂");
   EXPECT_EQ(toUtf8(cp("╔═╗")), "╔═╗");
   EXPECT_EQ(toCp866("€"), "?");
+  // Input that must not change is refused whole instead.
+  EXPECT_EQ(toCp866Exact("Ёж?"), cp("Ёж?"));
+  EXPECT_FALSE(toCp866Exact("Ёж€"));
+  EXPECT_FALSE(toCp866Exact("\xD0"));
 }
 
 // Byte and code point pairs of the published code page, one from each region

@@ -123,7 +123,7 @@ TEST(KeyDecoder, WaitsForTheRestOfASequenceOnlyUntilTold) {
 }
 
 TEST(KeyDecoder, SkipsWhatIsNoKey) {
-  const char* noise[] = {"\x1b[99~", "\x1b[?1;2c", "\x1b[24~", "\x80", "\x1b!", "\xE2\x82\xAC" /* euro sign */};
+  const char* noise[] = {"\x1b[99~", "\x1b[?1;2c", "\x1b[24~", "\x80", "\x1b!", "\x1b\xE2\x82\xAC" /* Alt-euro */};
   for (const char* b : noise) {
     SCOPED_TRACE(testing::PrintToString(std::string(b)));
     DecodeStep s = decodeKey(b, false);
@@ -134,6 +134,24 @@ TEST(KeyDecoder, SkipsWhatIsNoKey) {
   std::string junk = "\x1b[" + std::string(100, '1');
   DecodeStep s = decodeKey(junk, false);
   EXPECT_EQ(s.status, DecodeStep::Status::Skip);
+}
+
+// A character the code page lacks is refused, never turned into another byte,
+// and the decoder counts it so the terminal can ring.
+TEST(KeyDecoder, RefusesCharactersTheCodePageLacks) {
+  for (const char* b : {"\xE2\x82\xAC" /* euro sign */, "\xC3\xA9" /* e acute */, "\xF0\x9F\x98\x80" /* emoji */}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(b)));
+    DecodeStep s = decodeKey(b, false);
+    EXPECT_EQ(s.status, DecodeStep::Status::Refused);
+    EXPECT_EQ(s.length, std::string_view(b).size());
+  }
+  KeyDecoder d;
+  d.feed("а" "\xE2\x82\xAC" "б", 0);
+  std::string typed;
+  while (auto k = d.next(0)) typed += static_cast<char>(k->ch);
+  EXPECT_EQ(typed, cp("аб"));
+  EXPECT_EQ(d.takeRefused(), 1);
+  EXPECT_EQ(d.takeRefused(), 0);
 }
 
 TEST(KeyDecoder, LoneEscIsReleasedAfterTheTimeout) {

@@ -12,6 +12,7 @@ constexpr size_t kMaxSequence = 32;  // longer "sequences" are noise, not keys
 
 DecodeStep keyStep(KeyPress k, size_t length) { return {DecodeStep::Status::Key, k, length}; }
 DecodeStep skip(size_t length) { return {DecodeStep::Status::Skip, {}, length}; }
+DecodeStep refused(size_t length) { return {DecodeStep::Status::Refused, {}, length}; }
 DecodeStep needMore() { return {DecodeStep::Status::NeedMore, {}, 0}; }
 
 KeyPress named(const char* name) { return *keyByName(name); }
@@ -25,7 +26,8 @@ size_t utf8Length(unsigned char b) {
 }
 
 // A character (ASCII or one UTF-8 sequence) at the front of `bytes`, as its
-// CP866 byte. NeedMore when the sequence is cut, Skip when the code page lacks it.
+// CP866 byte. NeedMore when the sequence is cut, Skip when it is no character,
+// Refused when it is one the code page lacks.
 DecodeStep character(std::string_view bytes, bool final, uint8_t* out) {
   auto b = static_cast<unsigned char>(bytes[0]);
   if (b < 0x80) {
@@ -41,9 +43,9 @@ DecodeStep character(std::string_view bytes, bool final, uint8_t* out) {
   }
   for (size_t i = 1; i < len; ++i)
     if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return skip(i);
-  std::string c = toCp866(bytes.substr(0, len));
-  if (c.size() != 1 || c[0] == '?') return skip(len);
-  *out = static_cast<uint8_t>(c[0]);
+  const std::optional<std::string> c = toCp866Exact(bytes.substr(0, len));
+  if (!c || c->size() != 1) return refused(len);
+  *out = static_cast<uint8_t>((*c)[0]);
   return keyStep({}, len);
 }
 
@@ -201,7 +203,7 @@ DecodeStep decodeKey(std::string_view bytes, bool final) {
   uint8_t c = 0;
   DecodeStep s = character(bytes.substr(1), final, &c);
   if (s.status == DecodeStep::Status::NeedMore) return s;
-  if (s.status == DecodeStep::Status::Skip) return skip(1 + s.length);
+  if (s.status != DecodeStep::Status::Key) return skip(1 + s.length);
   auto alt = altKeyOf(c);
   if (!alt) return skip(1 + s.length);
   return keyStep(*alt, 1 + s.length);
@@ -219,6 +221,7 @@ std::optional<KeyPress> KeyDecoder::next(int64_t nowMs) {
     if (s.status == DecodeStep::Status::NeedMore) return std::nullopt;
     bytes_.erase(0, s.length);
     if (s.status == DecodeStep::Status::Key) return s.key;
+    if (s.status == DecodeStep::Status::Refused) ++refused_;
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/console/keyboard.h"
 
@@ -17,6 +18,7 @@ struct DecodeStep {
   enum class Status {
     Key,       // `key` decoded from the first `length` bytes
     Skip,      // the first `length` bytes are a sequence we do not use
+    Refused,   // the first `length` bytes type a character the code page lacks
     NeedMore,  // the bytes may be the start of a longer sequence
   };
   Status status = Status::NeedMore;
@@ -46,11 +48,15 @@ class KeyDecoder {
   std::optional<KeyPress> next(int64_t nowMs);
   // When a pending prefix will be released, or nothing when none is pending.
   std::optional<int64_t> deadline() const;
+  // How many typed characters the code page could not hold since the last call:
+  // they give no key, and the person should hear that they were refused.
+  int takeRefused() { return std::exchange(refused_, 0); }
   void clear() { bytes_.clear(); }
 
  private:
   std::string bytes_;
   int64_t lastMs_ = 0;
+  int refused_ = 0;
 };
 
 }  // namespace quern

@@ -358,6 +358,8 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
 
   void collect() {
     while (auto k = decoder.next(nowMs())) ready.push_back(*k);
+    // A character the code page cannot hold is never stored as another one.
+    if (decoder.takeRefused() > 0 && running) beep();
   }
 
   KeyPress wait() override {

@@ -159,6 +159,16 @@ void PlanEnv::planSize(const FileId& id, uint64_t size) {
   if (id.known()) sizes_[{id.device, id.inode}] = size;
 }
 
-Status PlanEnv::couldCreate(const std::string& path) { return folderWritable(path, "open"); }
+Status PlanEnv::couldCreate(const std::string& path) {
+  // Something at the name already: the creation opens it, and meets what an open meets.
+  DirEntry e;
+  if (stat(path, &e).isOk()) {
+    std::unique_ptr<File> f;
+    OpenMode mode;
+    mode.write = true;
+    return open(path, mode, &f);
+  }
+  return folderWritable(path, "open");
+}
 
 }  // namespace quern

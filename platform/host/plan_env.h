@@ -35,7 +35,7 @@ class PlanEnv final : public Env {
 
   // The size a planned rewrite leaves to the file `id` (shown from now on).
   void planSize(const FileId& id, uint64_t size);
-  // What creating `path` would meet, found without creating anything.
+  // What creating `path` would meet, found without creating or changing anything.
   Status couldCreate(const std::string& path);
 
  private:

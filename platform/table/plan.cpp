@@ -36,9 +36,8 @@ Plan::Key Plan::keyOf(File& f) {
 
 Failure Plan::carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const Fraction& fraction, const Warn& warn) {
   // A compaction makes (or takes over) the shared working file, then the new table beside it.
-  DirEntry e;
-  const std::string shared = t.names.path(kSharedMemoTemp);
-  Status refusal = env_.stat(shared, &e).isOk() ? sharedTempRefusal(env_, t.names.dir) : env_.couldCreate(shared);
+  Status refusal = env_.couldCreate(t.names.path(kSharedMemoTemp));
+  if (refusal) refusal = sharedTempRefusal(env_, t.names.dir);
   if (refusal) refusal = env_.couldCreate(t.names.path(t.names.newTable()));
   if (!refusal) return withoutWorkingFiles(t, steps, packed, refusal, warn);
   OpenTable::Planned left = t.planned;

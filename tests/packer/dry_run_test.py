@@ -191,6 +191,12 @@ def shared_working_file_in_use(root):
     return {"hold": ("flock", "$$$$$$$$.FPT")}
 
 
+def fifos_at_the_working_names(root):
+    make_sample.make(root)
+    os.mkfifo(os.path.join(root, "BASE", "$$$$$$$$.FPT"))
+    os.mkfifo(os.path.join(root, "BASE", "NOTES.DBF.qrn-new"))
+
+
 def read_only_folder(prepare):
     """BASE readable by all, its files writable by all, but no new name can be made in it."""
     def build(root):
@@ -222,7 +228,8 @@ def all_packed_but_an_index(root):
 
 CASES = [sample, nothing_to_release, real_fixtures, refused_table, dangling(3, "live"), dangling(1, "deleted"),
          no_settings_file, folder_without_catalog, catalog_walk, table_in_use("flock"), table_in_use("lockf"),
-         table_in_use("open"), index_in_use, foreign_shared_working_name, shared_working_file_in_use, read_only_folder(catalog_to_pack), read_only_folder(table_to_pack),
+         table_in_use("open"), index_in_use, foreign_shared_working_name, shared_working_file_in_use,
+         fifos_at_the_working_names, read_only_folder(catalog_to_pack), read_only_folder(table_to_pack),
          read_only_folder(all_packed_but_an_index)]
 CAN_RUN_AS_NOBODY = os.geteuid() == 0 and shutil.which(AS_NOBODY[0]) is not None
 

@@ -24,13 +24,10 @@ struct Area {
   std::unique_ptr<table::OpenTable> table;
   std::string alias;  // upper case
   table::DueWork due;
-  std::set<std::string> said;  // warning lines given for this table: each once
-  std::function<void(const std::string&)> warn;
 
   void clear() {
     table.reset();
     alias.clear();
-    said.clear();
   }
 };
 
@@ -72,14 +69,14 @@ struct Tables::Impl {
       if (areas[i].table && areas[i].alias == wanted) return &areas[i];
     return nullptr;
   }
-  table::WorkContext context(Area& a) {
-    if (!a.warn)
-      a.warn = [this, &a](const std::string& line) {
-        if (a.said.insert(line).second) warnings.warn(line);
-      };
-    return {observer, a.warn, hideDeleted(), dryRun.get()};
-  }
-  void settle(Area& a) { a.due.carryOut(a.table.get(), context(a)); }
+  // Each line names its table, so saying each once says it once per table,
+  // however often the table is opened or compacted.
+  std::set<std::string> said;
+  std::function<void(const std::string&)> warnOnce = [this](const std::string& line) {
+    if (said.insert(line).second) warnings.warn(line);
+  };
+  table::WorkContext context() { return {observer, warnOnce, hideDeleted(), dryRun.get()}; }
+  void settle(Area& a) { a.due.carryOut(a.table.get(), context()); }
   // The current area after its due work: its table, or null when it is empty.
   table::OpenTable* settledHere() {
     settle(here());
@@ -143,7 +140,7 @@ bool Tables::use(const OpenRequest& request) {
       Area& a = impl_->here();
       a.table = std::move(t);
       a.alias = alias;
-      table::sayNotes(*a.table, impl_->context(a));
+      table::sayNotes(*a.table, impl_->context());
       return true;
     }
     // In use by another program: the default handling lets it fail quietly,
@@ -156,7 +153,7 @@ bool Tables::use(const OpenRequest& request) {
 }
 
 void Tables::pack() {
-  if (table::OpenTable* t = impl_->open()) impl_->here().due.pack(*t, impl_->context(impl_->here()));
+  if (table::OpenTable* t = impl_->open()) impl_->here().due.pack(*t, impl_->context());
 }
 
 bool Tables::memoPack(const MemoPackOptions& options) {
@@ -166,7 +163,7 @@ bool Tables::memoPack(const MemoPackOptions& options) {
   if (options.blockSize && fpt::usableBlockSize(*options.blockSize)) plan.blockSize = static_cast<uint32_t>(*options.blockSize);
   plan.perRecord = options.progress;
   plan.step = options.step;
-  return impl_->here().due.memoPack(*t, plan, impl_->context(impl_->here()));
+  return impl_->here().due.memoPack(*t, plan, impl_->context());
 }
 
 void Tables::close() {

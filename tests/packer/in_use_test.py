@@ -11,6 +11,7 @@ or through python3-dbf) loses none of them.
 """
 import fcntl
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -121,6 +122,23 @@ class InUse(unittest.TestCase):
                 self.assertEqual(read(os.path.join(self.base, "ART.CDX")), b"i" * 3000)
                 self.assertFalse(os.path.exists(os.path.join(self.base, "QUERN.CDX")))
                 os.remove(os.path.join(self.base, "ART.CDX"))
+
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root and setpriv")
+    def test_without_leases_the_locks_stand_and_it_is_said_once_per_table(self):
+        # Files of another owner and a run without CAP_LEASE: no lease can be had.
+        for name in os.listdir(self.base):
+            os.chown(os.path.join(self.base, name), 12345, 12345)
+        run = subprocess.run(["setpriv", "--bounding-set=-lease", PACK], cwd=self.dir.name, capture_output=True)
+        err = run.stderr.decode()
+        self.assertEqual(run.returncode, 0, err)
+        lines = err.splitlines()
+        for table in ("QUERN.DBF", "ART.DBF"):
+            said = [l for l in lines if l.startswith("DBFQRN: ") and table in l]
+            self.assertEqual(len(said), 1, err)
+            self.assertIn("аренда файла недоступна", said[0])
+        self.assertEqual(len(lines), 2, err)
+        self.assertEqual(ids(self.table), [i for i in range(2000) if i % 3 != 0])
 
 
 class AppendDuringTheRun(unittest.TestCase):

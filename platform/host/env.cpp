@@ -135,6 +135,13 @@ class PosixFile final : public File {
 
   bool leaseBroken() override { return leased_ && ::fcntl(fd_, F_GETLEASE) != F_WRLCK; }
 
+  Status setAccess(uint32_t mode, uint32_t owner, uint32_t group) override {
+    // The owner first: a change of owner may clear set-id bits that the mode then restores.
+    if (::fchown(fd_, owner, group) != 0 && errno != EPERM) return fromErrno(path_, errno, "chown");
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return fromErrno(path_, errno, "chmod");
+    return Status::ok();
+  }
+
   void releaseLease() override {
     if (!leased_) return;
     ::fcntl(fd_, F_SETLEASE, F_UNLCK);
@@ -232,6 +239,9 @@ class PosixEnv final : public Env {
     entry->size = static_cast<uint64_t>(st.st_size);
     entry->id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     entry->modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    entry->mode = static_cast<uint32_t>(st.st_mode & 07777);
+    entry->owner = st.st_uid;
+    entry->group = st.st_gid;
     return Status::ok();
   }
 

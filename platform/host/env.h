@@ -50,6 +50,9 @@ class File {
   // system took the lease back). False without a lease.
   virtual bool leaseBroken() { return false; }
   virtual void releaseLease() {}
+  // Gives the file these permission bits and, where the system allows it,
+  // this owner and group (a file that replaces another keeps its access).
+  virtual Status setAccess(uint32_t /*mode*/, uint32_t /*owner*/, uint32_t /*group*/) { return Status::ok(); }
   virtual const std::string& path() const = 0;
   // The file this handle has open; unknown ({}) when the Env cannot tell.
   virtual FileId id() { return {}; }
@@ -68,6 +71,8 @@ struct DirEntry {
   bool regular = false;  // an ordinary file (not a folder, device, ...)
   FileId id;             // unknown ({}) when the Env cannot tell
   int64_t modifiedNs = 0;  // last modification, nanoseconds since 1970; filled by stat()
+  uint32_t mode = 0;       // permission bits; filled by stat()
+  uint32_t owner = 0, group = 0;
 };
 
 // A file as it is now: which file, how long, when last changed. Two equal

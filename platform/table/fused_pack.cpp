@@ -106,8 +106,8 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   ScratchFile memoNew(t.env, names.path(kSharedMemoTemp), std::move(f));
   if (!createScratch(t.env, names.path(names.newTable()), &f).isOk()) return oneByOne();
   ScratchFile tableNew(t.env, names.path(names.newTable()), std::move(f));
-  t.leaseNewFile(memoNew.file());
-  t.leaseNewFile(tableNew.file());
+  t.prepareNewFile(memoNew.file(), t.memoPath);
+  t.prepareNewFile(tableNew.file(), t.tablePath);
 
   std::vector<uint8_t> header = t.headerBytes;
   stampDate(header.data());

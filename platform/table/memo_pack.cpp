@@ -249,8 +249,8 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   ScratchFile memoNew(t.env, names.path(kSharedMemoTemp), std::move(f));
   if (Status s = createScratch(t.env, names.path(names.newTable()), &f); !s) return noWorkingFile(t, s);
   ScratchFile tableNew(t.env, names.path(names.newTable()), std::move(f));
-  t.leaseNewFile(memoNew.file());
-  t.leaseNewFile(tableNew.file());
+  t.prepareNewFile(memoNew.file(), t.memoPath);
+  t.prepareNewFile(tableNew.file(), t.tablePath);
 
   Writer memoOut(memoNew.file(), 0, bufferFor(t.memoSize));
   if (Status s = startSharedTemp(memoOut, bs); !s) return failed(Kind::Write, s);

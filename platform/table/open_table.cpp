@@ -79,7 +79,10 @@ void OpenTable::releaseLeases() {
   if (memo) memo->releaseLease();
 }
 
-void OpenTable::leaseNewFile(File& f) {
+void OpenTable::prepareNewFile(File& f, const std::string& replaces) {
+  DirEntry old;
+  // Without the old file's access the new one keeps the default of a new file.
+  if (env.stat(replaces, &old).isOk()) f.setAccess(old.mode, old.owner, old.group).ignore();
   // Nobody else knows the new file yet; without leases the locks stand alone (said already).
   f.takeLease().ignore();
 }

@@ -87,9 +87,11 @@ class OpenTable {
   bool othersAsked();
   // Gives the leases up, on whichever files are the table's by then.
   void releaseLeases();
-  // A new working file joins the rewrite: an open of it, once it carries the
-  // table's name, waits for the end of the rewrite.
-  void leaseNewFile(File& f);
+  // A new working file that will replace the file at `replaces` joins the
+  // rewrite: it gets that file's permissions and owner before any data is
+  // written, and its lease, so an open of it, once it carries the table's
+  // name, waits for the end of the rewrite.
+  void prepareNewFile(File& f, const std::string& replaces);
 
   // Lines for the error output that the caller says (UTF-8), each once.
   std::vector<std::string> notes;

@@ -99,7 +99,7 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
   ScratchFile out(t.env, newPath, std::move(created));
   // Locked before it takes the table's name, so no other open slips in between.
   if (Status s = out.file().lock(); !s) return Failure::of(Kind::Create, s);
-  t.leaseNewFile(out.file());
+  t.prepareNewFile(out.file(), t.tablePath);
 
   Writer w(out.file(), 0, bufferFor(t.tableSize));
   if (Status s = w.append(header.data(), header.size()); !s) return Failure::of(Kind::Write, s);

@@ -141,6 +141,22 @@ class InUse(unittest.TestCase):
         self.assertEqual(ids(self.table), [i for i in range(2000) if i % 3 != 0])
 
 
+    def test_packed_files_keep_their_permissions_and_owner(self):
+        for name, mode in (("ART.DBF", 0o600), ("ART.FPT", 0o640)):
+            path = os.path.join(self.base, name)
+            os.chmod(path, mode)
+            if os.geteuid() == 0:
+                os.chown(path, 12345, 12346)
+        run = subprocess.run([PACK], cwd=self.dir.name, capture_output=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(ids(self.table), [i for i in range(2000) if i % 3 != 0], "packed")
+        for name, mode in (("ART.DBF", 0o600), ("ART.FPT", 0o640)):
+            st = os.stat(os.path.join(self.base, name))
+            self.assertEqual(st.st_mode & 0o7777, mode, name)
+            if os.geteuid() == 0:
+                self.assertEqual((st.st_uid, st.st_gid), (12345, 12346), name)
+
+
 class AppendDuringTheRun(unittest.TestCase):
     """The other program appends records while quern-pack works on a large table."""
 

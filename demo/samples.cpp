@@ -92,7 +92,7 @@ std::string tableHeader(long records) {
   auto* p = reinterpret_cast<uint8_t*>(h.data());
   int year = 0, month = 0, day = 0;
   splitDate(today(), &year, &month, &day);
-  p[dbf::kOffVersion] = 0xF5;  // FoxPro 2 with a memo file
+  p[dbf::kOffVersion] = 0xF5;  // version byte F5h: a table with an FPT memo file
   p[dbf::kOffYear] = static_cast<uint8_t>(year - 1900);
   p[dbf::kOffYear + 1] = static_cast<uint8_t>(month);
   p[dbf::kOffYear + 2] = static_cast<uint8_t>(day);

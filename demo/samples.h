@@ -37,7 +37,7 @@ struct SampleTable {
   long deleted = 0;  // every third record is marked as deleted
 };
 
-// DIR/ARTICLES.DBF with its memo file ARTICLES.FPT (FoxPro 2 format): article
+// DIR/ARTICLES.DBF with its memo file ARTICLES.FPT (version byte F5h): article
 // names, prices, dates and a memo text per record; before every second memo
 // lies its outdated copy that no record refers to, as an edited memo leaves.
 bool writeSampleTable(const std::string& dir, long records, SampleTable* made, const Progress& progress = {});

@@ -71,9 +71,7 @@ void callsOf(const Show& show) {
 int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int bottom, int right,
                std::string_view title) {
   ValueList items;
-  for (const Show& s : shows) items.emplace_back(!s.run ? std::string(s.title)
-                                                 : showAvailable(s) ? cp(s.title)
-                                                                    : "\\" + cp(s.title));
+  for (const Show& s : shows) items.emplace_back(s.run ? cp(s.title) : std::string(s.title));
   const Value menu = Value::makeList(std::move(items));
   auto current = [&]() -> const Show* {
     const Value* n = memvars().find("N");
@@ -81,9 +79,7 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
     return i >= 1 && i <= static_cast<long>(shows.size()) ? &shows[static_cast<size_t>(i - 1)] : nullptr;
   };
   auto describe = [&](const Show* s) {
-    if (!s || !s->run) return message("");
-    const std::string missing = missingRoutines(*s);
-    message(missing.empty() ? cp(s->about) : cp("Ещё не собрано: ") + missing);
+    message(s && s->run ? cp(s->about) : std::string());
   };
   describe(first >= 1 && first <= static_cast<int>(shows.size()) ? &shows[static_cast<size_t>(first - 1)] : nullptr);
   bool leave = false;
@@ -114,11 +110,6 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
 
 void runShow(const Show& show, GalleryContext& context) {
   if (!show.run) return;
-  const std::string missing = missingRoutines(show);
-  if (!missing.empty()) {
-    tell(cp("Этой части ещё нет в сборке: ") + missing);
-    return;
-  }
   Console& con = console();
   const Console::Saved screen = con.save();
   const std::string color = con.colorText();

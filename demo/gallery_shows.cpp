@@ -412,15 +412,6 @@ const std::vector<Show>& mainShows() {
   return shows;
 }
 
-bool showAvailable(const Show& show) { return missingRoutines(show).empty(); }
-
-std::string missingRoutines(const Show& show) {
-  std::string missing;
-  for (const char* r : show.routines)
-    if (!routineTable().find(r)) missing += (missing.empty() ? "" : ", ") + std::string(r);
-  return missing;
-}
-
 Value call(std::string_view name, std::vector<Value> args) {
   return callRoutine(Value(std::string(name)), std::move(args), name);
 }

@@ -46,19 +46,13 @@ struct Show {
 // The main menu's shows, rules between the groups.
 const std::vector<Show>& mainShows();
 
-// True when every routine the show calls is in this build.
-bool showAvailable(const Show& show);
-// The routines a show calls that this build lacks, separated by ", ".
-std::string missingRoutines(const Show& show);
-
 // A menu of shows with the message line and the key bar's keys: READMENU
 // over the titles at the given area; the item under the cursor is described
 // on the message line; F1 shows the help, F2 the calls of the item. Returns
 // the show's number, 0 after Esc, Left or Right, -1 after F10.
 int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int bottom, int right,
                std::string_view title);
-// Runs a show with the screen and colour setting saved around it; a show
-// whose routines are missing says which.
+// Runs a show with the screen and colour setting saved around it.
 void runShow(const Show& show, GalleryContext& context);
 
 // Shortcuts for calling the library by name: a CP866 text from UTF-8, a

@@ -23,7 +23,7 @@ mkdir -p "$out"
 
 # picture NAME KEYS EXPR [OPTION]: the screen that EXPR (or the option) and the
 # keys lead to, as the program waits for one more key (or as it ends). A
-# picture whose routines this build lacks is left out, and said.
+# run that fails or meets an error box is no picture: it is left out, and said.
 picture() {
   local name=$1 keys=$2 code=0
   made=no

@@ -132,6 +132,12 @@ std::optional<KeyPress> keyByName(std::string_view name) {
     char c = n[4];
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return altKeyOf(static_cast<uint8_t>(c));
   }
+  // Ctrl with a letter types the control character of that letter (Ctrl-Y is 25,
+  // Ctrl-W 23), on the letter's key.
+  if (n.size() == 6 && n.starts_with("CTRL-") && n[5] >= 'A' && n[5] <= 'Z') {
+    const auto code = static_cast<uint8_t>(n[5] - 'A' + 1);
+    return KeyPress{code, code, keyPressOf(n[5]).scan};
+  }
   return std::nullopt;
 }
 

@@ -117,6 +117,12 @@ TEST(KeyNames, NamesGiveTheCodesAndScanCodesOfThePcKeyboard) {
     EXPECT_EQ(*k, (KeyPress{c.code, c.ch, c.scan}));
     EXPECT_EQ(keyPressOf(c.code).scan, c.scan) << "the code maps back to the same key";
   }
+  // Ctrl with a letter: the control character on the letter's key, even where
+  // its code is also a named key's (Ctrl-W and Ctrl-End both read as 23).
+  EXPECT_EQ(*keyByName("Ctrl-Y"), (KeyPress{25, 25, 0x15}));
+  EXPECT_EQ(*keyByName("ctrl-w"), (KeyPress{23, 23, 0x11}));
+  EXPECT_EQ(*keyByName("Ctrl-A"), (KeyPress{1, 1, 0x1E}));
+  EXPECT_FALSE(keyByName("Ctrl-1"));
   EXPECT_FALSE(keyByName("Alt-%"));
   EXPECT_FALSE(keyByName("F11"));
   EXPECT_FALSE(keyByName("Meta-X"));

@@ -378,6 +378,25 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     }
   }
 
+  // Wakes as soon as a key arrives, rather than at the end of the wait.
+  std::optional<KeyPress> waitFor(int ms) override {
+    showScreen();
+    const int64_t until = nowMs() + std::max(ms, 0);
+    for (;;) {
+      collect();
+      if (!ready.empty()) {
+        KeyPress k = ready.front();
+        ready.pop_front();
+        return k;
+      }
+      const int64_t left = until - nowMs();
+      if (!running || left <= 0) return std::nullopt;
+      int64_t timeout = left;
+      if (auto d = decoder.deadline()) timeout = std::min(timeout, std::max<int64_t>(*d - nowMs() + 1, 0));
+      readInput(static_cast<int>(timeout));
+    }
+  }
+
   std::optional<KeyPress> look() override {
     showScreen();
     readInput(0);

@@ -362,49 +362,42 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     if (decoder.takeRefused() > 0 && running) beep();
   }
 
-  KeyPress wait() override {
-    showScreen();
-    for (;;) {
-      collect();
-      if (!ready.empty()) {
-        KeyPress k = ready.front();
-        ready.pop_front();
-        return k;
-      }
-      if (!running) return keyPressOf(key::kEsc);
-      int timeout = 500;  // wakes now and then even if a signal is missed
-      if (auto d = decoder.deadline()) timeout = static_cast<int>(std::clamp<int64_t>(*d - nowMs() + 1, 0, 500));
-      readInput(timeout);
-    }
-  }
-
-  // Wakes as soon as a key arrives, rather than at the end of the wait.
-  std::optional<KeyPress> waitFor(int ms) override {
-    showScreen();
-    const int64_t until = nowMs() + std::max(ms, 0);
-    for (;;) {
-      collect();
-      if (!ready.empty()) {
-        KeyPress k = ready.front();
-        ready.pop_front();
-        return k;
-      }
-      const int64_t left = until - nowMs();
-      if (!running || left <= 0) return std::nullopt;
-      int64_t timeout = left;
-      if (auto d = decoder.deadline()) timeout = std::min(timeout, std::max<int64_t>(*d - nowMs() + 1, 0));
-      readInput(static_cast<int>(timeout));
-    }
-  }
-
-  std::optional<KeyPress> look() override {
-    showScreen();
-    readInput(0);
+  // The next decoded key, if one is ready.
+  std::optional<KeyPress> takeReady() {
     collect();
     if (ready.empty()) return std::nullopt;
     KeyPress k = ready.front();
     ready.pop_front();
     return k;
+  }
+
+  // Reads the terminal until a key is ready, or until `until` has passed (no
+  // limit when absent); wakes on the key itself.
+  std::optional<KeyPress> awaitKey(std::optional<int64_t> until) {
+    showScreen();
+    for (;;) {
+      if (auto k = takeReady()) return k;
+      if (!running) return std::nullopt;
+      int64_t timeout = 500;  // wakes now and then even if a signal is missed
+      if (until) {
+        const int64_t left = *until - nowMs();
+        if (left <= 0) return std::nullopt;
+        timeout = std::min(timeout, left);
+      }
+      if (auto d = decoder.deadline()) timeout = std::min(timeout, std::max<int64_t>(*d - nowMs() + 1, 0));
+      readInput(static_cast<int>(timeout));
+    }
+  }
+
+  // Nobody can answer a terminal that is gone: that reads as Esc.
+  KeyPress wait() override { return awaitKey(std::nullopt).value_or(keyPressOf(key::kEsc)); }
+
+  std::optional<KeyPress> waitFor(int ms) override { return awaitKey(nowMs() + std::max(ms, 0)); }
+
+  std::optional<KeyPress> look() override {
+    showScreen();
+    readInput(0);
+    return takeReady();
   }
 
   bool pending() override {

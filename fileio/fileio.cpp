@@ -94,7 +94,7 @@ void registerFileioRoutines(RoutineTable& table) {
     return Value::fixed(files().open(textArg(a, 0, "FOPEN"), DosFiles::kRead));
   });
   table.add("FCLOSE", "handle", "closes a handle", [](std::vector<Value>& a) {
-    return Value(files().close(static_cast<int>(numberArg(a, 0, "FCLOSE"))));
+    return Value(files().close(intArg(a, 0, "FCLOSE")));
   });
   table.add("FEOF", "handle", "whether the position is at the end of the file", [](std::vector<Value>& a) { return Value(FEOF(files(), handleArg(a))); });
   table.add("FREADLN", "handle[, lines[, window[, delimiter]]]", "reads lines from the position", [](std::vector<Value>& a) {

@@ -80,7 +80,7 @@ int firstItemOf(std::optional<long> first, size_t count) {
 
 Value handlerValue(void (*handler)(int)) {
   return Value::makeBlock([handler](std::vector<Value>& args) {
-    handler(static_cast<int>(wholeArg(args, 0, "EVAL")));
+    handler(intArg(args, 0, "EVAL"));
     return Value();
   });
 }

@@ -17,8 +17,7 @@ std::vector<Prompt> promptsArg(const std::vector<Value>& args, size_t i) {
   std::vector<Prompt> prompts;
   for (const Value& p : listArg(args, i, "[]")) {
     std::vector<Value> fields{element(p, 1), element(p, 2), element(p, 3)};
-    prompts.push_back(Prompt{textArg(fields, 0, "@...PROMPT"), static_cast<int>(wholeArg(fields, 1, "@...PROMPT")),
-                             static_cast<int>(wholeArg(fields, 2, "@...PROMPT"))});
+    prompts.push_back(Prompt{textArg(fields, 0, "@...PROMPT"), intArg(fields, 1, "@...PROMPT"), intArg(fields, 2, "@...PROMPT")});
   }
   return prompts;
 }
@@ -37,10 +36,6 @@ std::vector<std::string> labelsArg(const std::vector<Value>& args, size_t i) {
   std::vector<std::string> texts;
   for (size_t k = 0; k < labels.size(); ++k) texts.push_back(textArg(labels, k, "DEVOUT"));
   return texts;
-}
-
-int intArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
-  return static_cast<int>(wholeArg(args, i, operation));
 }
 
 // A key handler of ours called with the key code.

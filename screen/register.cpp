@@ -7,11 +7,6 @@
 namespace quern {
 namespace {
 
-std::optional<int> optionalScreenArg(const std::vector<Value>& a, size_t i, std::string_view operation) {
-  if (arg(a, i).isNil()) return std::nullopt;
-  return screenArg(a, i, operation);
-}
-
 // A list of texts; NIL or an empty list is none.
 std::vector<std::string> textList(const std::vector<Value>& a, size_t i, std::string_view operation) {
   std::vector<std::string> out;
@@ -38,7 +33,7 @@ void registerScreenRoutines(RoutineTable& table) {
             "a box with the lines of a message (\";\" between them) and answers to choose; the answer's number",
             [](std::vector<Value>& a) {
               return Value::fixed(WARNING(textArg(a, 0, "AT"), textList(a, 1, "LEN"), optionalTextArg(a, 2, "SETCOLOR"),
-                                          optionalScreenArg(a, 3, "+"), optionalScreenArg(a, 4, "+"),
+                                          optionalIntArg(a, 3, "+"), optionalIntArg(a, 4, "+"),
                                           optionalTextArg(a, 5, "UPPER")));
             });
   table.add("MSGLINE", "[message]", "clears the message line ROWMSG in MSGCOLOR and centres a message on it",
@@ -56,8 +51,8 @@ void registerScreenRoutines(RoutineTable& table) {
             });
   table.add("MEMOSAY", "text, top, left, bottom, right", "a text word-wrapped into a rectangle, the rest cleared",
             [](std::vector<Value>& a) {
-              MEMOSAY(textArg(a, 0, "MLCOUNT"), screenArg(a, 1, "-"), screenArg(a, 2, "-"), screenArg(a, 3, "-"),
-                      screenArg(a, 4, "-"));
+              MEMOSAY(textArg(a, 0, "MLCOUNT"), intArg(a, 1, "-"), intArg(a, 2, "-"), intArg(a, 3, "-"),
+                      intArg(a, 4, "-"));
               return Value();
             });
   table.add("ALARM", "kind", "a signal: BADENTER, WAIT, BADKEY or any other", [](std::vector<Value>& a) {
@@ -74,7 +69,7 @@ void registerScreenRoutines(RoutineTable& table) {
               if (!isEmpty(arg(a, 2))) title = textArg(a, 2, "ALLTRIM");
               std::optional<bool> drawWindow;
               if (!arg(a, 4).isNil()) drawWindow = logicalArg(a, 4, "IF");
-              DRAWSCALE(screenArg(a, 0, "+"), screenArg(a, 1, "+"), title, optionalTextArg(a, 3, "SETCOLOR"), drawWindow,
+              DRAWSCALE(intArg(a, 0, "+"), intArg(a, 1, "+"), title, optionalTextArg(a, 3, "SETCOLOR"), drawWindow,
                         optionalTextArg(a, 5, "UPPER"));
               return Value();
             });

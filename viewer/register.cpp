@@ -9,12 +9,6 @@ long numberOrZero(const std::vector<Value>& a, size_t i) {
   return arg(a, i).isNumber() ? wholeArg(a, i, "TVIEW") : 0;
 }
 
-// An optional position: NIL takes the routine's default.
-std::optional<long> position(const std::vector<Value>& a, size_t i, std::string_view operation) {
-  if (arg(a, i).isNil()) return std::nullopt;
-  return screenArg(a, i, operation);
-}
-
 // An optional text: NIL or an empty text takes the routine's default.
 std::optional<std::string> optionalText(const std::vector<Value>& a, size_t i, std::string_view operation) {
   if (isEmpty(arg(a, i))) return std::nullopt;
@@ -24,10 +18,10 @@ std::optional<std::string> optionalText(const std::vector<Value>& a, size_t i, s
 // Top, left, bottom, right, title and colour from argument `first` on.
 ViewFrame frameOf(const std::vector<Value>& a, size_t first, std::string_view operation) {
   ViewFrame f;
-  f.top = position(a, first, operation);
-  f.left = position(a, first + 1, operation);
-  f.bottom = position(a, first + 2, operation);
-  f.right = position(a, first + 3, operation);
+  f.top = optionalIntArg(a, first, operation);
+  f.left = optionalIntArg(a, first + 1, operation);
+  f.bottom = optionalIntArg(a, first + 2, operation);
+  f.right = optionalIntArg(a, first + 3, operation);
   f.title = optionalText(a, first + 4, operation);
   f.color = optionalText(a, first + 5, operation);
   return f;
@@ -58,8 +52,8 @@ void registerViewerRoutines(RoutineTable& table) {
   table.add("GETFILE", "top, left, bottom, right, mask, withExtension, title",
             "picks one of the files matching a mask from a sorted framed menu; \"\" when none or left",
             [](std::vector<Value>& a) {
-              return Value(GETFILE(files(), screenArg(a, 0, "GETFILE"), screenArg(a, 1, "GETFILE"),
-                                   screenArg(a, 2, "GETFILE"), screenArg(a, 3, "GETFILE"), textArg(a, 4, "GETFILE"),
+              return Value(GETFILE(files(), intArg(a, 0, "GETFILE"), intArg(a, 1, "GETFILE"),
+                                   intArg(a, 2, "GETFILE"), intArg(a, 3, "GETFILE"), textArg(a, 4, "GETFILE"),
                                    logicalArg(a, 5, "GETFILE"), textArg(a, 6, "GETFILE")));
             });
   table.add("TEXTVIEW", "name[, spare[, top, left, bottom, right[, title[, colour]]]]",

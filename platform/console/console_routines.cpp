@@ -29,8 +29,8 @@ void registerConsoleRoutines(RoutineTable& table) {
     return Value(console().setColor(textArg(a, 0, "SETCOLOR")));
   });
   table.add("SAYAT", "row, col, value", "writes a value at a position in the standard colour", [](std::vector<Value>& a) {
-    int row = static_cast<int>(numberArg(a, 0, "SAYAT"));
-    int col = static_cast<int>(numberArg(a, 1, "SAYAT"));
+    const int row = intArg(a, 0, "SAYAT");
+    const int col = intArg(a, 1, "SAYAT");
     console().writeAt(row, col, displayValue(arg(a, 2)));
     return Value();
   });

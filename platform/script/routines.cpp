@@ -117,6 +117,15 @@ std::optional<long> optionalWholeArg(const std::vector<Value>& args, size_t i, s
   return wholeArg(args, i, operation);
 }
 
+int intArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
+  return static_cast<int>(std::clamp<long>(wholeArg(args, i, operation), -100000, 100000));
+}
+
+std::optional<int> optionalIntArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
+  if (arg(args, i).isNil()) return std::nullopt;
+  return intArg(args, i, operation);
+}
+
 std::optional<std::string> optionalTextArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
   if (arg(args, i).isNil()) return std::nullopt;
   return textArg(args, i, operation);

@@ -89,5 +89,9 @@ long wholeArg(const std::vector<Value>& args, size_t i, std::string_view operati
 // The same, or nothing when the argument is NIL (the routine's default applies).
 std::optional<long> optionalWholeArg(const std::vector<Value>& args, size_t i, std::string_view operation);
 std::optional<std::string> optionalTextArg(const std::vector<Value>& args, size_t i, std::string_view operation);
+// A whole number for a screen position, a size, a key code or a handle, kept
+// within +-100000 so that it fits an int and sums of positions cannot overflow.
+int intArg(const std::vector<Value>& args, size_t i, std::string_view operation);
+std::optional<int> optionalIntArg(const std::vector<Value>& args, size_t i, std::string_view operation);
 
 }  // namespace quern

@@ -96,8 +96,5 @@ void WINDOW(int top, int left, int bottom, int right, std::optional<std::string>
   }
 }
 
-int screenArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
-  return static_cast<int>(std::clamp<long>(wholeArg(args, i, operation), -100000, 100000));
-}
 
 }  // namespace quern

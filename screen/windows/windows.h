@@ -55,10 +55,6 @@ void storeAttr(int top, int left, int height, int width, uint8_t attr);
 // cut to the width when longer.
 std::string centredField(std::string_view text, int width);
 
-// A screen position or size argument as a whole number kept within +-100000,
-// so that sums of positions cannot overflow.
-int screenArg(const std::vector<Value>& args, size_t i, std::string_view operation);
-
 // WINDOW, SHADOW and PAINT (module SCREEN) and CFILL for callers by name.
 void registerWindowRoutines(RoutineTable& table);
 

@@ -1,5 +1,5 @@
 // The routine table: names found as the system compares them, the listing by
-// module, and a second registration of a name refused.
+// module, a second registration of a name refused, and the whole-number readers.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -50,6 +50,17 @@ TEST(RoutineTable, ASecondRegistrationOfANameIsRefused) {
   std::vector<Value> args;
   ASSERT_NE(table.find("BEEP"), nullptr);
   EXPECT_EQ((*table.find("BEEP"))(args).text(), "screen") << "the first registration stays";
+}
+
+// Positions, sizes, codes and handles reach int arithmetic: any number the
+// evaluator can make stays within it, cut toward zero.
+TEST(ArgumentReaders, WholeNumbersForIntsStayWithinTheirRange) {
+  std::vector<Value> args{Value::num(-7.9), Value::num(1e20), Value::num(-1e20), Value::num(12)};
+  EXPECT_EQ(intArg(args, 0, "+"), -7);
+  EXPECT_EQ(intArg(args, 1, "+"), 100000);
+  EXPECT_EQ(intArg(args, 2, "+"), -100000);
+  EXPECT_EQ(optionalIntArg(args, 3, "+"), 12);
+  EXPECT_EQ(optionalIntArg(args, 4, "+"), std::nullopt);
 }
 
 }  // namespace

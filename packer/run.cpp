@@ -47,10 +47,7 @@ std::string missingDatabaseFolder() {
 
 Value FSIZE(const std::string& name) {
   // The file the engine opens under that name: exact spelling first.
-  DirEntry e;
-  const std::string path = hostPath(files().env(), name);
-  const bool there = !path.empty() && !isHiddenName(baseName(path)) && files().env().stat(path, &e).isOk() && e.regular;
-  return Value::fixed(there ? static_cast<double>(e.size) : 0, 10);
+  return Value::fixed(static_cast<double>(files().size(name).value_or(0)), 10);
 }
 
 void SAYBASELEN(const std::string& name, const Value& oldSize, const Value& newSize) {

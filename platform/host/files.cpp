@@ -97,9 +97,13 @@ int64_t DosFiles::seek(int handle, int64_t offset, int origin) {
   return target;
 }
 
-bool DosFiles::exists(std::string_view name) {
-  std::string path = hostPath(env_, name);
-  return !isHiddenName(baseName(path)) && isRegularFile(env_, path);
+bool DosFiles::exists(std::string_view name) { return size(name).has_value(); }
+
+std::optional<uint64_t> DosFiles::size(std::string_view name) {
+  const std::string path = hostPath(env_, name);
+  DirEntry e;
+  if (path.empty() || isHiddenName(baseName(path)) || !env_.stat(path, &e).isOk() || !e.regular) return std::nullopt;
+  return e.size;
 }
 
 std::vector<DirectoryEntry> DosFiles::directory(std::string_view mask) {

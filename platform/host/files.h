@@ -38,6 +38,8 @@ class DosFiles {
 
   // An ordinary file (not hidden, not a folder) of that name is there.
   bool exists(std::string_view name);
+  // The size of the file `exists` finds under that name, or nothing when it finds none.
+  std::optional<uint64_t> size(std::string_view name);
   // The ordinary files matching the mask ("*" and "?"), in the order the file
   // system returns them. The whole mask counts, however long.
   std::vector<DirectoryEntry> directory(std::string_view mask);

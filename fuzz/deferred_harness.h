@@ -22,7 +22,7 @@
 
 namespace quern::fuzz {
 
-using testing::TableCall;
+using test::TableCall;
 
 // Input: byte 0 the number of calls (1..6), bytes 1..6 the calls (bit 0 pack,
 // bits 1..3 the block size), byte 7 the table's form:
@@ -94,7 +94,7 @@ inline DeferredResult runDeferred(const DeferredInput& in, bool observeEach) {
     req.shared = false;
     r.opened = t.use(req);
     if (r.opened) {
-      r.answers = testing::makeCalls(t, in.calls, observeEach);
+      r.answers = test::makeCalls(t, in.calls, observeEach);
       t.close();
     }
   } catch (const ProgramExit&) {
@@ -115,7 +115,7 @@ inline void checkDeferred(const DeferredInput& in) {
   auto same = [&](bool ok, const char* what) {
     if (ok) return;
     if (throwOnBrokenPromise) throw BrokenPromise{what};
-    std::fprintf(stderr, "deferred work differs (%s) for calls %s\n", what, testing::describeCalls(in.calls).c_str());
+    std::fprintf(stderr, "deferred work differs (%s) for calls %s\n", what, test::describeCalls(in.calls).c_str());
     __builtin_trap();
   };
   same(!together.exited && !oneByOne.exited, "an error ended the program");

@@ -3,7 +3,7 @@
 # runs it for a number of seconds:  fuzz/run.sh TARGET SECONDS [libFuzzer options...]
 # TARGET is the name given to quern_fuzzer() in fuzz/CMakeLists.txt, in any
 # case (DBF, FPT, CONFIG, FREADLN, ...). Starting inputs come from fuzz/corpus/TARGET/ and
-# tests/*/data/fuzz/TARGET/ (the regression inputs that the tests replay), when
+# tests/.../data/fuzz/TARGET/ (the regression inputs that the tests replay), when
 # present, and from the target's starting-input routine below; new inputs are kept
 # in build-fuzz/corpus/TARGET/, crashes in build-fuzz/artifacts/TARGET/.
 set -euo pipefail
@@ -31,7 +31,7 @@ CORPUS=$BUILD/corpus/$UPPER
 ARTIFACTS=$BUILD/artifacts/$UPPER
 mkdir -p "$CORPUS" "$ARTIFACTS"
 STARTING=()
-for d in "$ROOT/fuzz/corpus/$UPPER" "$ROOT"/tests/*/data/fuzz/"$UPPER"; do
+for d in "$ROOT/fuzz/corpus/$UPPER" "$ROOT"/tests/*/data/fuzz/"$UPPER" "$ROOT"/tests/platform/*/data/fuzz/"$UPPER"; do
   [ -d "$d" ] && STARTING+=("$d")
 done
 

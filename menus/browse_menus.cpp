@@ -7,7 +7,7 @@
 #include "platform/console/speaker.h"
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
-#include "screen/windows/windows.h"
+#include "windows/windows.h"
 
 namespace quern {
 

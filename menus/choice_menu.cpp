@@ -6,7 +6,7 @@
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
 #include "platform/ui/choice_list.h"
-#include "screen/windows/windows.h"
+#include "windows/windows.h"
 
 namespace quern {
 

@@ -11,7 +11,7 @@
 #include "platform/core/text.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
-#include "screen/windows/windows.h"
+#include "windows/windows.h"
 
 namespace quern {
 

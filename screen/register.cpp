@@ -2,7 +2,7 @@
 #include "platform/console/console.h"
 #include "platform/script/routines.h"
 #include "screen/screen.h"
-#include "screen/windows/windows.h"
+#include "windows/windows.h"
 
 namespace quern {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
 #include "screen/screen.h"
-#include "screen/windows/windows.h"
+#include "windows/windows.h"
 
 namespace quern {
 

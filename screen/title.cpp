@@ -7,7 +7,7 @@
 #include "platform/core/cp866.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
-#include "screen/windows/windows.h"
+#include "windows/windows.h"
 #include "strings/strings.h"
 
 namespace quern {

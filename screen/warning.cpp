@@ -5,7 +5,7 @@
 #include "platform/console/console.h"
 #include "platform/console/screen_area.h"
 #include "screen/screen.h"
-#include "screen/windows/windows.h"
+#include "windows/windows.h"
 
 namespace quern {
 

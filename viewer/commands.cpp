@@ -12,7 +12,7 @@
 #include "platform/script/memvars.h"
 #include "platform/ui/memoview.h"
 #include "screen/screen.h"
-#include "screen/windows/windows.h"
+#include "windows/windows.h"
 #include "viewer/viewer.h"
 
 namespace quern {

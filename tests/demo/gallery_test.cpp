@@ -9,7 +9,7 @@
 
 #include "picture.h"
 #include "run.h"
-#include "tests/common/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quern::test {
 namespace {
@@ -27,7 +27,7 @@ class Gallery : public ::testing::Test {
     return pictureText(parsePicture(svg));
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
 };
 
 // The main menu's items from the top, with the rules between the groups.

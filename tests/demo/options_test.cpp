@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "run.h"
-#include "tests/common/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quern::test {
 namespace {
@@ -84,7 +84,7 @@ TEST(ManualPages, DescribeEveryOptionOfTheUsage) {
 
 // A refused command line touches nothing: the indexes a run would delete stay.
 TEST(PackOptions, ARefusedCommandLinePacksNothing) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::filesystem::create_directory(dir.file("BASE"));
   dir.write("ATRIUM.INI", "BASEDIR = " + dir.file("BASE") + "\r\n");
   dir.write("BASE/A.CDX", "index");

@@ -18,7 +18,7 @@
 #include "platform/core/cp866.h"
 #include "picture.h"
 #include "run.h"
-#include "tests/common/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quern::test {
 namespace {
@@ -66,7 +66,7 @@ class Svg : public ::testing::Test {
     }
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::string svg_;
 };
 

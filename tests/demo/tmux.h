@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "run.h"
-#include "tests/common/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quern::test {
 
@@ -119,7 +119,7 @@ class InTmux : public ::testing::Test {
     return waitFor([&](const std::string& s) { return s.find(text) != std::string::npos; });
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
 
  private:
   std::string tmux_ = tmuxPath();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fileio/fileio.h"
-#include "tests/common/param_name.h"
-#include "tests/common/temp_dir.h"
+#include "tests/support/param_name.h"
+#include "tests/support/temp_dir.h"
 
 namespace quern {
 namespace {
@@ -17,7 +17,7 @@ class ReadLines : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(ReadLines, ReturnsEachLineThenReachesTheEnd) {
   const auto& c = GetParam();
-  testing::TempDir dir;
+  test::TempDir dir;
   dir.write("f.txt", c.content);
   DosFiles fs(hostEnv());
   int h = fs.open(dir.file("f.txt"));
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"a long last line without delimiter", k600, {k600}},
                       LinesCase{"delimiter cut by the window's end", k511 + "\r\nB\r\nC", {k511, "B", "C"}},
                       LinesCase{"lone LF is no line end", "A\nB", {"A\nB"}}),
-    [](const auto& p) { return testing::caseName(p.param.title); });
+    [](const auto& p) { return test::caseName(p.param.title); });
 
 // One file of the given content, opened for reading.
 class ReadLine : public ::testing::Test {
@@ -55,7 +55,7 @@ class ReadLine : public ::testing::Test {
   DosFiles fs{hostEnv()};
 
  private:
-  testing::TempDir dir_;
+  test::TempDir dir_;
   int files_ = 0;
 };
 
@@ -92,7 +92,7 @@ TEST_F(ReadLine, WindowsNarrowerThanTheDelimiter) {
 }
 
 TEST(FilePosition, SizeTopBottomAndUnusableHandles) {
-  testing::TempDir dir;
+  test::TempDir dir;
   dir.write("f.txt", "0123456789");
   DosFiles fs(hostEnv());
   int h = fs.open(dir.file("f.txt"));
@@ -109,7 +109,7 @@ TEST(FilePosition, SizeTopBottomAndUnusableHandles) {
 }
 
 TEST(WriteLine, WritesTheLineAndCrLf) {
-  testing::TempDir dir;
+  test::TempDir dir;
   DosFiles fs(hostEnv());
   int h = fs.create(dir.file("out.txt"));
   EXPECT_EQ(FWRITELN(fs, h, ""), 2);

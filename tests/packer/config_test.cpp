@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "common/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "packer/packer.h"
 #include "platform/core/date.h"
 #include "platform/script/memvars.h"
@@ -15,7 +15,7 @@ namespace {
 // Runs CONFIG over a file with the given content, with BASEDIR declared "" and
 // CONFARRAY accepting BASEDIR; returns what BASEDIR holds afterwards.
 Value configure(const std::string& content) {
-  testing::TempDir dir;
+  test::TempDir dir;
   dir.write("ATRIUM.INI", content);
   memvars().clear();
   memvars().declarePublic("BASEDIR", Value(""));
@@ -109,7 +109,7 @@ class SetPublic : public ::testing::Test {
     SETPUBLIC();
     return memvars().find("BASEDIR")->text();
   }
-  testing::TempDir dir_;
+  test::TempDir dir_;
   char cwd_[4096];
 };
 

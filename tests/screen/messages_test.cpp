@@ -8,7 +8,7 @@
 #include "platform/core/cp866.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
-#include "tests/common/screen_model.h"
+#include "tests/support/screen_model.h"
 
 namespace quern {
 namespace {

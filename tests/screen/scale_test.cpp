@@ -4,7 +4,7 @@
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
 #include "screen/screen.h"
-#include "tests/common/screen_model.h"
+#include "tests/support/screen_model.h"
 
 namespace quern {
 namespace {

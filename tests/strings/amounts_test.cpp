@@ -11,7 +11,7 @@
 
 #include "platform/core/cp866.h"
 #include "strings/strings.h"
-#include "tests/common/param_name.h"
+#include "tests/support/param_name.h"
 
 namespace quern {
 namespace {
@@ -28,7 +28,7 @@ struct AmountCase {
 // Names the case by its amount in test listings.
 void PrintTo(const AmountCase& c, std::ostream* os) { *os << std::fixed << std::setprecision(3) << c.amount; }
 
-std::string amountName(const ::testing::TestParamInfo<AmountCase>& p) { return testing::numberName(p.param.amount); }
+std::string amountName(const ::testing::TestParamInfo<AmountCase>& p) { return test::numberName(p.param.amount); }
 
 class AmountTable : public ::testing::TestWithParam<AmountCase> {};
 

@@ -9,7 +9,7 @@
 
 #include "platform/table/tables.h"
 
-namespace quern::testing {
+namespace quern::test {
 
 struct TableCall {
   bool pack;
@@ -42,4 +42,4 @@ inline std::string describeCalls(const std::vector<TableCall>& calls, const char
   return s;
 }
 
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace quern::testing {
+namespace quern::test {
 namespace fs = std::filesystem;
 namespace {
 
@@ -259,4 +259,4 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace quern::testing {
+namespace quern::test {
 
 struct Memo {
   uint32_t type = 1;  // 0 picture or binary, 1 text, 2 object
@@ -89,4 +89,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace quern::testing
+}  // namespace quern::test

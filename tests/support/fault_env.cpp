@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 class FaultFile final : public File {
@@ -274,4 +274,4 @@ void FaultEnv::materialize(uint64_t keep) {
   watch(dir_);  // what survived is durable now
 }
 
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -18,7 +18,7 @@
 
 #include "platform/host/env.h"
 
-namespace quern::testing {
+namespace quern::test {
 
 struct SimulatedCrash {};
 
@@ -104,4 +104,4 @@ class FaultEnv final : public Env {
   std::vector<DirChange> pending_;
 };
 
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -9,16 +9,16 @@
 #include <functional>
 #include <stdexcept>
 
-#include "common/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
 #include "platform/script/memvars.h"
-#include "screen/windows/windows.h"
+#include "windows/windows.h"
 #include "viewer/viewer.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 // Types the keys and keeps the screen and the cursor as they were at each wait.
@@ -295,4 +295,4 @@ TEST_F(ViewerCommands, ViewTextWarnsAndShowsNothing) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -4,13 +4,13 @@
 
 #include <random>
 
-#include "common/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "fuzz/viewer_harness.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "viewer/viewer.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 struct Rect {
@@ -418,4 +418,4 @@ TEST_F(Tview, MovesAcrossWindowsShowTheRowsOfTheWholeFile) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -5,8 +5,8 @@
 
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
-#include "screen/windows/windows.h"
-#include "tests/common/screen_model.h"
+#include "windows/windows.h"
+#include "tests/support/screen_model.h"
 
 namespace quern {
 namespace {

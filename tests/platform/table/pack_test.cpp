@@ -5,7 +5,7 @@
 
 #include "table_test_util.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 uint32_t le32At(const std::string& s, size_t at) {
@@ -158,4 +158,4 @@ TEST(Pack, EveryRecordDeletedLeavesAnEmptyTable) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -9,7 +9,7 @@
 #include "call_cases.h"
 #include "tests/support/fault_env.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 struct Result {
@@ -124,4 +124,4 @@ TEST(Deferred, CloseAllAndTheEndOfTheAreasCarryTheWorkOut) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -1,5 +1,5 @@
 #include "platform/script/routines.h"
-#include "screen/windows/windows.h"
+#include "windows/windows.h"
 
 namespace quern {
 

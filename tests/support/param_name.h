@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace quern::testing {
+namespace quern::test {
 
 inline std::string caseName(std::string_view text) {
   std::string out;
@@ -26,4 +26,4 @@ inline std::string numberName(double v) {
   return (v < 0 ? "minus_" : "") + caseName(buf);
 }
 
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -14,7 +14,7 @@
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 const std::vector<std::string> kTableFiles = {"T.DBF", "T.FPT"};
@@ -270,9 +270,9 @@ TEST(FullDisk, RetryAfterSpaceIsFreed) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 // Crashed, then another program edits the files before the next open: in the
@@ -338,4 +338,4 @@ TEST(CrashThenEdit, AnotherProgramsEditIsKeptInBothWindows) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/number.h"
-#include "tests/common/param_name.h"
+#include "tests/support/param_name.h"
 
 namespace quern {
 namespace {
@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{{4294967296.0 * 3, 0}, "         12884901888"},  // past 32 bits, still whole
                       FormatCase{{1e21, 0}, "********************"}),
     [](const auto& p) {
-      return testing::numberName(p.param.n.value) + "_width_" + std::to_string(p.param.n.width);
+      return test::numberName(p.param.n.value) + "_width_" + std::to_string(p.param.n.width);
     });
 
 }  // namespace

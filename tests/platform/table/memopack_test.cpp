@@ -11,7 +11,7 @@
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 uint32_t be32At(const std::string& s, size_t at) {
@@ -307,9 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 // A compaction that would rewrite the files as they are writes nothing; one
@@ -372,9 +372,9 @@ TEST(MemoPack, AlreadyCompactFilesAreLeftUntouched) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 // Two processes compact two tables of one folder at the same time, over and
@@ -427,4 +427,4 @@ TEST(MemoPack, TwoProcessesInOneFolderShareTheTemporaryNameSafely) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -11,7 +11,7 @@
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 struct Pass {
@@ -145,4 +145,4 @@ TEST(PlanAfterACrash, ReportsWhatTheRecoveryAndTheWorkLeave) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -1,4 +1,4 @@
-#include "screen/windows/windows.h"
+#include "windows/windows.h"
 
 #include <algorithm>
 

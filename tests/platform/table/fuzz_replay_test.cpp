@@ -8,7 +8,7 @@
 #include "fuzz/table_harness.h"
 #include "table_test_util.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 std::vector<std::string> inputs(const std::string& target) {
@@ -64,11 +64,11 @@ TEST(FuzzReplay, DeferredInputs) {
     try {
       fuzz::checkDeferred(in);
     } catch (const fuzz::BrokenPromise& b) {
-      ADD_FAILURE() << "deferred work differs: " << b.what << " (calls " << testing::describeCalls(in.calls) << ")";
+      ADD_FAILURE() << "deferred work differs: " << b.what << " (calls " << test::describeCalls(in.calls) << ")";
     }
   }
   setErrorAsker([](const Error&) { return Choice::Quit; });  // as the other tests leave it
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

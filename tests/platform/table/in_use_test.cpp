@@ -6,7 +6,7 @@
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 const std::vector<std::string> kTableFiles = {"T.DBF", "T.FPT"};
@@ -102,4 +102,4 @@ TEST(InUse, AnOpenAtEveryStepAbandonsTheRewriteOrIsNamed) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -10,7 +10,7 @@
 #include "table_test_util.h"
 #include "tests/support/call_sequence.h"
 
-namespace quern::testing {
+namespace quern::test {
 
 inline uint32_t le16At(const std::string& s, size_t at) {
   return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8;
@@ -131,4 +131,4 @@ inline std::string caseName(const std::tuple<TableCase, Sequence>& c) {
   return std::string(std::get<0>(c).name) + "_" + describeCalls(std::get<1>(c), "_");
 }
 
-}  // namespace quern::testing
+}  // namespace quern::test

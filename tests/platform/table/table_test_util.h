@@ -9,7 +9,7 @@
 #include "platform/table/tables.h"
 #include "tests/support/dbf_files.h"
 
-namespace quern::testing {
+namespace quern::test {
 
 // Records every error that reaches the asker and answers as told.
 class ErrorLog {
@@ -65,4 +65,4 @@ inline TableDef memoTable(int refWidth = 10, uint16_t blockSize = 64) {
   return s;
 }
 
-}  // namespace quern::testing
+}  // namespace quern::test

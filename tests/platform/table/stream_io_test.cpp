@@ -8,7 +8,7 @@
 
 #include "platform/table/stream_io.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 // A file in memory that counts what is read from it.
@@ -118,4 +118,4 @@ TEST(Reader, ReadsAndCopiesAcrossWindowsAndStopsAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-namespace quern::testing {
+namespace quern::test {
 
 class TempDir {
  public:
@@ -34,4 +34,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "../common/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "platform/host/plan_env.h"
 
 namespace quern {
@@ -30,7 +30,7 @@ std::string contents(Env& env, const std::string& path) {
 }
 
 TEST(PlanEnv, ShowsRemovalsRenamesAndPlannedSizesWhileTheHostStaysAsItWas) {
-  testing::TempDir dir;
+  test::TempDir dir;
   dir.write("A.DBF", "old table");
   dir.write("A.DBF.qrn-new", "new");
   dir.write("I.CDX", "index");
@@ -61,7 +61,7 @@ TEST(PlanEnv, ShowsRemovalsRenamesAndPlannedSizesWhileTheHostStaysAsItWas) {
 }
 
 TEST(PlanEnv, NothingIsCreatedOrWrittenThroughIt) {
-  testing::TempDir dir;
+  test::TempDir dir;
   dir.write("A.DBF", "table");
   PlanEnv plan(hostEnv());
   std::unique_ptr<File> f;

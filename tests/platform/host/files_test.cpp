@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "tests/common/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "platform/host/dosname.h"
 #include "platform/host/files.h"
 
@@ -10,7 +10,7 @@ namespace quern {
 namespace {
 
 TEST(DosNames, MapOntoTheHostWithoutRegardToCase) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::filesystem::create_directories(dir.file("Base/Sub"));
   dir.write("Base/articles.DBF", "t");
   dir.write("Base/Sub/x.fpt", "m");
@@ -26,7 +26,7 @@ TEST(DosNames, MapOntoTheHostWithoutRegardToCase) {
 }
 
 TEST(DosNames, ExactSpellingWinsOverACaseTwin) {
-  testing::TempDir dir;
+  test::TempDir dir;
   dir.write("calls.fpt", "lower");
   dir.write("CALLS.FPT", "upper");
   EXPECT_EQ(hostPath(hostEnv(), dir.path() + "\\CALLS.FPT"), dir.path() + "/CALLS.FPT");
@@ -44,7 +44,7 @@ TEST(DosNames, WildcardMasks) {
 }
 
 TEST(Directory, ListsOrdinaryFilesOnly) {
-  testing::TempDir dir;
+  test::TempDir dir;
   dir.write("A.CDX", "12345");
   dir.write("b.cdx", "1");
   dir.write(".hidden.cdx", "1");
@@ -64,7 +64,7 @@ TEST(Directory, ListsOrdinaryFilesOnly) {
 
 TEST(Directory, ALongMaskIsNeverCut) {
   // Cut at 64 characters, this mask would list every file of the folder.
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string deep = dir.path() + "/" + std::string(70, 'd');
   std::filesystem::create_directory(deep);
   std::ofstream(deep + "/TABLE.DBF") << "data";

@@ -6,7 +6,7 @@
 #include "platform/table/replace.h"
 #include "table_test_util.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 using table::Move;
@@ -181,4 +181,4 @@ TEST_F(Recovery, ASharedTemporaryInUseStays) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

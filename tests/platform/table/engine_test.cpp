@@ -8,7 +8,7 @@
 #include "platform/table/open_table.h"
 #include "table_test_util.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 TableDef peopleTable() {
@@ -321,4 +321,4 @@ TEST(Engine, SignatureIsWrittenOnlyByAnExclusiveWritableOpen) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

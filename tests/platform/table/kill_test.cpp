@@ -16,7 +16,7 @@
 #include "platform/table/replace.h"
 #include "table_test_util.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 #ifdef QUERN_PACK_BINARY
@@ -226,4 +226,4 @@ TEST(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) { GTEST_SKIP() << "
 #endif
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

@@ -5,7 +5,7 @@
 #include "platform/core/cp866.h"
 #include "table_test_util.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 void putLE16(std::string& s, size_t at, uint32_t v) {
@@ -159,4 +159,4 @@ TEST(Damaged, RealOlderLayoutIsRefusedAndLeftAlone) {
 }
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

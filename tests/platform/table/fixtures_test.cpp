@@ -9,7 +9,7 @@
 
 #include "table_test_util.h"
 
-namespace quern::testing {
+namespace quern::test {
 namespace {
 
 const char* const kPython = "/usr/bin/python3";
@@ -91,4 +91,4 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealTables,
                          });
 
 }  // namespace
-}  // namespace quern::testing
+}  // namespace quern::test

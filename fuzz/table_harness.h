@@ -17,7 +17,7 @@
 #include "platform/core/errors.h"
 #include "platform/table/format.h"
 #include "platform/table/open_table.h"
-#include "platform/table/operations.h"
+#include "platform/table/rewrite/operations.h"
 
 namespace quern::fuzz {
 

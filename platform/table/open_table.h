@@ -13,7 +13,7 @@
 #include "platform/core/status.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/memo_file.h"
-#include "platform/table/replace.h"
+#include "platform/table/rewrite/replace.h"
 #include "platform/core/value.h"
 
 namespace quern::table {

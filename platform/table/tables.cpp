@@ -11,11 +11,11 @@
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
 #include "platform/host/dosname.h"
-#include "platform/table/due_work.h"
+#include "platform/table/rewrite/due_work.h"
 #include "platform/table/engine_errors.h"
 #include "platform/table/format.h"
 #include "platform/table/open_table.h"
-#include "platform/table/plan.h"
+#include "platform/table/rewrite/plan.h"
 
 namespace quern {
 namespace {

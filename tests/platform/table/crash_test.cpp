@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "platform/core/cp866.h"
-#include "platform/table/replace.h"
+#include "platform/table/rewrite/replace.h"
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/table/replace.h"
+#include "platform/table/rewrite/replace.h"
 #include "table_test_util.h"
 
 namespace quern::test {

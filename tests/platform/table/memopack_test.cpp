@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/core/cp866.h"
-#include "platform/table/replace.h"
+#include "platform/table/rewrite/replace.h"
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "platform/table/format.h"
-#include "platform/table/operations.h"
-#include "platform/table/stream_io.h"
+#include "platform/table/rewrite/operations.h"
+#include "platform/table/rewrite/stream_io.h"
 
 namespace quern::table {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "platform/table/stream_io.h"
+#include "platform/table/rewrite/stream_io.h"
 
 namespace quern::test {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/table/observers.h"
-#include "platform/table/operations.h"
+#include "platform/table/rewrite/operations.h"
 
 namespace quern::table {
 

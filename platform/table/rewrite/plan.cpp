@@ -1,10 +1,10 @@
-#include "platform/table/plan.h"
+#include "platform/table/rewrite/plan.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "platform/table/format.h"
-#include "platform/table/stream_io.h"
+#include "platform/table/rewrite/stream_io.h"
 
 namespace quern::table {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/table/stream_io.h"
+#include "platform/table/rewrite/stream_io.h"
 
 #include <algorithm>
 #include <cerrno>

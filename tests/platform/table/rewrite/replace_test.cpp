@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/table/replace.h"
-#include "table_test_util.h"
+#include "platform/table/rewrite/replace.h"
+#include "tests/platform/table/table_test_util.h"
 
 namespace quern::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/table/replace.h"
+#include "platform/table/rewrite/replace.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "platform/table/due_work.h"
+#include "platform/table/rewrite/due_work.h"
 
 #include <algorithm>
 
 #include "platform/table/engine_errors.h"
-#include "platform/table/plan.h"
+#include "platform/table/rewrite/plan.h"
 
 namespace quern::table {
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/host/plan_env.h"
-#include "platform/table/operations.h"
+#include "platform/table/rewrite/operations.h"
 
 namespace quern::table {
 

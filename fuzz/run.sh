@@ -57,6 +57,14 @@ case $UPPER in
     done
     STARTING+=("$start_dir")
     ;;
+  READER)
+    # A table beside the sample memo file (first byte 0).
+    mkdir -p "$start_dir"
+    for f in "$FIXTURES"/*.dbf "$FIXTURES"/*.DBF; do
+      [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 65535 ] && { printf '\x00'; cat "$f"; } >"$start_dir/$(basename "$f")"
+    done
+    STARTING+=("$start_dir")
+    ;;
   DEFERRED)
     # The call bytes (M P M as the packing run calls them; M P M16 M512 P M),
     # the raw form, the DBF's length, the DBF and its memo file when it has one.

@@ -22,6 +22,7 @@ inline constexpr size_t kOffCount = 4;
 inline constexpr size_t kOffHeaderLength = 8;
 inline constexpr size_t kOffRecordLength = 10;
 inline constexpr size_t kOffTableFlags = 28;
+inline constexpr size_t kOffCodePage = 29;  // the code page mark of the texts
 
 inline constexpr uint8_t kFlagMemo = 0x02;
 

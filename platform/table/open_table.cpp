@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/cp866.h"
+#include "platform/table/field_value.h"
 #include "platform/table/format.h"
 
 namespace quern::table {
@@ -95,11 +96,45 @@ Status OpenTable::leaseForOpen(File& f) {
   return Status::ok();
 }
 
-int64_t julianDay(int y, int m, int d) {
-  const int a = (14 - m) / 12;
-  const int64_t yy = y + 4800 - a;
-  const int mm = m + 12 * a - 3;
-  return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+Failure validateTable(File& dbf, const std::string& path, uint64_t* size, dbf::Header* header,
+                      std::vector<uint8_t>* headerBytes) {
+  if (Status s = dbf.size(size); !s) return Failure::of(Failure::Kind::Read, s);
+  std::vector<uint8_t> probe(static_cast<size_t>(std::min<uint64_t>(*size, dbf::kHeaderProbe)));
+  size_t got = 0;
+  if (Status s = dbf.read(0, probe.data(), probe.size(), &got); !s) return Failure::of(Failure::Kind::Read, s);
+  if (dbf::Damage d = dbf::parseHeader(probe.data(), got, *size, header); d != dbf::Damage::None)
+    return Failure::damaged(path, dbf::damageDescription(d));
+  int endByte = -1;
+  if (header->dataEnd() < *size) {
+    uint8_t b = 0;
+    if (Status s = dbf.read(header->dataEnd(), &b, 1, &got); !s) return Failure::of(Failure::Kind::Read, s);
+    if (got == 1) endByte = b;
+  }
+  if (dbf::Damage d = dbf::checkExtent(*header, *size, endByte); d != dbf::Damage::None)
+    return Failure::damaged(path, dbf::damageDescription(d));
+  headerBytes->assign(probe.begin(), probe.begin() + header->headerLength);
+
+  if (dbf::dbtVersion(header->version) && header->hasMemoFields()) {
+    // Their memos are in a DBT file, which is not handled: refused before
+    // anything is written, and an FPT of the same name is never opened for them.
+    const size_t dot = path.rfind('.');
+    const std::string dbt = (dot == std::string::npos || dot < path.rfind('/') ? path : path.substr(0, dot)) + ".DBT";
+    return Failure::damaged(dbt, cp("Мемо-файл DBT: этот вид мемо-файлов не поддерживается; таблица оставлена как была"));
+  }
+  return {};
+}
+
+Failure validateMemo(File& memo, const std::string& path, uint64_t* size, fpt::Header* header,
+                     uint8_t (&head)[fpt::kHeaderSize]) {
+  if (Status s = memo.size(size); !s) return Failure::of(Failure::Kind::Read, s);
+  size_t got = 0;
+  if (Status s = memo.read(0, head, sizeof head, &got); !s) return Failure::of(Failure::Kind::Read, s);
+  switch (fpt::parseHeader(head, got, *size, header)) {
+    case fpt::Damage::None: break;
+    case fpt::Damage::TooShort: return Failure::damaged(path, cp("Мемо-файл повреждён: файл короче заголовка"));
+    case fpt::Damage::BlockSize: return Failure::damaged(path, cp("Мемо-файл повреждён: размер блока 0"));
+  }
+  return {};
 }
 
 Failure OpenTable::open(Env& env, const OpenParams& p, std::unique_ptr<OpenTable>* out) {
@@ -151,29 +186,7 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
   }
 
   // Validation: nothing is trusted before it has passed.
-  if (Status s = t->dbf->size(&t->tableSize); !s) return Failure::of(Failure::Kind::Read, s);
-  std::vector<uint8_t> probe(static_cast<size_t>(std::min<uint64_t>(t->tableSize, dbf::kHeaderProbe)));
-  size_t got = 0;
-  if (Status s = t->dbf->read(0, probe.data(), probe.size(), &got); !s) return Failure::of(Failure::Kind::Read, s);
-  if (dbf::Damage d = dbf::parseHeader(probe.data(), got, t->tableSize, &t->header); d != dbf::Damage::None)
-    return Failure::damaged(p.tablePath, dbf::damageDescription(d));
-  int endByte = -1;
-  if (t->header.dataEnd() < t->tableSize) {
-    uint8_t b = 0;
-    if (Status s = t->dbf->read(t->header.dataEnd(), &b, 1, &got); !s) return Failure::of(Failure::Kind::Read, s);
-    if (got == 1) endByte = b;
-  }
-  if (dbf::Damage d = dbf::checkExtent(t->header, t->tableSize, endByte); d != dbf::Damage::None)
-    return Failure::damaged(p.tablePath, dbf::damageDescription(d));
-  t->headerBytes.assign(probe.begin(), probe.begin() + t->header.headerLength);
-
-  if (dbf::dbtVersion(t->header.version) && t->header.hasMemoFields()) {
-    // Their memos are in a DBT file, which is not handled: refused before
-    // anything is written, and an FPT of the same name is never opened for them.
-    const size_t dot = p.tablePath.rfind('.');
-    const std::string dbt = (dot == std::string::npos || dot < p.tablePath.rfind('/') ? p.tablePath : p.tablePath.substr(0, dot)) + ".DBT";
-    return Failure::damaged(dbt, cp("Мемо-файл DBT: этот вид мемо-файлов не поддерживается; таблица оставлена как была"));
-  }
+  if (Failure f = validateTable(*t->dbf, p.tablePath, &t->tableSize, &t->header, &t->headerBytes)) return f;
   if (t->header.hasMemoFields()) {
     t->memoPath = p.memoPath();
     // The working files and renames of a rewrite stay in the table's folder.
@@ -183,16 +196,8 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
       return Failure::of(Failure::Kind::OpenMemo, s);
     if (p.exclusive && !p.readOnly)
       if (Status s = t->leaseForOpen(*t->memo); !s) return Failure::of(Failure::Kind::OpenMemo, s);
-    if (Status s = t->memo->size(&t->memoSize); !s) return Failure::of(Failure::Kind::Read, s);
     uint8_t head[fpt::kHeaderSize] = {};
-    if (Status s = t->memo->read(0, head, sizeof head, &got); !s) return Failure::of(Failure::Kind::Read, s);
-    switch (fpt::parseHeader(head, got, t->memoSize, &t->memoHeader)) {
-      case fpt::Damage::None: break;
-      case fpt::Damage::TooShort:
-        return Failure::damaged(t->memoPath, cp("Мемо-файл повреждён: файл короче заголовка"));
-      case fpt::Damage::BlockSize:
-        return Failure::damaged(t->memoPath, cp("Мемо-файл повреждён: размер блока 0"));
-    }
+    if (Failure f = validateMemo(*t->memo, t->memoPath, &t->memoSize, &t->memoHeader, head)) return f;
     if (!t->memoHeader.signature && p.exclusive && !p.readOnly && !p.planOnly) {
       fpt::applySignature(head);
       Status s = t->memo->write(0, head, sizeof head);
@@ -284,42 +289,8 @@ Value OpenTable::fieldValue(std::string_view name) {
   if (f == nullptr) return {};
   const uint8_t* rec = record();
   if (rec == nullptr) return {};
-  const uint8_t* p = rec + f->offset;
-  const std::string raw(reinterpret_cast<const char*>(p), f->length);
-  switch (f->type) {
-    case 'C': return Value(raw);
-    case 'M': case 'G': case 'P': case 'W': return memoValue(*f, rec);
-    case 'N': case 'F': {
-      const double v = std::strtod(raw.c_str(), nullptr);
-      return Value(Number{v, static_cast<int>(f->length), f->decimals});
-    }
-    case 'D': {
-      int y = 0, m = 0, d = 0;
-      if (f->length < 8 || std::sscanf(raw.c_str(), "%4d%2d%2d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
-        return Value(Date{});
-      return Value(Date{julianDay(y, m, d)});
-    }
-    case 'L': return Value(f->length > 0 && std::strchr("TtYy", p[0]) != nullptr && p[0] != 0);
-    case 'I':
-      if (f->length == 4) return Value::num(static_cast<int32_t>(endian::getLE32(p)));
-      break;
-    case 'B':
-      if (f->length == 8) {
-        double v;
-        const uint64_t bits = endian::getLE64(p);
-        std::memcpy(&v, &bits, sizeof v);
-        return Value::num(v, f->decimals);
-      }
-      break;
-    case 'Y':
-      if (f->length == 8) return Value::num(static_cast<double>(static_cast<int64_t>(endian::getLE64(p))) / 10000.0, 4);
-      break;
-    case 'T':
-      if (f->length == 8) return Value(Date{static_cast<int32_t>(endian::getLE32(p))});
-      break;
-    default: break;
-  }
-  return Value(raw);
+  if (dbf::memoType(f->type)) return memoValue(*f, rec);
+  return decodeField(*f, rec + f->offset);
 }
 
 }  // namespace quern::table

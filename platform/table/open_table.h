@@ -12,6 +12,7 @@
 #include "platform/host/env.h"
 #include "platform/core/status.h"
 #include "platform/table/dbf_header.h"
+#include "platform/table/format.h"
 #include "platform/table/memo_file.h"
 #include "platform/table/rewrite/replace.h"
 #include "platform/core/value.h"
@@ -43,6 +44,15 @@ struct Failure {
     return f;
   }
 };
+
+// The checks every open makes before anything of a file is trusted: the
+// table's header and extent (damage refused, a DBT memo table refused), and
+// the memo file's header. `headerBytes` gets the table's first headerLength
+// bytes; `head` the memo file's first 512 (zeros past a short file).
+Failure validateTable(File& dbf, const std::string& path, uint64_t* size, dbf::Header* header,
+                      std::vector<uint8_t>* headerBytes);
+Failure validateMemo(File& memo, const std::string& path, uint64_t* size, fpt::Header* header,
+                     uint8_t (&head)[fpt::kHeaderSize]);
 
 struct OpenParams {
   std::string tablePath;                      // host path of the DBF
@@ -124,8 +134,5 @@ class OpenTable {
   std::vector<uint8_t> rec_;
   uint64_t loaded_ = 0;  // record number in rec_, 0 for none
 };
-
-// Calendar helpers for D fields and the header date.
-int64_t julianDay(int year, int month, int day);
 
 }  // namespace quern::table

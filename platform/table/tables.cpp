@@ -16,6 +16,7 @@
 #include "platform/table/format.h"
 #include "platform/table/open_table.h"
 #include "platform/table/rewrite/plan.h"
+#include "platform/table/table_names.h"
 
 namespace quern {
 namespace {
@@ -30,18 +31,6 @@ struct Area {
     alias.clear();
   }
 };
-
-// "C:\BASE\QUERN" -> table "C:\BASE\QUERN.DBF", memo "C:\BASE\QUERN.FPT", alias "QUERN".
-struct TableNames {
-  std::string table, memo, alias;
-};
-TableNames namesFor(std::string_view dosName) {
-  std::string folder, name;
-  splitDosName(dosName, &folder, &name);
-  const size_t dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  return {dot == std::string::npos ? folder + name + ".DBF" : folder + name, folder + stem + ".FPT", upper(stem)};
-}
 
 bool hideDeleted() { return settings().on(Setting::Deleted); }
 
@@ -109,7 +98,7 @@ bool Tables::use(const OpenRequest& request) {
     handleError(table::areaError(subcode::kOpenTable, "Неизвестный драйвер", request.driver));
     return false;
   }
-  const TableNames dos = namesFor(request.name);
+  const table::TableNames dos = table::namesFor(request.name);
   const std::string alias = request.alias.empty() ? dos.alias : upper(allTrim(request.alias));
   if (impl_->byAlias(alias) != nullptr) {
     handleError(table::areaError(subcode::kOpenTable, "Алиас уже используется", alias));
@@ -120,18 +109,9 @@ bool Tables::use(const OpenRequest& request) {
   params.exclusive = request.shared ? !*request.shared : settings().on(Setting::Exclusive);
   params.readOnly = request.readOnly;
   params.planOnly = impl_->dryRun != nullptr;
-  // A table that is a symbolic link is packed where the link leads, and the
-  // link stays. Its memo file is the one of its name beside the link (where
-  // that leads) or else the one beside the table it leads to.
-  params.memoPath = [&env, &params, memo = dos.memo] {
-    const std::string here = hostPath(env, memo);
-    if (isRegularFile(env, here)) return env.linkTarget(here);
-    std::string folder, name;
-    splitDosName(memo, &folder, &name);
-    return hostPath(env, hostNameToCp866(parentDir(params.tablePath)) + "/" + name);
-  };
+  params.memoPath = [&env, &params, &dos] { return table::hostMemoPath(env, dos, params.tablePath); };
   for (;;) {
-    params.tablePath = env.linkTarget(hostPath(env, dos.table));
+    params.tablePath = table::hostTablePath(env, dos);
     std::unique_ptr<table::OpenTable> t;
     const table::Failure f = table::OpenTable::open(env, params, &t);
     if (!f) {

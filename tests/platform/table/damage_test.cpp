@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/cp866.h"
+#include "platform/table/reader.h"
 #include "table_test_util.h"
 
 namespace quern::test {
@@ -87,6 +88,24 @@ TEST_P(Damaged, IsRefusedThroughErrorHandlingAndLeftByteForByte) {
   EXPECT_EQ(slurp(dir.file("T.DBF")), b.dbf);
   EXPECT_EQ(slurp(dir.file("T.FPT")), b.fpt);
   EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"T.DBF", "T.FPT"}));
+}
+
+// The reader refuses the same inputs with the same description, and touches nothing.
+TEST_P(Damaged, IsRefusedByTheReaderWithTheEnginesDescription) {
+  const DamageCase& k = GetParam();
+  TempDir dir;
+  TableBytes b = build(memoTable());
+  k.spoil(b.dbf, b.fpt);
+  spit(dir.file("T.DBF"), b.dbf);
+  spit(dir.file("T.FPT"), b.fpt);
+  std::unique_ptr<table::TableReader> r;
+  const table::Failure f = table::TableReader::openNamed(hostEnv(), dir.file("T"), &r);
+  EXPECT_EQ(f.kind, table::Failure::Kind::Damaged);
+  EXPECT_FALSE(r);
+  EXPECT_NE(toUtf8(f.description).find(k.words), std::string::npos) << toUtf8(f.description);
+  EXPECT_EQ(f.file, dir.file(k.file));
+  EXPECT_EQ(slurp(dir.file("T.DBF")), b.dbf);
+  EXPECT_EQ(slurp(dir.file("T.FPT")), b.fpt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Damaged, ::testing::ValuesIn(kDamage),

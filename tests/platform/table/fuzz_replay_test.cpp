@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "fuzz/deferred_harness.h"
+#include "fuzz/reader_harness.h"
 #include "fuzz/table_harness.h"
 #include "table_test_util.h"
 
@@ -50,6 +51,24 @@ TEST(FuzzReplay, MemoInputs) {
   replay("FPT", [](const std::string& bytes, fuzz::MemEnv& env) {
     fuzz::tableAroundMemo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), env);
   });
+}
+
+TEST(FuzzReplay, ReaderInputs) {
+  fuzz::throwOnBrokenPromise = true;
+  ErrorLog log(Choice::Default);
+  const auto files = inputs("READER");
+  EXPECT_FALSE(files.empty()) << "no READER inputs";
+  for (const auto& path : files) {
+    SCOPED_TRACE(path);
+    fuzz::MemEnv env;
+    const std::string bytes = slurp(path);
+    fuzz::readerInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), env);
+    try {
+      fuzz::exerciseReader(env);
+    } catch (const fuzz::BrokenPromise& b) {
+      ADD_FAILURE() << "reader promise broken: " << b.what;
+    }
+  }
 }
 
 TEST(FuzzReplay, DeferredInputs) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/core/cp866.h"
@@ -12,7 +13,58 @@ namespace quern {
 
 void RoutineTable::beginModule(std::string_view module) { module_ = std::string(module); }
 
-void RoutineTable::add(std::string_view name, std::string_view arguments, std::string_view summary, RoutineFn fn) {
+Parameter::Parameter(const char* declared) {
+  std::string_view d(declared);
+  if (d.starts_with('[') && d.ends_with(']')) {
+    optional = true;
+    d = d.substr(1, d.size() - 2);
+  }
+  if (d.starts_with('@')) {
+    byReference = true;
+    d.remove_prefix(1);
+  }
+  name = std::string(d);
+  written = name;
+}
+
+Parameter Parameter::as(const char* declared, std::string writtenAs) {
+  Parameter p(declared);
+  p.written = std::move(writtenAs);
+  return p;
+}
+
+std::string signature(const std::vector<Parameter>& parameters) {
+  std::string out;
+  size_t open = 0;
+  for (const Parameter& p : parameters) {
+    if (p.optional) {
+      out += out.empty() ? "[" : "[, ";
+      ++open;
+    } else if (!out.empty()) {
+      out += ", ";
+    }
+    if (p.byReference) out += '@';
+    out += p.written;
+  }
+  return out + std::string(open, ']');
+}
+
+void RoutineTable::add(std::string_view name, std::vector<Parameter> parameters, std::string_view summary,
+                       RoutineBody body) {
+  for (size_t i = 0; i < parameters.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (parameters[i].name == parameters[j].name)
+        throw std::logic_error("routine " + std::string(name) + " declares " + parameters[i].name + " twice");
+  std::string arguments = signature(parameters);
+  auto declared = std::make_shared<const std::vector<Parameter>>(std::move(parameters));
+  add(name, arguments.c_str(), summary,
+      [routine = std::string(name), declared, body = std::move(body)](std::vector<Value>& values) {
+    RoutineArgs args(routine, *declared, values);
+    return body(args);
+  });
+}
+
+void RoutineTable::add(std::string_view name, const char* arguments, std::string_view summary, RoutineFn fn) {
   auto [it, added] = routines_.try_emplace(
       Memvars::normalize(name),
       Routine{std::string(name), RoutineDoc{module_, std::string(arguments), std::string(summary)}, std::move(fn)});
@@ -67,9 +119,9 @@ void boundError(std::string_view operation) {
 }
 
 const Value& element(const Value& list, long n) {
-  if (!list.isList()) argumentError("[]");
+  if (!list.isList()) argumentError(op::kIndex);
   const ValueList& items = *list.list();
-  if (n < 1 || static_cast<size_t>(n) > items.size()) boundError("[]");
+  if (n < 1 || static_cast<size_t>(n) > items.size()) boundError(op::kIndex);
   return items[static_cast<size_t>(n - 1)];
 }
 
@@ -129,6 +181,18 @@ std::optional<int> optionalIntArg(const std::vector<Value>& args, size_t i, std:
 std::optional<std::string> optionalTextArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
   if (arg(args, i).isNil()) return std::nullopt;
   return textArg(args, i, operation);
+}
+
+size_t RoutineArgs::index(std::string_view name) const {
+  for (size_t i = 0; i < parameters_.size(); ++i)
+    if (parameters_[i].name == name) return i;
+  throw std::logic_error("routine " + std::string(routine_) + " reads the argument " + std::string(name) +
+                         " that it does not declare");
+}
+
+void RoutineArgs::set(std::string_view name, Value value) {
+  const size_t i = index(name);
+  if (i < values_.size()) values_[i] = std::move(value);
 }
 
 }  // namespace quern

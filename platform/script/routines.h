@@ -12,12 +12,34 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/script/operation_names.h"
 
 namespace quern {
 
 // Arguments come positionally; a routine may assign to an argument and, when the
 // caller passed a variable by reference, the caller sees the new value.
 using RoutineFn = std::function<Value(std::vector<Value>& args)>;
+
+// One argument of a routine as its registration declares it: the name the
+// wrapper reads it by and the way a caller writes it. "name" is required,
+// "[name]" optional (it opens a bracket that the arguments after it share, so
+// "a, [b], [c], d" is written "a[, b[, c, d]]"), "@name" passed by reference.
+struct Parameter {
+  Parameter(const char* declared);  // NOLINT(google-explicit-constructor): declarations are lists of literals
+  // An argument written otherwise than by its name, e.g. its shape "{{text, row, col}, ...}".
+  static Parameter as(const char* declared, std::string written);
+
+  std::string name;
+  std::string written;  // what the listing shows for it
+  bool optional = false;
+  bool byReference = false;
+};
+
+// The arguments as a caller writes them: "text, width[, lastWidth]".
+std::string signature(const std::vector<Parameter>& parameters);
+
+class RoutineArgs;
+using RoutineBody = std::function<Value(RoutineArgs& args)>;
 
 // What a person reads of a routine: its module, its arguments as a caller writes
 // them ("text, width[, lastWidth]") and a few words of what it does.
@@ -32,8 +54,12 @@ class RoutineTable {
   // The module that the routines added after this call belong to.
   void beginModule(std::string_view module);
   // Names are compared in upper case on their first ten characters; a name
-  // already registered throws std::logic_error.
-  void add(std::string_view name, std::string_view arguments, std::string_view summary, RoutineFn fn);
+  // already registered throws std::logic_error. The parameters are the one
+  // declaration of the arguments: the body reads them by these names and the
+  // listing writes them from it.
+  void add(std::string_view name, std::vector<Parameter> parameters, std::string_view summary, RoutineBody body);
+  // The form of the modules not yet declaring their parameters.
+  void add(std::string_view name, const char* arguments, std::string_view summary, RoutineFn fn);
   const RoutineFn* find(std::string_view name) const;
   // The name as registered, with its documentation, in module and then name order.
   struct Entry {
@@ -93,5 +119,57 @@ std::optional<std::string> optionalTextArg(const std::vector<Value>& args, size_
 // within +-100000 so that it fits an int and sums of positions cannot overflow.
 int intArg(const std::vector<Value>& args, size_t i, std::string_view operation);
 std::optional<int> optionalIntArg(const std::vector<Value>& args, size_t i, std::string_view operation);
+
+// The arguments of one call as the routine's body reads them: by the names its
+// registration declared. Reading a name that was not declared is the body's own
+// mistake and throws std::logic_error; the kind readers meet the argument error
+// of the named operation as the positional readers above do.
+class RoutineArgs {
+ public:
+  RoutineArgs(std::string_view routine, const std::vector<Parameter>& parameters, std::vector<Value>& values)
+      : routine_(routine), parameters_(parameters), values_(values) {}
+
+  // The declared position of an argument, from 0.
+  size_t index(std::string_view name) const;
+  // The value passed, or NIL when the caller passed fewer.
+  const Value& operator[](std::string_view name) const { return arg(values_, index(name)); }
+  // Gives a by-reference argument its new value; a caller who passed a variable sees it.
+  void set(std::string_view name, Value value);
+  // Every value passed, in order, for a routine that hands them on.
+  std::vector<Value>& values() { return values_; }
+
+  const std::string& text(std::string_view name, std::string_view operation) const {
+    return textArg(values_, index(name), operation);
+  }
+  double number(std::string_view name, std::string_view operation) const {
+    return numberArg(values_, index(name), operation);
+  }
+  const ValueList& list(std::string_view name, std::string_view operation) const {
+    return listArg(values_, index(name), operation);
+  }
+  bool logical(std::string_view name, std::string_view operation) const {
+    return logicalArg(values_, index(name), operation);
+  }
+  long whole(std::string_view name, std::string_view operation) const {
+    return wholeArg(values_, index(name), operation);
+  }
+  std::optional<long> optionalWhole(std::string_view name, std::string_view operation) const {
+    return optionalWholeArg(values_, index(name), operation);
+  }
+  std::optional<std::string> optionalText(std::string_view name, std::string_view operation) const {
+    return optionalTextArg(values_, index(name), operation);
+  }
+  int integer(std::string_view name, std::string_view operation) const {
+    return intArg(values_, index(name), operation);
+  }
+  std::optional<int> optionalInteger(std::string_view name, std::string_view operation) const {
+    return optionalIntArg(values_, index(name), operation);
+  }
+
+ private:
+  std::string_view routine_;
+  const std::vector<Parameter>& parameters_;
+  std::vector<Value>& values_;
+};
 
 }  // namespace quern

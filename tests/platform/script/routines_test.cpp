@@ -52,6 +52,60 @@ TEST(RoutineTable, ASecondRegistrationOfANameIsRefused) {
   EXPECT_EQ((*table.find("BEEP"))(args).text(), "screen") << "the first registration stays";
 }
 
+// The declaration is the one place the arguments are written: the listing's
+// text comes from it, and an optional argument opens a bracket that the
+// arguments after it share.
+TEST(RoutineDeclaration, TheListingWritesTheDeclaredArguments) {
+  struct Case {
+    std::vector<Parameter> parameters;
+    std::string written;
+  };
+  const std::vector<Case> cases{
+      {{}, ""},
+      {{"[colours]"}, "[colours]"},
+      {{"text", "width", "[lastWidth]"}, "text, width[, lastWidth]"},
+      {{"@text", "delimiters"}, "@text, delimiters"},
+      {{"handle", "[lines]", "[window]", "[delimiter]"}, "handle[, lines[, window[, delimiter]]]"},
+      {{"name", "[spare]", "[top]", "left", "bottom", "right", "[title]"},
+       "name[, spare[, top, left, bottom, right[, title]]]"},
+      {{Parameter::as("prompts", "{{text, row, col}, ...}"), "[first]"}, "{{text, row, col}, ...}[, first]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(signature(c.parameters), c.written);
+    RoutineTable table;
+    table.beginModule("M");
+    table.add("R", c.parameters, "", [](RoutineArgs&) { return Value(); });
+    EXPECT_EQ(table.entries().at(0).doc.arguments, c.written);
+  }
+}
+
+TEST(RoutineDeclaration, TheBodyReadsAndSetsArgumentsByTheirDeclaredNames) {
+  RoutineTable table;
+  table.beginModule("M");
+  table.add("CUT", {"@text", "width", "[fill]"}, "", [](RoutineArgs& a) {
+    EXPECT_EQ(a.index("width"), 1u);
+    EXPECT_TRUE(a["fill"].isNil()) << "an argument not passed reads as NIL";
+    EXPECT_EQ(a.optionalText("fill", op::kLen), std::nullopt);
+    const std::string cut = a.text("text", op::kSubstr).substr(0, static_cast<size_t>(a.whole("width", op::kAdd)));
+    a.set("text", Value("rest"));
+    a.set("fill", Value("not passed, so nowhere to go"));
+    return Value(cut);
+  });
+  std::vector<Value> args{Value("abcdef"), Value::num(2.7)};
+  EXPECT_EQ((*table.find("CUT"))(args).text(), "ab");
+  EXPECT_EQ(args[0].text(), "rest") << "the caller's variable, passed by reference";
+  EXPECT_EQ(args.size(), 2u);
+}
+
+TEST(RoutineDeclaration, ANameTheRoutineDidNotDeclareIsItsOwnMistake) {
+  RoutineTable table;
+  table.beginModule("M");
+  table.add("R", {"text"}, "", [](RoutineArgs& a) { return a["txet"]; });
+  std::vector<Value> args{Value("a")};
+  EXPECT_THROW((*table.find("R"))(args), std::logic_error);
+  EXPECT_THROW(table.add("TWICE", {"a", "[a]"}, "", [](RoutineArgs&) { return Value(); }), std::logic_error);
+}
+
 // Positions, sizes, codes and handles reach int arithmetic: any number the
 // evaluator can make stays within it, cut toward zero.
 TEST(ArgumentReaders, WholeNumbersForIntsStayWithinTheirRange) {

@@ -1,0 +1,33 @@
+// The routines of module CONSOLE by their system names.
+#include "platform/console/console.h"
+#include "platform/console/console_routines.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/speaker.h"
+
+namespace quern {
+
+void registerConsoleRoutines(RoutineTable& table) {
+  table.beginModule("CONSOLE");
+  table.add("SETCOLOR", {"[colours]"}, "sets the colour setting, returns the one before", [](RoutineArgs& a) {
+    if (a["colours"].isNil()) return Value(console().colorText());
+    return Value(console().setColor(a.text("colours", op::kSetColor)));
+  });
+  table.add("SAYAT", {"row", "col", "value"}, "writes a value at a position in the standard colour", [](RoutineArgs& a) {
+    const int row = a.integer("row", op::kSayAtRoutine);
+    const int col = a.integer("col", op::kSayAtRoutine);
+    console().writeAt(row, col, displayValue(a["value"]));
+    return Value();
+  });
+  table.add("INKEY", {"[seconds]"}, "the next key: a look, a wait (0) or a wait of some seconds", [](RoutineArgs& a) {
+    std::optional<double> seconds;
+    if (!a["seconds"].isNil()) seconds = a.number("seconds", op::kInkey);
+    return Value::fixed(INKEY(seconds));
+  });
+  table.add("LASTKEY", {}, "the code of the last key taken", [](RoutineArgs&) { return Value::fixed(keyboard().last()); });
+  table.add("TONE", {"frequency", "[ticks]"}, "sounds a tone for ticks of 18.2 a second", [](RoutineArgs& a) {
+    speaker().tone(a.number("frequency", op::kTone), a["ticks"].isNil() ? 1 : a.number("ticks", op::kTone));
+    return Value();
+  });
+}
+
+}  // namespace quern

@@ -84,7 +84,7 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
   describe(first >= 1 && first <= static_cast<int>(shows.size()) ? &shows[static_cast<size_t>(first - 1)] : nullptr);
   bool leave = false;
   const Value handler = Value::makeBlock([&](std::vector<Value>& a) {
-    const long key = wholeArg(a, 0, "GALLERY");
+    const long key = wholeArg(a, 0, op::kGallery);
     if (key == key::kF1) {
       help();
     } else if (key == key::kF2) {

@@ -47,19 +47,19 @@ class ColorScope {
 // One field of GETARRAY, read from the private variables as they stand now.
 void editField() {
   Memvars& vars = memvars();
-  const Value field = element(visibleVariable("XARRAY"), wholeOf(visibleVariable("NUMGET"), "[]"));
+  const Value field = element(visibleVariable("XARRAY"), wholeOf(visibleVariable("NUMGET"), op::kIndex));
   vars.assign("XVALUE", element(field, 1));
   console().setCursorVisible(true);
-  const std::string name = textOf(visibleVariable("XVALUE"), "GET");
+  const std::string name = textOf(visibleVariable("XVALUE"), op::kGet);
 
   if (isLongText(field)) {
-    const int top = static_cast<int>(wholeOf(element(field, 5), "MEMOEDIT"));
-    const int left = static_cast<int>(wholeOf(element(field, 6), "MEMOEDIT"));
-    const int bottom = static_cast<int>(wholeOf(element(field, 7), "MEMOEDIT"));
-    const int right = static_cast<int>(wholeOf(element(field, 8), "MEMOEDIT"));
+    const int top = static_cast<int>(wholeOf(element(field, 5), op::kMemoEdit));
+    const int left = static_cast<int>(wholeOf(element(field, 6), op::kMemoEdit));
+    const int bottom = static_cast<int>(wholeOf(element(field, 7), op::kMemoEdit));
+    const int right = static_cast<int>(wholeOf(element(field, 8), op::kMemoEdit));
     vars.assign("MYVALUE", visibleVariable(name));
     const Value& text = visibleVariable("MYVALUE");
-    if (!text.isText() && !text.isNil()) argumentError("MEMOEDIT");
+    if (!text.isText() && !text.isNil()) argumentError(op::kMemoEdit);
     std::string edited = editText(text.isNil() ? "" : text.text(), top, left, bottom, right, kLongTextLineLength);
     if (keyboard().last() == key::kEsc) return;  // abandoned: the variable keeps what it had, NIL included
     vars.assign("MYVALUE", Value(std::move(edited)));
@@ -68,13 +68,13 @@ void editField() {
   }
 
   EntryField f;
-  f.row = static_cast<int>(wholeOf(element(field, 5), "GET"));
-  f.col = static_cast<int>(wholeOf(element(field, 6), "GET"));
+  f.row = static_cast<int>(wholeOf(element(field, 5), op::kGet));
+  f.col = static_cast<int>(wholeOf(element(field, 6), op::kGet));
   // Bound to the variable that XVALUE names, whatever the validation makes of it.
-  f.read = [] { return visibleVariable(textOf(visibleVariable("XVALUE"), "GET")); };
-  f.write = [](const Value& v) { visibleVariable(textOf(visibleVariable("XVALUE"), "GET")) = v; };
+  f.read = [] { return visibleVariable(textOf(visibleVariable("XVALUE"), op::kGet)); };
+  f.write = [](const Value& v) { visibleVariable(textOf(visibleVariable("XVALUE"), op::kGet)) = v; };
   const Value& picture = element(field, 8);
-  if (!picture.isNil()) f.picture = textOf(picture, "GET");
+  if (!picture.isNil()) f.picture = textOf(picture, op::kGet);
   if (!isBlankText(f.picture) && f.picture.find("@S") != std::string::npos) {
     // The field shows the width of the picture's @S: its value is made that wide.
     Value& v = visibleVariable(name);
@@ -83,7 +83,7 @@ void editField() {
   const Value validation = element(field, 9);
   if (!isEmpty(validation))
     f.valid = [validation](const Value& v) {
-      Value answer = callRoutine(validation, {v}, "VALID");
+      Value answer = callRoutine(validation, {v}, op::kValid);
       return !(answer.isLogical() && !answer.logical());
     };
   readFields({f});
@@ -92,7 +92,7 @@ void editField() {
 }  // namespace
 
 void SAYARRAY(const Value& form, std::optional<std::string> color) {
-  if (!form.isList()) argumentError("LEN");
+  if (!form.isList()) argumentError(op::kLen);
   for (size_t n = 1; n <= form.list()->size(); ++n) SAYFIELD(form, static_cast<long>(n), color);
 }
 
@@ -102,18 +102,18 @@ void SAYFIELD(const Value& form, long n, std::optional<std::string> color) {
   const Value field = element(form, n);
   memvars().declarePrivate("XVALUE", element(field, 1));
   const Value& picture = element(field, 8);
-  const int row = static_cast<int>(wholeOf(element(field, 5), "SAY"));
-  const int col = static_cast<int>(wholeOf(element(field, 6), "SAY"));
+  const int row = static_cast<int>(wholeOf(element(field, 5), op::kSay));
+  const int col = static_cast<int>(wholeOf(element(field, 6), op::kSay));
   if (isLongText(field)) {
     console().writeAt(row, col, cp("[Текст]"));
     return;
   }
-  const Value& value = visibleVariable(textOf(visibleVariable("XVALUE"), "SAY"));
-  console().writeAt(row, col, picture.isNil() ? displayValue(value) : transform(value, textOf(picture, "SAY")));
+  const Value& value = visibleVariable(textOf(visibleVariable("XVALUE"), op::kSay));
+  console().writeAt(row, col, picture.isNil() ? displayValue(value) : transform(value, textOf(picture, op::kSay)));
 }
 
 void GETARRAY(const Value& form, std::optional<std::string> color, std::optional<long> first) {
-  if (!form.isList()) argumentError("LEN");
+  if (!form.isList()) argumentError(op::kLen);
   const long count = static_cast<long>(form.list()->size());
   const Value exitBefore = settings().set(Setting::Exit, Value(true));
   ColorScope colors(color);
@@ -132,7 +132,7 @@ void GETARRAY(const Value& form, std::optional<std::string> color, std::optional
   for (;;) {
     editField();
     console().setCursorVisible(false);
-    const long numget = wholeOf(visibleVariable("NUMGET"), "+");
+    const long numget = wholeOf(visibleVariable("NUMGET"), op::kAdd);
     long next = numget;
     switch (keyboard().last()) {
       case key::kEsc: return;

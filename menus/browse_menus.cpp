@@ -12,14 +12,14 @@
 namespace quern {
 
 void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags) {
-  if (flags.size() < items.size()) boundError("[]");
+  if (flags.size() < items.size()) boundError(op::kIndex);
   const size_t width = static_cast<size_t>(std::max(0, right - left + 1));
   const std::string single(width, cp("─")[0]);
   const std::string dbl(width, cp("═")[0]);
   for (size_t i = 0; i < items.size(); ++i) {
     Value& item = items[i];
     if (isEmpty(item)) item = Value(std::string());
-    if (!item.isText()) argumentError("SUBSTR");
+    if (!item.isText()) argumentError(op::kSubstr);
     std::string& t = item.text();
     const bool disabled = !t.empty() && t[0] == '\\';
     if (disabled) {
@@ -112,7 +112,7 @@ void BROWSEMENU(BrowseView& browse, const Value& handler) {
       }
       key = keys.wait();
     }
-    callRoutine(handler, {Value::fixed(key)}, "EVAL");
+    callRoutine(handler, {Value::fixed(key)}, op::kEval);
   }
 }
 

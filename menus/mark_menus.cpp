@@ -13,7 +13,7 @@ namespace {
 // The mark character and column of the menu state.
 char fillerChar() {
   const Value& f = menuVar("FILLER");
-  if (!f.isText()) argumentError("STUFF");
+  if (!f.isText()) argumentError(op::kStuff);
   return f.text().empty() ? ' ' : f.text()[0];
 }
 
@@ -32,12 +32,12 @@ bool markedAt(const Value& item, long column) {
 void markAll(char ch) {
   const long column = menuWhole("FILLPOSITI");
   for (Value& item : menuItems(menuVar("MENUARRAY"))) putMark(item, column, ch);
-  browseOf(menuVar("B"), "B").refreshAll();
+  browseOf(menuVar("B"), op::kBrowseVariable).refreshAll();
 }
 
 // Redraws item N and moves the cursor down one row.
 void afterToggle() {
-  BrowseView& b = browseOf(menuVar("B"), "B");
+  BrowseView& b = browseOf(menuVar("B"), op::kBrowseVariable);
   b.refreshCurrent();
   b.down();
 }
@@ -93,7 +93,7 @@ void STATMENUKE(int key) {
       const long n = menuWhole("N");
       ValueList& marked = menuItems(menuVar("MARKED"));
       ValueList& items = menuItems(menuVar("MENUARRAY"));
-      if (n < 1 || n > static_cast<long>(std::min(marked.size(), items.size()))) boundError("[]");
+      if (n < 1 || n > static_cast<long>(std::min(marked.size(), items.size()))) boundError(op::kIndex);
       Value& mark = marked[static_cast<size_t>(n - 1)];
       const bool on = mark.isLogical() && mark.logical();
       putMark(items[static_cast<size_t>(n - 1)], menuWhole("FILLPOSITI"), on ? ' ' : fillerChar());
@@ -146,7 +146,7 @@ void MULTIMENUK(int key) {
       const long n = menuWhole("N");
       ValueList& items = menuItems(menuVar("MENUARRAY"));
       ValueList& marked = menuItems(menuVar("MARKED"));
-      if (n < 1 || n > static_cast<long>(items.size())) boundError("[]");
+      if (n < 1 || n > static_cast<long>(items.size())) boundError(op::kIndex);
       Value& item = items[static_cast<size_t>(n - 1)];
       const long column = menuWhole("FILLPOSITI");
       if (markedAt(item, column)) {

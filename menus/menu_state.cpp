@@ -17,12 +17,12 @@ Value& menuVar(std::string_view name) {
 
 long menuWhole(std::string_view name) {
   const Value& v = menuVar(name);
-  if (!v.isNumber() || !std::isfinite(v.num())) argumentError("+");
+  if (!v.isNumber() || !std::isfinite(v.num())) argumentError(op::kAdd);
   return static_cast<long>(v.num());
 }
 
 ValueList& menuItems(const Value& menuArray) {
-  if (!menuArray.isList()) argumentError("[]");
+  if (!menuArray.isList()) argumentError(op::kIndex);
   return *menuArray.list();
 }
 
@@ -46,7 +46,7 @@ BrowseView& browseOf(const Value& b, std::string_view operation) {
 }
 
 bool moveByKey(int key, bool pageDownAtLast) {
-  BrowseView& b = browseOf(menuVar("B"), "B");
+  BrowseView& b = browseOf(menuVar("B"), op::kBrowseVariable);
   switch (key) {
     case key::kUp:
       b.up();
@@ -80,7 +80,7 @@ int firstItemOf(std::optional<long> first, size_t count) {
 
 Value handlerValue(void (*handler)(int)) {
   return Value::makeBlock([handler](std::vector<Value>& args) {
-    handler(intArg(args, 0, "EVAL"));
+    handler(intArg(args, 0, op::kEval));
     return Value();
   });
 }

@@ -101,7 +101,7 @@ int HORMENU(int row, int col, const std::vector<std::string>& prompts, std::opti
 
 void MENUPROMPT(int row, const std::vector<std::string>& labels, std::optional<std::string> numberColor,
                 std::optional<std::string> labelColor) {
-  if (labels.size() < 10) boundError("[]");  // the bar has ten labels
+  if (labels.size() < 10) boundError(op::kIndex);  // the bar has ten labels
   ColorKeeper keeper;
   Console& con = console();
   KeyBar& bar = keyBar();
@@ -122,7 +122,7 @@ void MENUPROMPT(int row, const std::vector<std::string>& labels, std::optional<s
 }
 
 void HIGHLIGHT(const std::vector<std::string>& labels, int index, std::optional<std::string> color) {
-  if (index < 1 || index > 10 || static_cast<size_t>(index) > labels.size()) boundError("[]");
+  if (index < 1 || index > 10 || static_cast<size_t>(index) > labels.size()) boundError(op::kIndex);
   ColorKeeper keeper;
   Console& con = console();
   const int cursorRow = con.row(), cursorCol = con.col();

@@ -6,41 +6,41 @@ namespace quern {
 namespace {
 
 // An initial choice: a number, or nothing for any other value (the default).
-std::optional<long> choiceArg(const std::vector<Value>& args, size_t i) {
-  const Value& v = arg(args, i);
-  if (!v.isNumber()) return std::nullopt;
-  return wholeArg(args, i, "INT");
+std::optional<long> choiceArg(const RoutineArgs& a, std::string_view name) {
+  if (!a[name].isNumber()) return std::nullopt;
+  return a.whole(name, op::kInt);
 }
 
 // {{text, row, col}, ...}
-std::vector<Prompt> promptsArg(const std::vector<Value>& args, size_t i) {
+std::vector<Prompt> promptsArg(const RoutineArgs& a, std::string_view name) {
   std::vector<Prompt> prompts;
-  for (const Value& p : listArg(args, i, "[]")) {
+  for (const Value& p : a.list(name, op::kIndex)) {
     std::vector<Value> fields{element(p, 1), element(p, 2), element(p, 3)};
-    prompts.push_back(Prompt{textArg(fields, 0, "@...PROMPT"), intArg(fields, 1, "@...PROMPT"), intArg(fields, 2, "@...PROMPT")});
+    prompts.push_back(
+        Prompt{textArg(fields, 0, op::kPrompt), intArg(fields, 1, op::kPrompt), intArg(fields, 2, op::kPrompt)});
   }
   return prompts;
 }
 
-std::vector<std::string> textsArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
+std::vector<std::string> textsArg(const RoutineArgs& a, std::string_view name, std::string_view operation) {
   std::vector<std::string> texts;
-  const ValueList& list = listArg(args, i, operation);
+  const ValueList& list = a.list(name, operation);
   for (size_t k = 0; k < list.size(); ++k) texts.push_back(textArg(list, k, operation));
   return texts;
 }
 
 // The key bar's entries: lists whose first element is the label.
-std::vector<std::string> labelsArg(const std::vector<Value>& args, size_t i) {
+std::vector<std::string> labelsArg(const RoutineArgs& a, std::string_view name) {
   std::vector<Value> labels;
-  for (const Value& entry : listArg(args, i, "[]")) labels.push_back(element(entry, 1));
+  for (const Value& entry : a.list(name, op::kIndex)) labels.push_back(element(entry, 1));
   std::vector<std::string> texts;
-  for (size_t k = 0; k < labels.size(); ++k) texts.push_back(textArg(labels, k, "DEVOUT"));
+  for (size_t k = 0; k < labels.size(); ++k) texts.push_back(textArg(labels, k, op::kDevOut));
   return texts;
 }
 
 // A key handler of ours called with the key code.
-Value keyHandler(void (*handler)(int), std::vector<Value>& a) {
-  handler(intArg(a, 0, "INKEY"));
+Value keyHandler(void (*handler)(int), const RoutineArgs& a) {
+  handler(a.integer("key", op::kInkey));
   return Value();
 }
 
@@ -48,111 +48,124 @@ Value keyHandler(void (*handler)(int), std::vector<Value>& a) {
 struct Area {
   int top, left, bottom, right;
 };
-Area areaArg(const std::vector<Value>& a) {
-  return {intArg(a, 0, "SETPOS"), intArg(a, 1, "SETPOS"), intArg(a, 2, "SETPOS"), intArg(a, 3, "SETPOS")};
+Area areaArg(const RoutineArgs& a) {
+  return {a.integer("top", op::kSetPos), a.integer("left", op::kSetPos), a.integer("bottom", op::kSetPos),
+          a.integer("right", op::kSetPos)};
+}
+
+// A menu array (or a list of flags) that the routine rewrites in place.
+ValueList& listInPlace(const RoutineArgs& a, std::string_view name) {
+  a.list(name, op::kIndex);
+  return *a[name].list();
 }
 
 }  // namespace
 
 void registerMenuRoutines(RoutineTable& table) {
   table.beginModule("MENUS");
-  table.add("PROMPTMENU", "{{text, row, col}, ...}[, first]", "a light bar over prompts placed on the screen; 0 after Esc",
-            [](std::vector<Value>& a) { return Value::num(PROMPTMENU(promptsArg(a, 0), choiceArg(a, 1))); });
-  table.add("ANSWERYES", "row, col, question[, default]", "a yes/no question on one line", [](std::vector<Value>& a) {
-    const Value& yes = arg(a, 3);
-    return Value(ANSWERYES(intArg(a, 0, "SETPOS"), intArg(a, 1, "SETPOS"), textArg(a, 2, "DEVOUT"),
-                           yes.isLogical() && yes.logical()));
+  table.add("PROMPTMENU", {Parameter::as("prompts", "{{text, row, col}, ...}"), "[first]"},
+            "a light bar over prompts placed on the screen; 0 after Esc",
+            [](RoutineArgs& a) { return Value::num(PROMPTMENU(promptsArg(a, "prompts"), choiceArg(a, "first"))); });
+  table.add("ANSWERYES", {"row", "col", "question", "[default]"}, "a yes/no question on one line", [](RoutineArgs& a) {
+    const Value& yes = a["default"];
+    return Value(ANSWERYES(a.integer("row", op::kSetPos), a.integer("col", op::kSetPos),
+                           a.text("question", op::kDevOut), yes.isLogical() && yes.logical()));
   });
-  table.add("HORMENU", "row, col, {prompt, ...}[, first[, colour]]", "a light-bar menu of prompts on one row",
-            [](std::vector<Value>& a) {
-              return Value::num(HORMENU(intArg(a, 0, "SETPOS"), intArg(a, 1, "SETPOS"), textsArg(a, 2, "@...PROMPT"),
-                                        choiceArg(a, 3), optionalTextArg(a, 4, "SETCOLOR")));
+  table.add("HORMENU", {"row", "col", Parameter::as("prompts", "{prompt, ...}"), "[first]", "[colour]"},
+            "a light-bar menu of prompts on one row", [](RoutineArgs& a) {
+              return Value::num(HORMENU(a.integer("row", op::kSetPos), a.integer("col", op::kSetPos),
+                                        textsArg(a, "prompts", op::kPrompt), choiceArg(a, "first"),
+                                        a.optionalText("colour", op::kSetColor)));
             });
-  table.add("MENUPROMPT", "row, {{label}, ...}[, numberColour[, labelColour]]", "the key bar of ten numbered labels",
-            [](std::vector<Value>& a) {
-              MENUPROMPT(intArg(a, 0, "SETPOS"), labelsArg(a, 1), optionalTextArg(a, 2, "SETCOLOR"),
-                         optionalTextArg(a, 3, "SETCOLOR"));
+  table.add("MENUPROMPT", {"row", Parameter::as("labels", "{{label}, ...}"), "[numberColour]", "[labelColour]"},
+            "the key bar of ten numbered labels", [](RoutineArgs& a) {
+              MENUPROMPT(a.integer("row", op::kSetPos), labelsArg(a, "labels"),
+                         a.optionalText("numberColour", op::kSetColor), a.optionalText("labelColour", op::kSetColor));
               return Value();
             });
-  table.add("HIGHLIGHT", "{{label}, ...}, index[, colour]", "redraws one label of the key bar in a colour",
-            [](std::vector<Value>& a) {
-              HIGHLIGHT(labelsArg(a, 0), intArg(a, 1, "[]"), optionalTextArg(a, 2, "SETCOLOR"));
+  table.add("HIGHLIGHT", {Parameter::as("labels", "{{label}, ...}"), "index", "[colour]"},
+            "redraws one label of the key bar in a colour", [](RoutineArgs& a) {
+              HIGHLIGHT(labelsArg(a, "labels"), a.integer("index", op::kIndex), a.optionalText("colour", op::kSetColor));
               return Value();
             });
-  table.add("READMENUOL", "top, left, bottom, right, items, count[, first[, title[, saver]]]",
-            "a framed menu run by the choice list; disabled lines begin with a backslash", [](std::vector<Value>& a) {
+  table.add("READMENUOL", {"top", "left", "bottom", "right", "items", "count", "[first]", "[title]", "[saver]"},
+            "a framed menu run by the choice list; disabled lines begin with a backslash", [](RoutineArgs& a) {
               const Area r = areaArg(a);
-              return Value::num(READMENUOL(r.top, r.left, r.bottom, r.right, textsArg(a, 4, "READMENUOL"),
-                                           intArg(a, 5, "ARRAY"), choiceArg(a, 6),
-                                           arg(a, 7).isNil() ? std::string() : textArg(a, 7, "LEN"),
-                                           textOrNothing(arg(a, 8))));
+              return Value::num(READMENUOL(r.top, r.left, r.bottom, r.right, textsArg(a, "items", op::kReadMenuOl),
+                                           a.integer("count", op::kArray), choiceArg(a, "first"),
+                                           a["title"].isNil() ? std::string() : a.text("title", op::kLen),
+                                           textOrNothing(a["saver"])));
             });
 
-  table.add("FORMMENUAR", "left, right, menuArray, flags", "formats a menu array in place and fills its flags",
-            [](std::vector<Value>& a) {
-              listArg(a, 2, "[]");
-              listArg(a, 3, "[]");
-              FORMMENUAR(intArg(a, 0, "SETPOS"), intArg(a, 1, "SETPOS"), *a[2].list(), *a[3].list());
+  table.add("FORMMENUAR", {"left", "right", "menuArray", "flags"}, "formats a menu array in place and fills its flags",
+            [](RoutineArgs& a) {
+              ValueList& items = listInPlace(a, "menuArray");
+              ValueList& flags = listInPlace(a, "flags");
+              FORMMENUAR(a.integer("left", op::kSetPos), a.integer("right", op::kSetPos), items, flags);
               return Value();
             });
-  table.add("SAYMENUWIN", "top, left, bottom, right[, title[, menuColour[, titleColour]]]",
-            "the framed window of a menu with its title; leaves the menu colour set", [](std::vector<Value>& a) {
+  table.add("SAYMENUWIN", {"top", "left", "bottom", "right", "[title]", "[menuColour]", "[titleColour]"},
+            "the framed window of a menu with its title; leaves the menu colour set", [](RoutineArgs& a) {
               const Area r = areaArg(a);
-              SAYMENUWIN(r.top, r.left, r.bottom, r.right, textOrNothing(arg(a, 4)), textOrNothing(arg(a, 5)),
-                         textOrNothing(arg(a, 6)));
+              SAYMENUWIN(r.top, r.left, r.bottom, r.right, textOrNothing(a["title"]), textOrNothing(a["menuColour"]),
+                         textOrNothing(a["titleColour"]));
               return Value();
             });
-  table.add("CREATEMENU", "top, left, bottom, right, menuArray, flags",
-            "the browse view over a menu array, moving the menu state's N", [](std::vector<Value>& a) {
+  table.add("CREATEMENU", {"top", "left", "bottom", "right", "menuArray", "flags"},
+            "the browse view over a menu array, moving the menu state's N", [](RoutineArgs& a) {
               const Area r = areaArg(a);
-              listArg(a, 4, "[]");
-              listArg(a, 5, "[]");
-              return browseValue(CREATEMENU(r.top, r.left, r.bottom, r.right, a[4], a[5]));
+              a.list("menuArray", op::kIndex);
+              a.list("flags", op::kIndex);
+              return browseValue(CREATEMENU(r.top, r.left, r.bottom, r.right, a["menuArray"], a["flags"]));
             });
-  table.add("BROWSEMENU", "b, handler", "the key loop of a browse menu until the handler sets STOP",
-            [](std::vector<Value>& a) {
-              BROWSEMENU(browseOf(arg(a, 0), "BROWSEMENU"), arg(a, 1));
+  table.add("BROWSEMENU", {"b", "handler"}, "the key loop of a browse menu until the handler sets STOP",
+            [](RoutineArgs& a) {
+              BROWSEMENU(browseOf(a["b"], op::kBrowseMenu), a["handler"]);
               return Value();
             });
-  table.add("HANDLEMENU", "key", "READMENU's key handler: moves, and ends on Enter, Esc, Left, Right",
-            [](std::vector<Value>& a) { return keyHandler(HANDLEMENU, a); });
+  table.add("HANDLEMENU", {"key"}, "READMENU's key handler: moves, and ends on Enter, Esc, Left, Right",
+            [](RoutineArgs& a) { return keyHandler(HANDLEMENU, a); });
   table.add("READMENU",
-            "top, left, bottom, right, menuArray[, firstPunkt[, title[, saver[, menuColour[, titleColour[, userBlock]]]]]]",
-            "a framed browse menu; the item chosen, 0 after Esc, Left or Right", [](std::vector<Value>& a) {
+            {"top", "left", "bottom", "right", "menuArray", "[firstPunkt]", "[title]", "[saver]", "[menuColour]",
+             "[titleColour]", "[userBlock]"},
+            "a framed browse menu; the item chosen, 0 after Esc, Left or Right", [](RoutineArgs& a) {
               const Area r = areaArg(a);
-              listArg(a, 4, "[]");
-              return Value::num(READMENU(r.top, r.left, r.bottom, r.right, a[4], choiceArg(a, 5),
-                                         textOrNothing(arg(a, 6)), arg(a, 7), textOrNothing(arg(a, 8)),
-                                         textOrNothing(arg(a, 9)), arg(a, 10)));
+              a.list("menuArray", op::kIndex);
+              return Value::num(READMENU(r.top, r.left, r.bottom, r.right, a["menuArray"], choiceArg(a, "firstPunkt"),
+                                         textOrNothing(a["title"]), a["saver"], textOrNothing(a["menuColour"]),
+                                         textOrNothing(a["titleColour"]), a["userBlock"]));
             });
 
-  table.add("MARKMENUAR", "menuArray, marks, filler, fillPositi", "writes the marks into the mark column of every item",
-            [](std::vector<Value>& a) {
-              listArg(a, 0, "[]");
-              MARKMENUAR(*a[0].list(), listArg(a, 1, "[]"), arg(a, 2).isNil() ? std::string() : textArg(a, 2, "STUFF"),
-                         wholeArg(a, 3, "STUFF"));
+  table.add("MARKMENUAR", {"menuArray", "marks", "filler", "fillPositi"},
+            "writes the marks into the mark column of every item", [](RoutineArgs& a) {
+              ValueList& items = listInPlace(a, "menuArray");
+              MARKMENUAR(items, a.list("marks", op::kIndex),
+                         a["filler"].isNil() ? std::string() : a.text("filler", op::kStuff),
+                         a.whole("fillPositi", op::kStuff));
               return Value();
             });
   table.add("STATUSMENU",
-            "top, left, bottom, right, menuArray[, markArray[, filler[, fillPositi[, title[, saver[, menuColour[, titleColour]]]]]]]",
-            "edits one on/off state per item; the states after Enter, markArray after Esc", [](std::vector<Value>& a) {
+            {"top", "left", "bottom", "right", "menuArray", "[markArray]", "[filler]", "[fillPositi]", "[title]",
+             "[saver]", "[menuColour]", "[titleColour]"},
+            "edits one on/off state per item; the states after Enter, markArray after Esc", [](RoutineArgs& a) {
               const Area r = areaArg(a);
-              listArg(a, 4, "[]");
-              return STATUSMENU(r.top, r.left, r.bottom, r.right, a[4], arg(a, 5), textOrNothing(arg(a, 6)),
-                                choiceArg(a, 7), textOrNothing(arg(a, 8)), arg(a, 9), textOrNothing(arg(a, 10)),
-                                textOrNothing(arg(a, 11)));
+              a.list("menuArray", op::kIndex);
+              return STATUSMENU(r.top, r.left, r.bottom, r.right, a["menuArray"], a["markArray"],
+                                textOrNothing(a["filler"]), choiceArg(a, "fillPositi"), textOrNothing(a["title"]),
+                                a["saver"], textOrNothing(a["menuColour"]), textOrNothing(a["titleColour"]));
             });
-  table.add("STATMENUKE", "key", "STATUSMENU's key handler", [](std::vector<Value>& a) { return keyHandler(STATMENUKE, a); });
+  table.add("STATMENUKE", {"key"}, "STATUSMENU's key handler", [](RoutineArgs& a) { return keyHandler(STATMENUKE, a); });
   table.add("MULTIMENU",
-            "top, left, bottom, right, menuArray[, firstPunkt[, title[, filler[, fillPositi[, saver[, menuColour[, titleColour]]]]]]]",
-            "picks several items; their numbers in the order picked", [](std::vector<Value>& a) {
+            {"top", "left", "bottom", "right", "menuArray", "[firstPunkt]", "[title]", "[filler]", "[fillPositi]",
+             "[saver]", "[menuColour]", "[titleColour]"},
+            "picks several items; their numbers in the order picked", [](RoutineArgs& a) {
               const Area r = areaArg(a);
-              listArg(a, 4, "[]");
-              return MULTIMENU(r.top, r.left, r.bottom, r.right, a[4], choiceArg(a, 5), textOrNothing(arg(a, 6)),
-                               textOrNothing(arg(a, 7)), choiceArg(a, 8), arg(a, 9), textOrNothing(arg(a, 10)),
-                               textOrNothing(arg(a, 11)));
+              a.list("menuArray", op::kIndex);
+              return MULTIMENU(r.top, r.left, r.bottom, r.right, a["menuArray"], choiceArg(a, "firstPunkt"),
+                               textOrNothing(a["title"]), textOrNothing(a["filler"]), choiceArg(a, "fillPositi"),
+                               a["saver"], textOrNothing(a["menuColour"]), textOrNothing(a["titleColour"]));
             });
-  table.add("MULTIMENUK", "key", "MULTIMENU's key handler", [](std::vector<Value>& a) { return keyHandler(MULTIMENUK, a); });
+  table.add("MULTIMENUK", {"key"}, "MULTIMENU's key handler", [](RoutineArgs& a) { return keyHandler(MULTIMENUK, a); });
 }
 
 }  // namespace quern

@@ -105,7 +105,7 @@ void SETPUBLIC() {
     memvars().declarePublic("BASEDIR", Value(""));
     basedir = memvars().find("BASEDIR");
   }
-  if (!basedir->isText()) argumentError("SETPUBLIC");
+  if (!basedir->isText()) argumentError(op::kSetPublic);
   // A folder written the Linux way (/srv/db) gets a slash, so the report's names read naturally.
   std::string& folder = basedir->text();
   const bool linuxStyle = at("/", folder) > 0 && at("\\", folder) == 0;

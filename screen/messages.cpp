@@ -18,8 +18,8 @@ namespace quern {
 void MSGLINE(std::optional<std::string> message) {
   const Value& row = visibleVariable("ROWMSG");
   const Value& color = visibleVariable("MSGCOLOR");
-  if (!color.isText()) argumentError("SETCOLOR");
-  if (!row.isNumber()) argumentError("@");
+  if (!color.isText()) argumentError(op::kSetColor);
+  if (!row.isNumber()) argumentError(op::kSayAt);
   Console& con = console();
   const std::string before = con.setColor(color.text());
   const int r = static_cast<int>(std::clamp(std::trunc(row.num()), -1.0, 100.0));

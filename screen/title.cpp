@@ -116,7 +116,7 @@ void SUBTITLE(std::string_view workstation, std::string_view authors) {
   Console& con = console();
   const Value& background = visibleVariable("MAINFON");
   const Value& windows = visibleVariable("COLOR1");
-  if (!background.isText() || !windows.isText()) argumentError("SETCOLOR");
+  if (!background.isText() || !windows.isText()) argumentError(op::kSetColor);
   con.setCursorVisible(false);
   con.setColor(background.text());
   con.box(0, 0, Console::kMaxRow, Console::kMaxCol, std::string(9, '\xB0'));  // light shade

@@ -13,7 +13,7 @@ namespace {
 // cannot be compared and meet the argument error. Lists compare as references.
 bool exactlyEqual(const Value& a, const Value& b) {
   if (a.isNil() || b.isNil()) return a.isNil() && b.isNil();
-  if (a.kind() != b.kind() || a.isBlock()) argumentError("==");
+  if (a.kind() != b.kind() || a.isBlock()) argumentError(op::kExactEquals);
   return valueExactlyEquals(a, b);
 }
 

@@ -159,11 +159,11 @@ std::string PREPDATE(Date date, const Value& monthes) {
   if (formatDate(date).starts_with("  .  .  ")) return "";
   int year, month, day;
   splitDate(date, &year, &month, &day);
-  if (!monthes.isList()) argumentError("MONTHES");
+  if (!monthes.isList()) argumentError(op::kMonthes);
   const ValueList& names = *monthes.list();
-  if (month < 1 || static_cast<size_t>(month) > names.size()) argumentError("MONTHES[]");
+  if (month < 1 || static_cast<size_t>(month) > names.size()) argumentError(op::kMonthName);
   const Value& nominative = names[static_cast<size_t>(month) - 1];
-  if (!nominative.isText()) argumentError("ALLTRIM");
+  if (!nominative.isText()) argumentError(op::kAllTrim);
   std::string name = allTrim(nominative.text());
   // The genitive: март -> марта, август -> августа, май -> мая, январь -> января.
   if (month == 3 || month == 8) {
@@ -180,7 +180,7 @@ std::string PREPDATE(Date date, const Value& monthes) {
 std::string PREPDATE(Date date) {
   if (formatDate(date).starts_with("  .  .  ")) return "";
   const Value* monthes = memvars().find("MONTHES");
-  if (monthes == nullptr) argumentError("MONTHES");
+  if (monthes == nullptr) argumentError(op::kMonthes);
   return PREPDATE(date, *monthes);
 }
 

@@ -55,7 +55,7 @@ std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, cons
   KeepScreen keep;
   if (names.empty()) {
     const Value& color = visibleVariable("WARNCOLOR");
-    if (!color.isText()) argumentError("WARNING");
+    if (!color.isText()) argumentError(op::kWarning);
     WARNING(cp("Не найден ни один файл с именем ") + mask + ".", {"Ok"}, color.text());
   } else {
     std::sort(names.begin(), names.end());  // the code page's order, byte by byte

@@ -383,7 +383,7 @@ Value add(const Value& a, const Value& b) {
   if (a.isText() && b.isText()) return Value(a.text() + b.text());
   if (a.isDate() && b.isNumber() && !a.date().blank()) return Value(Date{a.date().julian + static_cast<int64_t>(b.num())});
   if (a.isNumber() && b.isDate() && !b.date().blank()) return Value(Date{b.date().julian + static_cast<int64_t>(a.num())});
-  argumentError("+");
+  argumentError(op::kAdd);
 }
 
 Value subtract(const Value& a, const Value& b) {
@@ -401,16 +401,16 @@ Value subtract(const Value& a, const Value& b) {
     int64_t x = a.date().julian, y = b.date().julian;
     return Value::num(static_cast<double>(x - y));
   }
-  argumentError("-");
+  argumentError(op::kSubtract);
 }
 
 Value multiply(const Value& a, const Value& b) {
-  if (!a.isNumber() || !b.isNumber()) argumentError("*");
+  if (!a.isNumber() || !b.isNumber()) argumentError(op::kMultiply);
   return Value::num(a.num() * b.num(), a.number().decimals + b.number().decimals);
 }
 
 Value divide(const Value& a, const Value& b) {
-  if (!a.isNumber() || !b.isNumber()) argumentError("/");
+  if (!a.isNumber() || !b.isNumber()) argumentError(op::kDivide);
   if (b.num() == 0) return Value::num(0);
   return Value::num(a.num() / b.num(), std::max(a.number().decimals, b.number().decimals));
 }
@@ -454,7 +454,7 @@ Value run(const Node& n) {
     }
     case Node::Kind::Negate: {
       Value v = run(n.kids[0]);
-      if (!v.isNumber()) argumentError("-");
+      if (!v.isNumber()) argumentError(op::kSubtract);
       return Value::num(-v.num(), v.number().decimals);
     }
     case Node::Kind::Binary: {

@@ -18,6 +18,7 @@ inline constexpr std::string_view kLessOrEqual = "<=";    // a loop's bound comp
 inline constexpr std::string_view kGreaterOrEqual = ">=";  // a key code compared with a range
 inline constexpr std::string_view kIndex = "[]";          // an element of a list, by number
 inline constexpr std::string_view kSayAt = "@";           // @ row, col SAY: writing at a position
+inline constexpr std::string_view kSay = "SAY";        // @ ... SAY of a form field: its value at its place
 inline constexpr std::string_view kPrompt = "@...PROMPT";  // @ row, col PROMPT: a light-bar prompt
 
 // Built-in functions and commands of the system that the routines go through.
@@ -51,6 +52,7 @@ inline constexpr std::string_view kMonthes = "MONTHES";   // the list of month n
 inline constexpr std::string_view kMonthName = "MONTHES[]";  // one month's name in it
 
 // The system's own routines, named when an argument fails inside them.
+inline constexpr std::string_view kBrowseMenu = "BROWSEMENU";  // the key loop of a browse menu
 inline constexpr std::string_view kConfig = "CONFIG";  // reading a configuration file
 inline constexpr std::string_view kFclose = "FCLOSE";  // closing a file handle
 inline constexpr std::string_view kFileList = "FILELIST";  // the names of files matching a mask

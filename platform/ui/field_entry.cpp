@@ -59,7 +59,7 @@ uint8_t inactiveAttr() {
 Value readValue(const EntryField& f) {
   Value v = f.read();
   // A field edits a text, a number, a date or a logical.
-  if (!v.isText() && !v.isNumber() && !v.isDate() && !v.isLogical()) argumentError("GET");
+  if (!v.isText() && !v.isNumber() && !v.isDate() && !v.isLogical()) argumentError(op::kGet);
   return v;
 }
 

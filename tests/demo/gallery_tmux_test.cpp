@@ -73,7 +73,7 @@ TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
   ASSERT_TRUE(waitFor([](const std::string& t) { return t.find("Две тысячи") == std::string::npos; })) << screen();
 
   keys("Escape");  // leaves the gallery
-  ASSERT_TRUE(waitForText("EXIT=")) << screen();
+  ASSERT_TRUE(waitForExit()) << screen();
   s = screen();
   EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
   EXPECT_EQ(s.find("Главное меню"), std::string::npos) << "the terminal is given back" << s;

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <sstream>
@@ -117,6 +118,15 @@ class InTmux : public ::testing::Test {
   }
   bool waitForText(const std::string& text) {
     return waitFor([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  }
+  // Waits until the shell has printed the program's exit status: the typed command line
+  // holds "EXIT=$?" too, so only "EXIT=" followed by a digit counts.
+  bool waitForExit() {
+    return waitFor([](const std::string& s) {
+      for (size_t at = s.find("EXIT="); at != std::string::npos; at = s.find("EXIT=", at + 1))
+        if (at + 5 < s.size() && std::isdigit(static_cast<unsigned char>(s[at + 5]))) return true;
+      return false;
+    });
   }
 
   test::TempDir dir_;

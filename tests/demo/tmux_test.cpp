@@ -38,7 +38,7 @@ TEST_F(InTmux, AlertBoxAppearsFramedInColourAndAKeyEndsIt) {
   EXPECT_NE(greeting.find("93m"), std::string::npos) << greeting;
 
   keys("Enter");  // "Завершить"
-  ASSERT_TRUE(waitForText("EXIT=")) << screen();
+  ASSERT_TRUE(waitForExit()) << screen();
   s = screen();
   EXPECT_NE(s.find("EXIT=1"), std::string::npos) << s;
   EXPECT_EQ(s.find("╔"), std::string::npos) << "the terminal is given back" << s;
@@ -62,7 +62,7 @@ TEST_F(InTmux, KeysOfTheTerminalReachTheProgram) {
         << typed[i].key << "\n" << screen();
   }
   keys("Escape");  // a lone Esc, told from a sequence by its pause
-  ASSERT_TRUE(waitForText("EXIT=")) << screen();
+  ASSERT_TRUE(waitForExit()) << screen();
   std::string s = screen();
   EXPECT_NE(s.find("{5, 286, -9, 31, 27}"), std::string::npos) << s;
   EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
@@ -91,7 +91,7 @@ TEST_F(InTmux, TooSmallATerminalAsksForRoomAndDropsKeys) {
   })) << screen();
   EXPECT_EQ(screen().find("Нужен экран"), std::string::npos) << screen();
   keys("z");
-  ASSERT_TRUE(waitForText("EXIT=")) << screen();
+  ASSERT_TRUE(waitForExit()) << screen();
   s = screen();
   EXPECT_NE(("\n" + s).find("\n122\n"), std::string::npos) << "z, typed once the screen was seen, is the key" << s;
   EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
@@ -164,7 +164,7 @@ TEST_F(InTmux, BatchReportStaysOnTheTerminalAroundTheAlertBox) {
   ASSERT_TRUE(waitForText("retried")) << screen();
   ASSERT_TRUE(waitFor(boxShown)) << screen();
   keys("Enter");  // "Завершить"
-  ASSERT_TRUE(waitForText("EXIT=")) << screen();
+  ASSERT_TRUE(waitForExit()) << screen();
   s = screen();
   EXPECT_EQ(s.find("╔"), std::string::npos) << s;
   size_t one = s.find("report line one"), two = s.find("report line two"), retried = s.find("retried");

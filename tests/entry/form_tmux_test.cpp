@@ -17,7 +17,7 @@ TEST_F(InTmux, CyrillicTypedIntoAFormLandsInTheVariables) {
   tmux({"send-keys", "-t", "t", "-l", "тверь"});
   ASSERT_TRUE(waitFor([](const std::string& s) { return lineWith(s, "Город:").find("ТВЕРЬ") != std::string::npos; })) << screen();
   keys("Enter");  // on the last field: the form ends
-  ASSERT_TRUE(waitForText("EXIT=")) << screen();
+  ASSERT_TRUE(waitForExit()) << screen();
   std::string s = screen();
   EXPECT_NE(s.find("{\"Пётр      \", \"ТВЕРЬ     \"}"), std::string::npos) << s;
   EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;

@@ -27,8 +27,8 @@ void registerAllRoutines(RoutineTable& table) {
 
   table.beginModule("APPLICATION");
   // The memo viewer's key routine: 0 leaves every key to the viewer.
-  table.add("MemoUDF", "mode, line, col", "the memo viewer's key routine; 0 leaves every key to the viewer",
-            [](std::vector<Value>&) { return Value::fixed(0); });
+  table.add("MemoUDF", {"mode", "line", "col"}, "the memo viewer's key routine; 0 leaves every key to the viewer",
+            [](RoutineArgs&) { return Value::fixed(0); });
 }
 
 void defineApplicationPublics() {

@@ -5,21 +5,21 @@ namespace quern {
 
 void registerEntryRoutines(RoutineTable& table) {
   table.beginModule("ENTRY");
-  table.add("SAYARRAY", "form[, colour]", "shows every field of a form", [](std::vector<Value>& a) {
-    SAYARRAY(arg(a, 0), optionalTextArg(a, 1, "SETCOLOR"));
+  table.add("SAYARRAY", {"form", "[colour]"}, "shows every field of a form", [](RoutineArgs& a) {
+    SAYARRAY(a["form"], a.optionalText("colour", op::kSetColor));
     return Value();
   });
-  table.add("SAYFIELD", "form, n[, colour]", "shows field n of a form", [](std::vector<Value>& a) {
-    SAYFIELD(arg(a, 0), wholeArg(a, 1, "[]"), optionalTextArg(a, 2, "SETCOLOR"));
+  table.add("SAYFIELD", {"form", "n", "[colour]"}, "shows field n of a form", [](RoutineArgs& a) {
+    SAYFIELD(a["form"], a.whole("n", op::kIndex), a.optionalText("colour", op::kSetColor));
     return Value();
   });
-  table.add("GETARRAY", "form[, colour[, first]]", "edits the variables a form describes, field by field",
-            [](std::vector<Value>& a) {
-              GETARRAY(arg(a, 0), optionalTextArg(a, 1, "SETCOLOR"), optionalWholeArg(a, 2, "[]"));
+  table.add("GETARRAY", {"form", "[colour]", "[first]"}, "edits the variables a form describes, field by field",
+            [](RoutineArgs& a) {
+              GETARRAY(a["form"], a.optionalText("colour", op::kSetColor), a.optionalWhole("first", op::kIndex));
               return Value();
             });
-  table.add("INSIDE", "value, list", "whether the list holds an element exactly equal to the value",
-            [](std::vector<Value>& a) { return Value(INSIDE(arg(a, 0), listArg(a, 1, "=="))); });
+  table.add("INSIDE", {"value", "list"}, "whether the list holds an element exactly equal to the value",
+            [](RoutineArgs& a) { return Value(INSIDE(a["value"], a.list("list", op::kExactEquals))); });
 }
 
 }  // namespace quern

@@ -76,43 +76,4 @@ std::string FREADLN(DosFiles& fs, int handle, const ReadLineOptions& options) {
   return gathered;
 }
 
-namespace {
-
-int handleArg(const std::vector<Value>& args) {
-  const Value& h = arg(args, 0);
-  return h.isNumber() ? static_cast<int>(h.num()) : -1;
-}
-
-Value whole(int64_t v) { return Value::num(static_cast<double>(v)); }
-
-}  // namespace
-
-void registerFileioRoutines(RoutineTable& table) {
-  table.beginModule("FILEIO");
-  // Read-only whatever the caller asks: a caller by name reads files, it never changes them.
-  table.add("FOPEN", "file", "opens a file for reading, the handle or -1", [](std::vector<Value>& a) {
-    return Value::fixed(files().open(textArg(a, 0, "FOPEN"), DosFiles::kRead));
-  });
-  table.add("FCLOSE", "handle", "closes a handle", [](std::vector<Value>& a) {
-    return Value(files().close(intArg(a, 0, "FCLOSE")));
-  });
-  table.add("FEOF", "handle", "whether the position is at the end of the file", [](std::vector<Value>& a) { return Value(FEOF(files(), handleArg(a))); });
-  table.add("FREADLN", "handle[, lines[, window[, delimiter]]]", "reads lines from the position", [](std::vector<Value>& a) {
-    ReadLineOptions o;
-    if (arg(a, 1).isNumber()) o.count = static_cast<long>(arg(a, 1).num());
-    if (arg(a, 2).isNumber()) o.window = static_cast<long>(arg(a, 2).num());
-    if (arg(a, 3).isText()) o.delimiter = arg(a, 3).text();
-    if (o.delimiter.empty()) argumentError("FREADLN");
-    return Value(FREADLN(files(), handleArg(a), o));
-  });
-  table.add("FILEPOS", "handle", "the position in the file", [](std::vector<Value>& a) { return whole(FILEPOS(files(), handleArg(a))); });
-  table.add("FILESIZE", "handle", "the size of the file", [](std::vector<Value>& a) { return whole(FILESIZE(files(), handleArg(a))); });
-  table.add("FILETOP", "handle", "moves to the start of the file", [](std::vector<Value>& a) { return whole(FILETOP(files(), handleArg(a))); });
-  table.add("FILEBOTTOM", "handle", "moves to the end of the file", [](std::vector<Value>& a) { return whole(FILEBOTTOM(files(), handleArg(a))); });
-  table.add("FWRITELN", "handle, text", "writes a text and a line end", [](std::vector<Value>& a) {
-    if (!arg(a, 1).isText()) argumentError("FWRITELN");
-    return whole(FWRITELN(files(), handleArg(a), arg(a, 1).text()));
-  });
-}
-
 }  // namespace quern

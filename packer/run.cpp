@@ -122,7 +122,7 @@ int MAIN() {
   t.goTop();
   while (!t.eof()) {
     const Value name = t.field("AREAS", "FILENAME");
-    if (!name.isText()) argumentError("ALLTRIM");
+    if (!name.isText()) argumentError(op::kAllTrim);
     const std::string fileToPack = basedir() + allTrim(name.text());
     // The names as the engine spells them, so that FSIZE measures the files it packs.
     if (files().exists(fileToPack + ".DBF")) {
@@ -148,32 +148,6 @@ int MAIN() {
 
   printTotals();
   return 0;
-}
-
-void registerPackerRoutines(RoutineTable& table) {
-  table.beginModule("PACKER");
-  table.add("SETPUBLIC", "", "fixes the run's settings and reads ATRIUM.INI", [](std::vector<Value>&) {
-    SETPUBLIC();
-    return Value();
-  });
-  table.add("CONFIG", "file", "reads NAME=VALUE lines into the accepted variables", [](std::vector<Value>& a) {
-    if (!arg(a, 0).isText()) argumentError("CONFIG");
-    CONFIG(arg(a, 0).text());
-    return Value();
-  });
-  table.add("ISNUMERIC", "text", "whether a text is a number", [](std::vector<Value>& a) {
-    if (!arg(a, 0).isText()) argumentError("ISNUMERIC");
-    return Value(ISNUMERIC(arg(a, 0).text()));
-  });
-  table.add("FSIZE", "file", "the size of a file, 0 when it is not there", [](std::vector<Value>& a) {
-    // An unusable name gives 0.
-    return arg(a, 0).isText() ? FSIZE(arg(a, 0).text()) : Value::fixed(0);
-  });
-  table.add("SAYBASELEN", "file, oldSize, newSize", "prints one report line and adds to the totals", [](std::vector<Value>& a) {
-    if (!arg(a, 0).isText() || !arg(a, 1).isNumber() || !arg(a, 2).isNumber()) argumentError("SAYBASELEN");
-    SAYBASELEN(arg(a, 0).text(), arg(a, 1), arg(a, 2));
-    return Value();
-  });
 }
 
 }  // namespace quern

@@ -8,10 +8,10 @@ namespace quern {
 namespace {
 
 // A list of texts; NIL or an empty list is none.
-std::vector<std::string> textList(const std::vector<Value>& a, size_t i, std::string_view operation) {
+std::vector<std::string> textList(const RoutineArgs& a, std::string_view name, std::string_view operation) {
   std::vector<std::string> out;
-  if (isEmpty(arg(a, i))) return out;
-  for (const Value& v : listArg(a, i, operation)) {
+  if (isEmpty(a[name])) return out;
+  for (const Value& v : a.list(name, operation)) {
     if (!v.isText()) argumentError(operation);
     out.push_back(v.text());
   }
@@ -20,8 +20,8 @@ std::vector<std::string> textList(const std::vector<Value>& a, size_t i, std::st
 
 // A text argument that the system writes as it stands; other values show as
 // the console shows them.
-std::string shown(const std::vector<Value>& a, size_t i) {
-  const Value& v = arg(a, i);
+std::string shown(const RoutineArgs& a, std::string_view name) {
+  const Value& v = a[name];
   return v.isText() ? v.text() : displayValue(v);
 }
 
@@ -29,72 +29,72 @@ std::string shown(const std::vector<Value>& a, size_t i) {
 
 void registerScreenRoutines(RoutineTable& table) {
   table.beginModule("SCREEN");
-  table.add("WARNING", "message[, answers[, colour[, top[, left[, wintype]]]]]",
+  table.add("WARNING", {"message", "[answers]", "[colour]", "[top]", "[left]", "[wintype]"},
             "a box with the lines of a message (\";\" between them) and answers to choose; the answer's number",
-            [](std::vector<Value>& a) {
-              return Value::fixed(WARNING(textArg(a, 0, "AT"), textList(a, 1, "LEN"), optionalTextArg(a, 2, "SETCOLOR"),
-                                          optionalIntArg(a, 3, "+"), optionalIntArg(a, 4, "+"),
-                                          optionalTextArg(a, 5, "UPPER")));
+            [](RoutineArgs& a) {
+              return Value::fixed(WARNING(a.text("message", op::kAt), textList(a, "answers", op::kLen),
+                                          a.optionalText("colour", op::kSetColor), a.optionalInteger("top", op::kAdd),
+                                          a.optionalInteger("left", op::kAdd), a.optionalText("wintype", op::kUpper)));
             });
-  table.add("MSGLINE", "[message]", "clears the message line ROWMSG in MSGCOLOR and centres a message on it",
-            [](std::vector<Value>& a) {
-              MSGLINE(optionalTextArg(a, 0, "LEN"));
+  table.add("MSGLINE", {"[message]"}, "clears the message line ROWMSG in MSGCOLOR and centres a message on it",
+            [](RoutineArgs& a) {
+              MSGLINE(a.optionalText("message", op::kLen));
               return Value();
             });
-  table.add("NOTFOUND", "file[, lang]", "a box saying that a file was not found (lang \"E\": English), then a key",
-            [](std::vector<Value>& a) {
-              const std::string& name = textArg(a, 0, "+");
+  table.add("NOTFOUND", {"file", "[lang]"}, "a box saying that a file was not found (lang \"E\": English), then a key",
+            [](RoutineArgs& a) {
+              const std::string& name = a.text("file", op::kAdd);
               std::optional<std::string> lang;
-              if (!isEmpty(arg(a, 1))) lang = textArg(a, 1, "UPPER");
+              if (!isEmpty(a["lang"])) lang = a.text("lang", op::kUpper);
               NOTFOUND(name, lang);
               return Value();
             });
-  table.add("MEMOSAY", "text, top, left, bottom, right", "a text word-wrapped into a rectangle, the rest cleared",
-            [](std::vector<Value>& a) {
-              MEMOSAY(textArg(a, 0, "MLCOUNT"), intArg(a, 1, "-"), intArg(a, 2, "-"), intArg(a, 3, "-"),
-                      intArg(a, 4, "-"));
+  table.add("MEMOSAY", {"text", "top", "left", "bottom", "right"}, "a text word-wrapped into a rectangle, the rest cleared",
+            [](RoutineArgs& a) {
+              MEMOSAY(a.text("text", op::kMlCount), a.integer("top", op::kSubtract), a.integer("left", op::kSubtract),
+                      a.integer("bottom", op::kSubtract), a.integer("right", op::kSubtract));
               return Value();
             });
-  table.add("ALARM", "kind", "a signal: BADENTER, WAIT, BADKEY or any other", [](std::vector<Value>& a) {
-    ALARM(textArg(a, 0, "UPPER"));
+  table.add("ALARM", {"kind"}, "a signal: BADENTER, WAIT, BADKEY or any other", [](RoutineArgs& a) {
+    ALARM(a.text("kind", op::kUpper));
     return Value();
   });
-  table.add("BEEP", "", "a short two-tone beep", [](std::vector<Value>&) {
+  table.add("BEEP", {}, "a short two-tone beep", [](RoutineArgs&) {
     BEEP();
     return Value();
   });
-  table.add("DRAWSCALE", "y, x[, title[, colour[, drawwindow[, wintype]]]]",
-            "a progress scale: a window with the ruler from 0 % to 100 %", [](std::vector<Value>& a) {
+  table.add("DRAWSCALE", {"y", "x", "[title]", "[colour]", "[drawwindow]", "[wintype]"},
+            "a progress scale: a window with the ruler from 0 % to 100 %", [](RoutineArgs& a) {
               std::optional<std::string> title;
-              if (!isEmpty(arg(a, 2))) title = textArg(a, 2, "ALLTRIM");
+              if (!isEmpty(a["title"])) title = a.text("title", op::kAllTrim);
               std::optional<bool> drawWindow;
-              if (!arg(a, 4).isNil()) drawWindow = logicalArg(a, 4, "IF");
-              DRAWSCALE(intArg(a, 0, "+"), intArg(a, 1, "+"), title, optionalTextArg(a, 3, "SETCOLOR"), drawWindow,
-                        optionalTextArg(a, 5, "UPPER"));
+              if (!a["drawwindow"].isNil()) drawWindow = a.logical("drawwindow", op::kIf);
+              DRAWSCALE(a.integer("y", op::kAdd), a.integer("x", op::kAdd), title, a.optionalText("colour", op::kSetColor),
+                        drawWindow, a.optionalText("wintype", op::kUpper));
               return Value();
             });
-  table.add("SCALE", "total, done", "the bar and the percentage of the scale", [](std::vector<Value>& a) {
-    SCALE(numberArg(a, 0, "/"), numberArg(a, 1, "/"));
+  table.add("SCALE", {"total", "done"}, "the bar and the percentage of the scale", [](RoutineArgs& a) {
+    SCALE(a.number("total", op::kDivide), a.number("done", op::kDivide));
     return Value();
   });
-  table.add("TITUL", "lines, namearm, version, verdate, author, town, dealerword, dealer",
-            "the title screen; its sixth line flashes until a key is pressed", [](std::vector<Value>& a) {
+  table.add("TITUL", {"lines", "namearm", "version", "verdate", "author", "town", "dealerword", "dealer"},
+            "the title screen; its sixth line flashes until a key is pressed", [](RoutineArgs& a) {
               TitleTexts t;
-              const ValueList& lines = listArg(a, 0, "[]");
-              if (lines.size() < 6) argumentError("[]");
+              const ValueList& lines = a.list("lines", op::kIndex);
+              if (lines.size() < 6) argumentError(op::kIndex);
               for (size_t i = 0; i < 6; ++i) t.lines.push_back(lines[i].isText() ? lines[i].text() : displayValue(lines[i]));
-              t.version = textArg(a, 2, "+");
-              t.versionDate = textArg(a, 3, "+");
-              t.author = shown(a, 4);
-              t.town = shown(a, 5);
-              t.dealerCaption = textArg(a, 6, "LEN");
-              t.dealer = shown(a, 7);
+              t.version = a.text("version", op::kAdd);
+              t.versionDate = a.text("verdate", op::kAdd);
+              t.author = shown(a, "author");
+              t.town = shown(a, "town");
+              t.dealerCaption = a.text("dealerword", op::kLen);
+              t.dealer = shown(a, "dealer");
               TITUL(t);
               return Value();
             });
-  table.add("SUBTITLE", "namearm, authors", "the working background with the workstation and authors' lines",
-            [](std::vector<Value>& a) {
-              SUBTITLE(textArg(a, 0, "PADC"), textArg(a, 1, "PADC"));
+  table.add("SUBTITLE", {"namearm", "authors"}, "the working background with the workstation and authors' lines",
+            [](RoutineArgs& a) {
+              SUBTITLE(a.text("namearm", op::kPadC), a.text("authors", op::kPadC));
               return Value();
             });
 }

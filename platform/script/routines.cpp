@@ -55,19 +55,14 @@ void RoutineTable::add(std::string_view name, std::vector<Parameter> parameters,
     for (size_t j = 0; j < i; ++j)
       if (parameters[i].name == parameters[j].name)
         throw std::logic_error("routine " + std::string(name) + " declares " + parameters[i].name + " twice");
-  std::string arguments = signature(parameters);
+  RoutineDoc doc{module_, signature(parameters), std::string(summary)};
   auto declared = std::make_shared<const std::vector<Parameter>>(std::move(parameters));
-  add(name, arguments.c_str(), summary,
-      [routine = std::string(name), declared, body = std::move(body)](std::vector<Value>& values) {
+  RoutineFn fn = [routine = std::string(name), declared, body = std::move(body)](std::vector<Value>& values) {
     RoutineArgs args(routine, *declared, values);
     return body(args);
-  });
-}
-
-void RoutineTable::add(std::string_view name, const char* arguments, std::string_view summary, RoutineFn fn) {
-  auto [it, added] = routines_.try_emplace(
-      Memvars::normalize(name),
-      Routine{std::string(name), RoutineDoc{module_, std::string(arguments), std::string(summary)}, std::move(fn)});
+  };
+  auto [it, added] = routines_.try_emplace(Memvars::normalize(name),
+                                           Routine{std::string(name), std::move(doc), std::move(fn)});
   // Two modules offering one name (or two names alike in their first ten
   // characters) would leave one of them unreachable without a word.
   if (!added)

@@ -58,8 +58,6 @@ class RoutineTable {
   // declaration of the arguments: the body reads them by these names and the
   // listing writes them from it.
   void add(std::string_view name, std::vector<Parameter> parameters, std::string_view summary, RoutineBody body);
-  // The form of the modules not yet declaring their parameters.
-  void add(std::string_view name, const char* arguments, std::string_view summary, RoutineFn fn);
   const RoutineFn* find(std::string_view name) const;
   // The name as registered, with its documentation, in module and then name order.
   struct Entry {

@@ -136,7 +136,7 @@ TEST_F(Entry, ValidationRefusesThenAcceptsAndSeesTheFormsPrivates) {
 
 TEST_F(Entry, ValidationCanMoveTheFormByNumget) {
   // Given as a code block of an expression, and as a routine's name.
-  routineTable().add("ALWAYS", "", "", [](std::vector<Value>&) { return Value(true); });
+  routineTable().add("ALWAYS", {"value"}, "", [](RoutineArgs&) { return Value(true); });
   memvars().declarePublic("A", Value("  "));
   memvars().declarePublic("B", Value("  "));
   memvars().declarePublic("C", Value("  "));

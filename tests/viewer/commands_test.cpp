@@ -71,8 +71,8 @@ class ViewerCommands : public ::testing::Test {
     console().writeAt(12, 30, "the caller's screen");
     memvars().declarePublic("WARNCOLOR", Value("W+/R,N/W"));
     // The application's memo key routine: every key left to the viewer.
-    routineTable().add("MemoUDF", "mode, line, col", "test", [this](std::vector<Value>& a) {
-      memoCalls.push_back(static_cast<int>(a.at(0).num()));
+    routineTable().add("MemoUDF", {"mode", "line", "col"}, "test", [this](RoutineArgs& a) {
+      memoCalls.push_back(static_cast<int>(a["mode"].num()));
       return Value::fixed(0);
     });
   }

@@ -14,21 +14,21 @@ struct Evaluator : testing::Test {
   void SetUp() override {
     memvars().clear();
     setErrorAsker([](const Error&) { return Choice::Quit; });
-    table.add("TWICE", "", "", [](std::vector<Value>& a) { return Value::num(arg(a, 0).num() * 2); });
-    table.add("COUNT", "", "", [](std::vector<Value>& a) { return Value::fixed(static_cast<double>(a.size())); });
-    table.add("KINDS", "", "", [](std::vector<Value>& a) {
+    table.add("TWICE", {"n"}, "", [](RoutineArgs& a) { return Value::num(a["n"].num() * 2); });
+    table.add("COUNT", {}, "", [](RoutineArgs& a) { return Value::fixed(static_cast<double>(a.values().size())); });
+    table.add("KINDS", {}, "", [](RoutineArgs& a) {
       std::string s;
-      for (const auto& v : a) s += kindName(v.kind())[0];
+      for (const auto& v : a.values()) s += kindName(v.kind())[0];
       return Value(s);
     });
     // Takes its first argument for update, as NEXTWORD does.
-    table.add("BUMP", "", "", [](std::vector<Value>& a) {
-      if (a.empty()) return Value();
-      Value old = a[0];
-      a[0] = Value::num((a[0].isNumber() ? a[0].num() : 0) + 1);
+    table.add("BUMP", {"@n"}, "", [](RoutineArgs& a) {
+      if (a.values().empty()) return Value();
+      Value old = a["n"];
+      a.set("n", Value::num((old.isNumber() ? old.num() : 0) + 1));
       return old;
     });
-    table.add("STOD", "", "", [](std::vector<Value>& a) { return Value(dateFromDtos(arg(a, 0).text())); });
+    table.add("STOD", {"text"}, "", [](RoutineArgs& a) { return Value(dateFromDtos(a["text"].text())); });
   }
   std::string eval(std::string_view text) { return toUtf8(literalForm(evaluate(text, table))); }
   RoutineTable table;
@@ -193,9 +193,10 @@ TEST_F(Evaluator, CodeBlocksRunWithTheirParametersAsPrivates) {
       {"X := 'outer'; CALLWITH({|x| x}, 'inner'); X", "\"outer\""},  // the parameter hid it only
       {"CALLWITH({|f| CALLWITH(f, 4)}, {|y| y * y})", "16"},
   };
-  table.add("CALLWITH", "", "", [](std::vector<Value>& a) {
-    std::vector<Value> rest(a.begin() + (a.empty() ? 0 : 1), a.end());
-    return callRoutine(arg(a, 0), rest, "CALLWITH");
+  table.add("CALLWITH", {"routine"}, "", [](RoutineArgs& a) {
+    const std::vector<Value>& all = a.values();
+    std::vector<Value> rest(all.begin() + (all.empty() ? 0 : 1), all.end());
+    return callRoutine(a["routine"], rest, "CALLWITH");
   });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);

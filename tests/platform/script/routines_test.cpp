@@ -9,13 +9,13 @@
 namespace quern {
 namespace {
 
-Value none(std::vector<Value>&) { return Value(); }
+Value none(RoutineArgs&) { return Value(); }
 
 TEST(RoutineTable, FindsNamesByTheirFirstTenCharactersInAnyCase) {
   RoutineTable table;
   table.beginModule("MENUS");
-  table.add("FORMMENUARRAY", "items", "forms a menu", none);
-  table.add("ACHOICE", "", "", none);
+  table.add("FORMMENUARRAY", {"items"}, "forms a menu", none);
+  table.add("ACHOICE", {}, "", none);
   EXPECT_NE(table.find("formmenuar"), nullptr);
   EXPECT_EQ(table.find("formmenuar"), table.find("FormMenuArrayX"));
   EXPECT_EQ(table.find("FORMMENUA"), nullptr);
@@ -25,10 +25,10 @@ TEST(RoutineTable, FindsNamesByTheirFirstTenCharactersInAnyCase) {
 TEST(RoutineTable, ListsByModuleThenNameWithWhatWasRegistered) {
   RoutineTable table;
   table.beginModule("STRING");
-  table.add("RUB", "amount", "rubles", none);
+  table.add("RUB", {"amount"}, "rubles", none);
   table.beginModule("CONSOLE");
-  table.add("SAYAT", "row, col, value", "writes", none);
-  table.add("INKEY", "[seconds]", "a key", none);
+  table.add("SAYAT", {"row", "col", "value"}, "writes", none);
+  table.add("INKEY", {"[seconds]"}, "a key", none);
   const auto entries = table.entries();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].name, "INKEY");
@@ -42,11 +42,11 @@ TEST(RoutineTable, ListsByModuleThenNameWithWhatWasRegistered) {
 TEST(RoutineTable, ASecondRegistrationOfANameIsRefused) {
   RoutineTable table;
   table.beginModule("SCREEN");
-  table.add("BEEP", "", "", [](std::vector<Value>&) { return Value("screen"); });
+  table.add("BEEP", {}, "", [](RoutineArgs&) { return Value("screen"); });
   table.beginModule("MENUS");
-  EXPECT_THROW(table.add("beep", "", "", none), std::logic_error);
-  table.add("STATMENUKE", "", "", none);
-  EXPECT_THROW(table.add("STATMENUKEYS", "", "", none), std::logic_error) << "alike in the first ten characters";
+  EXPECT_THROW(table.add("beep", {}, "", none), std::logic_error);
+  table.add("STATMENUKE", {}, "", none);
+  EXPECT_THROW(table.add("STATMENUKEYS", {}, "", none), std::logic_error) << "alike in the first ten characters";
   std::vector<Value> args;
   ASSERT_NE(table.find("BEEP"), nullptr);
   EXPECT_EQ((*table.find("BEEP"))(args).text(), "screen") << "the first registration stays";

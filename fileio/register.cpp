@@ -1,0 +1,48 @@
+// The routines of module FILEIO by their system names.
+#include "fileio/fileio.h"
+
+namespace quern {
+namespace {
+
+// A handle that is no number reaches no file: the routines answer as for a closed one.
+int handleArg(const RoutineArgs& a) {
+  const Value& h = a["handle"];
+  return h.isNumber() ? static_cast<int>(h.num()) : -1;
+}
+
+Value whole(int64_t v) { return Value::num(static_cast<double>(v)); }
+
+}  // namespace
+
+void registerFileioRoutines(RoutineTable& table) {
+  table.beginModule("FILEIO");
+  // Read-only whatever the caller asks: a caller by name reads files, it never changes them.
+  table.add("FOPEN", {"file"}, "opens a file for reading, the handle or -1", [](RoutineArgs& a) {
+    return Value::fixed(files().open(a.text("file", op::kFopen), DosFiles::kRead));
+  });
+  table.add("FCLOSE", {"handle"}, "closes a handle",
+            [](RoutineArgs& a) { return Value(files().close(a.integer("handle", op::kFclose))); });
+  table.add("FEOF", {"handle"}, "whether the position is at the end of the file",
+            [](RoutineArgs& a) { return Value(FEOF(files(), handleArg(a))); });
+  table.add("FREADLN", {"handle", "[lines]", "[window]", "[delimiter]"}, "reads lines from the position",
+            [](RoutineArgs& a) {
+              ReadLineOptions o;
+              if (a["lines"].isNumber()) o.count = static_cast<long>(a["lines"].num());
+              if (a["window"].isNumber()) o.window = static_cast<long>(a["window"].num());
+              if (a["delimiter"].isText()) o.delimiter = a["delimiter"].text();
+              if (o.delimiter.empty()) argumentError(op::kFreadln);
+              return Value(FREADLN(files(), handleArg(a), o));
+            });
+  table.add("FILEPOS", {"handle"}, "the position in the file",
+            [](RoutineArgs& a) { return whole(FILEPOS(files(), handleArg(a))); });
+  table.add("FILESIZE", {"handle"}, "the size of the file",
+            [](RoutineArgs& a) { return whole(FILESIZE(files(), handleArg(a))); });
+  table.add("FILETOP", {"handle"}, "moves to the start of the file",
+            [](RoutineArgs& a) { return whole(FILETOP(files(), handleArg(a))); });
+  table.add("FILEBOTTOM", {"handle"}, "moves to the end of the file",
+            [](RoutineArgs& a) { return whole(FILEBOTTOM(files(), handleArg(a))); });
+  table.add("FWRITELN", {"handle", "text"}, "writes a text and a line end",
+            [](RoutineArgs& a) { return whole(FWRITELN(files(), handleArg(a), a.text("text", op::kFwriteln))); });
+}
+
+}  // namespace quern

@@ -22,6 +22,12 @@ long wholeOf(const Value& v, std::string_view operation) {
   return wholeArg(one, 0, operation);
 }
 
+// A screen position of a field, kept within the bounds of every position.
+int positionOf(const Value& v, std::string_view operation) {
+  std::vector<Value> one{v};
+  return intArg(one, 0, operation);
+}
+
 const std::string& textOf(const Value& v, std::string_view operation) {
   if (!v.isText()) argumentError(operation);
   return v.text();
@@ -53,10 +59,10 @@ void editField() {
   const std::string name = textOf(visibleVariable("XVALUE"), op::kGet);
 
   if (isLongText(field)) {
-    const int top = static_cast<int>(wholeOf(element(field, 5), op::kMemoEdit));
-    const int left = static_cast<int>(wholeOf(element(field, 6), op::kMemoEdit));
-    const int bottom = static_cast<int>(wholeOf(element(field, 7), op::kMemoEdit));
-    const int right = static_cast<int>(wholeOf(element(field, 8), op::kMemoEdit));
+    const int top = positionOf(element(field, 5), op::kMemoEdit);
+    const int left = positionOf(element(field, 6), op::kMemoEdit);
+    const int bottom = positionOf(element(field, 7), op::kMemoEdit);
+    const int right = positionOf(element(field, 8), op::kMemoEdit);
     vars.assign("MYVALUE", visibleVariable(name));
     const Value& text = visibleVariable("MYVALUE");
     if (!text.isText() && !text.isNil()) argumentError(op::kMemoEdit);
@@ -68,8 +74,8 @@ void editField() {
   }
 
   EntryField f;
-  f.row = static_cast<int>(wholeOf(element(field, 5), op::kGet));
-  f.col = static_cast<int>(wholeOf(element(field, 6), op::kGet));
+  f.row = positionOf(element(field, 5), op::kGet);
+  f.col = positionOf(element(field, 6), op::kGet);
   // Bound to the variable that XVALUE names, whatever the validation makes of it.
   f.read = [] { return visibleVariable(textOf(visibleVariable("XVALUE"), op::kGet)); };
   f.write = [](const Value& v) { visibleVariable(textOf(visibleVariable("XVALUE"), op::kGet)) = v; };
@@ -102,8 +108,8 @@ void SAYFIELD(const Value& form, long n, std::optional<std::string> color) {
   const Value field = element(form, n);
   memvars().declarePrivate("XVALUE", element(field, 1));
   const Value& picture = element(field, 8);
-  const int row = static_cast<int>(wholeOf(element(field, 5), op::kSay));
-  const int col = static_cast<int>(wholeOf(element(field, 6), op::kSay));
+  const int row = positionOf(element(field, 5), op::kSay);
+  const int col = positionOf(element(field, 6), op::kSay);
   if (isLongText(field)) {
     console().writeAt(row, col, cp("[Текст]"));
     return;

@@ -13,14 +13,14 @@ namespace quern {
 
 void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags) {
   if (flags.size() < items.size()) boundError(op::kIndex);
-  const size_t width = static_cast<size_t>(std::max(0, right - left + 1));
+  // Columns off the screen are never shown: the items are made as wide as the part on it.
+  const size_t width = static_cast<size_t>(std::max(0, std::min(right, Console::kMaxCol) - std::max(left, 0) + 1));
   const std::string single(width, cp("─")[0]);
   const std::string dbl(width, cp("═")[0]);
   for (size_t i = 0; i < items.size(); ++i) {
-    Value& item = items[i];
-    if (isEmpty(item)) item = Value(std::string());
-    if (!item.isText()) argumentError(op::kSubstr);
-    std::string& t = item.text();
+    if (isEmpty(items[i])) items[i] = Value(std::string());
+    if (!items[i].isText()) argumentError(op::kSubstr);
+    std::string t = items[i].text();
     const bool disabled = !t.empty() && t[0] == '\\';
     if (disabled) {
       const bool bare = t.size() > 1 && trimRight(t).size() == 2;
@@ -28,8 +28,10 @@ void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags) {
       else if (bare && t[1] == '=') t = dbl;
       else t.erase(0, 1);
     }
-    flags[i] = Value(!disabled);
     t.resize(width, ' ');
+    // The item is stored before its flag, so one list given as both ends with the flags.
+    items[i] = Value(std::move(t));
+    flags[i] = Value(!disabled);
   }
 }
 
@@ -55,17 +57,18 @@ std::shared_ptr<BrowseView> CREATEMENU(int top, int left, int bottom, int right,
   const long count = static_cast<long>(menuItems(menuArray).size());
   auto setN = [](long n) { menuVar("N") = Value::num(static_cast<double>(n)); };
   BrowseView::Source source;
-  source.goFirst = [setN] { setN(1); };
+  // An empty list has no item to stand on: N is 0 and nothing moves.
+  source.goFirst = [setN, count] { setN(std::min(1L, count)); };
   source.goLast = [setN, count] { setN(count); };
+  // A handler may have put N anywhere: the move starts from the nearest item.
   source.skip = [setN, count](long k) {
-    const long was = menuWhole("N");
-    long n = was;
-    if (k > 0) n = std::min(was + k, count);
-    if (k < 0) n = std::max(was + k, 1L);
+    if (count == 0) return 0L;
+    const long was = std::clamp(menuWhole("N"), 1L, count);
+    const long n = std::clamp(was + k, 1L, count);
     setN(n);
     return n - was;
   };
-  // The item and flag under N; nothing for an N off the list, which a handler may set.
+  // The item and flag under N; a blank row without the bar for an N off the list.
   source.value = [menuArray] {
     const ValueList& items = *menuArray.list();
     const long n = menuWhole("N");
@@ -73,10 +76,11 @@ std::shared_ptr<BrowseView> CREATEMENU(int top, int left, int bottom, int right,
     const Value& item = items[static_cast<size_t>(n - 1)];
     return item.isText() ? item.text() : std::string();
   };
-  source.colours = [flags] {
+  source.colours = [flags, count] {
     const long n = menuWhole("N");
+    if (n < 1 || n > count) return BrowseView::Colours{1, 1};
     const ValueList& list = menuItems(flags);
-    const bool on = n < 1 || n > static_cast<long>(list.size()) || !list[static_cast<size_t>(n - 1)].isLogical() ||
+    const bool on = n > static_cast<long>(list.size()) || !list[static_cast<size_t>(n - 1)].isLogical() ||
                     list[static_cast<size_t>(n - 1)].logical();
     return on ? BrowseView::Colours{1, 2} : BrowseView::Colours{5, 5};
   };

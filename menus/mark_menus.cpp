@@ -93,6 +93,7 @@ void STATMENUKE(int key) {
       const long n = menuWhole("N");
       ValueList& marked = menuItems(menuVar("MARKED"));
       ValueList& items = menuItems(menuVar("MENUARRAY"));
+      if (items.empty()) return;  // no item to toggle
       if (n < 1 || n > static_cast<long>(std::min(marked.size(), items.size()))) boundError(op::kIndex);
       Value& mark = marked[static_cast<size_t>(n - 1)];
       const bool on = mark.isLogical() && mark.logical();
@@ -133,7 +134,9 @@ void MULTIMENUK(int key) {
   switch (key) {
     case key::kEnter: {
       ValueList& marked = menuItems(menuVar("MARKED"));
-      if (marked.empty()) marked.push_back(Value::num(static_cast<double>(menuWhole("N"))));
+      // The item under the cursor when none is marked; an empty menu has none.
+      if (marked.empty() && !menuItems(menuVar("MENUARRAY")).empty())
+        marked.push_back(Value::num(static_cast<double>(menuWhole("N"))));
       menuVar("STOP") = Value(true);
       return;
     }
@@ -146,6 +149,7 @@ void MULTIMENUK(int key) {
       const long n = menuWhole("N");
       ValueList& items = menuItems(menuVar("MENUARRAY"));
       ValueList& marked = menuItems(menuVar("MARKED"));
+      if (items.empty()) return;  // no item to mark
       if (n < 1 || n > static_cast<long>(items.size())) boundError(op::kIndex);
       Value& item = items[static_cast<size_t>(n - 1)];
       const long column = menuWhole("FILLPOSITI");

@@ -74,8 +74,8 @@ bool moveByKey(int key, bool pageDownAtLast) {
 }
 
 int firstItemOf(std::optional<long> first, size_t count) {
-  const long n = first.value_or(1);
-  return static_cast<int>(std::clamp(n, 1L, std::max(1L, static_cast<long>(count))));
+  if (count == 0) return 0;
+  return static_cast<int>(std::clamp(first.value_or(1), 1L, static_cast<long>(count)));
 }
 
 Value handlerValue(void (*handler)(int)) {

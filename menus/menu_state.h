@@ -61,7 +61,8 @@ class BrowseMenuCall {
   Memvars::Scope scope_;
 };
 
-// FIRSTPUNKT: missing or not above 0 is 1; past the last item, the last.
+// FIRSTPUNKT: missing or not above 0 is 1; past the last item, the last; 0
+// for an empty menu, which has no item to stand on.
 int firstItemOf(std::optional<long> first, size_t count);
 // A key handler of ours as the value a key loop calls.
 Value handlerValue(void (*handler)(int));

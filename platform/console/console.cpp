@@ -218,11 +218,14 @@ void Console::box(int top, int left, int bottom, int right, std::string_view fra
 
 void Console::box(int top, int left, int bottom, int right, std::string_view frame, uint8_t attr) {
   if (frame.size() < 8) return;
-  for (int c = left + 1; c < right; ++c) {
+  // Only the inner rows and columns on the screen are visited: a box of any size costs at most the screen.
+  const int firstRow = std::clamp(top, -1, kMaxRow + 1) + 1, lastRow = std::clamp(bottom, -1, kMaxRow + 1) - 1;
+  const int firstCol = std::clamp(left, -1, kMaxCol + 1) + 1, lastCol = std::clamp(right, -1, kMaxCol + 1) - 1;
+  for (int c = firstCol; c <= lastCol; ++c) {
     cells_.put(top, c, frame[1], attr);
     cells_.put(bottom, c, frame[5], attr);
   }
-  for (int r = top + 1; r < bottom; ++r) {
+  for (int r = firstRow; r <= lastRow; ++r) {
     cells_.put(r, left, frame[7], attr);
     cells_.put(r, right, frame[3], attr);
   }
@@ -231,9 +234,9 @@ void Console::box(int top, int left, int bottom, int right, std::string_view fra
   cells_.put(bottom, right, frame[4], attr);
   cells_.put(bottom, left, frame[6], attr);
   if (frame.size() >= 9)
-    for (int r = top + 1; r < bottom; ++r)
-      for (int c = left + 1; c < right; ++c) cells_.put(r, c, frame[8], attr);
-  setCursor(top + 1, left + 1);
+    for (int r = firstRow; r <= lastRow; ++r)
+      for (int c = firstCol; c <= lastCol; ++c) cells_.put(r, c, frame[8], attr);
+  setCursor(firstRow, firstCol);
 }
 
 void Console::scroll(int top, int left, int bottom, int right, int n) {

@@ -11,9 +11,14 @@ std::string Memvars::normalize(std::string_view name) { return upper(left(allTri
 
 void Memvars::declarePublic(std::string_view name, Value initial) { publics_[normalize(name)] = std::move(initial); }
 
-void Memvars::declarePrivate(std::string_view name, Value initial) { frames_.back()[normalize(name)] = std::move(initial); }
+Value& Memvars::declarePrivate(std::string_view name, Value initial) {
+  Value& slot = frames_.back()[normalize(name)];
+  slot = std::move(initial);
+  return slot;
+}
 
 Value* Memvars::find(std::string_view name) {
+  ++lookups_;
   std::string key = normalize(name);
   for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
     auto found = it->find(key);

@@ -2,10 +2,11 @@
 // Names are upper case and count their first ten characters.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/core/value.h"
 
@@ -17,10 +18,14 @@ class Memvars {
   static std::string normalize(std::string_view name);
 
   void declarePublic(std::string_view name, Value initial);
-  // Declares a private variable in the innermost frame.
-  void declarePrivate(std::string_view name, Value initial = Value());
+  // Declares a private variable in the innermost frame. The variable stays at
+  // its address until its frame ends, so a routine may keep the reference.
+  Value& declarePrivate(std::string_view name, Value initial = Value());
   // The visible variable: the innermost private of that name, else the public one.
   Value* find(std::string_view name);
+  // How many times find() has searched by name: what a routine's variables
+  // cost, for the tests that keep the menus' cost down.
+  size_t lookups() const { return lookups_; }
   // Assigns the visible variable, or creates a private one in the innermost frame.
   void assign(std::string_view name, Value v);
   void clear();
@@ -39,7 +44,9 @@ class Memvars {
 
  private:
   std::map<std::string, Value> publics_;
-  std::vector<std::map<std::string, Value>> frames_;  // frames_[0]: the program's own level
+  // A deque, so that opening a frame never moves the variables of the others.
+  std::deque<std::map<std::string, Value>> frames_;  // frames_[0]: the program's own level
+  size_t lookups_ = 0;
 };
 
 Memvars& memvars();

@@ -6,15 +6,29 @@ namespace quern {
 
 BrowseView::BrowseView(Console& console, int top, int left, int bottom, int right, Source source)
     : console_(console),
-      top_(top),
-      left_(left),
-      bottom_(bottom),
-      right_(right),
-      height_(std::max(1, bottom - top + 1)),
-      width_(std::max(0, right - left + 1)),
+      top_(std::max(top, 0)),
+      left_(std::max(left, 0)),
+      bottom_(std::min(bottom, Console::kMaxRow)),
+      right_(std::min(right, Console::kMaxCol)),
+      height_(std::max(1, bottom_ - top_ + 1)),
+      width_(std::max(0, right_ - left_ + 1)),
       source_(std::move(source)),
       colors_(console.colors()),
-      dirty_(static_cast<size_t>(height_), true) {}
+      dirty_(static_cast<size_t>(height_), true),
+      dirtyCount_(height_) {}
+
+long BrowseView::skip(long k) { return std::clamp(source_.skip(k), std::min(k, 0L), std::max(k, 0L)); }
+
+void BrowseView::markAll() {
+  dirty_.assign(dirty_.size(), true);
+  dirtyCount_ = height_;
+}
+
+void BrowseView::mark(int row) {
+  if (dirty_[static_cast<size_t>(row)]) return;
+  dirty_[static_cast<size_t>(row)] = true;
+  ++dirtyCount_;
+}
 
 void BrowseView::setCursorRow(int row) {
   cursor_ = std::clamp(row - 1, 0, height_ - 1);
@@ -22,30 +36,28 @@ void BrowseView::setCursorRow(int row) {
 }
 
 void BrowseView::layout() {
-  const long above = -source_.skip(-cursor_);
-  source_.skip(above);
+  const long above = -skip(-cursor_);
+  skip(above);
   cursor_ = static_cast<int>(above);
   markAll();
   layoutDue_ = false;
 }
 
-bool BrowseView::complete() const {
-  return !layoutDue_ && std::none_of(dirty_.begin(), dirty_.end(), [](bool d) { return d; });
-}
+bool BrowseView::complete() const { return !layoutDue_ && dirtyCount_ == 0; }
 
 bool BrowseView::redrawStep() {
   if (layoutDue_) layout();
-  auto next = std::find(dirty_.begin(), dirty_.end(), true);
-  if (next == dirty_.end()) return true;
-  const int row = static_cast<int>(next - dirty_.begin());
-  drawRow(row);
+  if (dirtyCount_ == 0) return true;
+  auto next = std::find(dirty_.begin(), dirty_.end(), true);  // within the screen's rows
+  drawRow(static_cast<int>(next - dirty_.begin()));
   *next = false;
+  --dirtyCount_;
   return complete();
 }
 
 void BrowseView::drawRow(int row) {
   const long move = row - cursor_;
-  const long moved = move == 0 ? 0 : source_.skip(move);
+  const long moved = move == 0 ? 0 : skip(move);
   std::string text;
   uint8_t attr = colors_.attr(1);
   if (moved == move) {
@@ -53,7 +65,7 @@ void BrowseView::drawRow(int row) {
     const Colours c = source_.colours ? source_.colours() : defaultColours_;
     attr = colors_.attr(row == cursor_ ? c.second : c.first);
   }
-  if (moved != 0) source_.skip(-moved);
+  if (moved != 0) skip(-moved);
   text.resize(static_cast<size_t>(width_), ' ');
   const int screenRow = top_ + row;
   for (int i = 0; i < width_; ++i) console_.cells().put(screenRow, left_ + i, text[static_cast<size_t>(i)], attr);
@@ -67,7 +79,7 @@ void BrowseView::moveCursorTo(int row) {
 
 void BrowseView::down() {
   startMove();
-  if (source_.skip(1) == 0) {
+  if (skip(1) == 0) {
     hitBottom_ = true;
   } else if (cursor_ < height_ - 1) {
     moveCursorTo(cursor_ + 1);
@@ -81,7 +93,7 @@ void BrowseView::down() {
 
 void BrowseView::up() {
   startMove();
-  if (source_.skip(-1) == 0) {
+  if (skip(-1) == 0) {
     hitTop_ = true;
   } else if (cursor_ > 0) {
     moveCursorTo(cursor_ - 1);
@@ -95,7 +107,7 @@ void BrowseView::up() {
 
 void BrowseView::pageDown() {
   startMove();
-  const long moved = source_.skip(height_);
+  const long moved = skip(height_);
   if (moved == 0) {
     hitBottom_ = true;
   } else if (moved == height_) {
@@ -110,7 +122,7 @@ void BrowseView::pageDown() {
 
 void BrowseView::pageUp() {
   startMove();
-  const long moved = -source_.skip(-height_);
+  const long moved = -skip(-height_);
   if (moved == 0) {
     hitTop_ = true;
   } else if (moved == height_) {

@@ -4,6 +4,9 @@
 // colours of the position they stand on. Drawing goes in steps, one row each,
 // so a caller can stop between steps when a key is waiting; every move redraws
 // at most the rows it changed (a scroll by one row moves the cells and draws one).
+// The rectangle is clipped to the screen first, so rows and columns off the
+// screen are no part of the view and cost nothing; a redraw step takes a time
+// of its own, whatever the rectangle asked for.
 #pragma once
 
 #include <functional>
@@ -23,7 +26,8 @@ class BrowseView {
   struct Source {
     std::function<void()> goFirst;
     std::function<void()> goLast;
-    // Moves by a signed count and returns the count actually moved.
+    // Moves by a signed count and returns the count actually moved (the view
+    // takes an answer beyond the count, or of the other sign, as no move).
     std::function<long(long)> skip;
     // The text and the colours of the position the list stands on.
     std::function<std::string()> value;
@@ -53,13 +57,15 @@ class BrowseView {
   void pageDown();
   void goTop();
   void goBottom();
-  void refreshCurrent() { dirty_[static_cast<size_t>(cursor_)] = true; }
+  void refreshCurrent() { mark(cursor_); }
   void refreshAll() { layoutDue_ = true; }
 
  private:
   void startMove() { hitTop_ = hitBottom_ = false; }
-  void markAll() { dirty_.assign(dirty_.size(), true); }
-  void mark(int row) { dirty_[static_cast<size_t>(row)] = true; }
+  // The source's skip, its answer kept between 0 and k.
+  long skip(long k);
+  void markAll();
+  void mark(int row);
   void moveCursorTo(int row);
   // Puts as many positions above the cursor as its row asks, or as there are.
   void layout();
@@ -73,6 +79,7 @@ class BrowseView {
   Colours defaultColours_{1, 2};
   int cursor_ = 0;  // row of the cursor, from 0
   std::vector<bool> dirty_;
+  int dirtyCount_ = 0;  // rows marked in dirty_
   bool layoutDue_ = true;
   bool hitTop_ = false;
   bool hitBottom_ = false;

@@ -5,6 +5,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
+#include "platform/console/screen_area.h"
 #include "platform/core/settings.h"
 
 namespace quern {
@@ -55,9 +56,15 @@ void wrap(const std::string& s, size_t line, size_t width, std::vector<Row>* row
 
 class Editor {
  public:
+  // The rectangle is clipped to the screen first: only the part on it is shown
+  // and scrolled (a rectangle wholly off it is one cell off it, showing nothing).
   Editor(std::string_view text, int top, int left, int bottom, int right, long lineLength)
-      : lines_(hardLines(text)), top_(top), left_(left), height_(std::max(1, bottom - top + 1)),
-        width_(std::max(1, right - left + 1)), lineLength_(static_cast<size_t>(std::max(1L, lineLength))) {}
+      : lines_(hardLines(text)),
+        top_(bottom < 0 ? -1 : std::clamp(top, 0, Console::kMaxRow + 1)),
+        left_(right < 0 ? -1 : std::clamp(left, 0, Console::kMaxCol + 1)),
+        height_(std::max(1, std::min(bottom, Console::kMaxRow) - top_ + 1)),
+        width_(std::max(1, std::min(right, Console::kMaxCol) - left_ + 1)),
+        lineLength_(static_cast<size_t>(std::max(1L, lineLength))) {}
 
   // Edits until Ctrl-W or Esc; true when the text is to be kept.
   bool run() {
@@ -183,7 +190,7 @@ class Editor {
         if (firstCol_ < piece.size()) shown = piece.substr(firstCol_, width);
       }
       shown.resize(width, ' ');
-      con.writeAt(top_ + static_cast<int>(i), left_, shown);
+      writeClipped(con, top_ + static_cast<int>(i), left_, shown);
     }
     con.setCursorShape(settings().on(Setting::Insert) ? Console::CursorShape::Block : Console::CursorShape::Line);
     con.setCursor(top_ + static_cast<int>(r - firstRow_), left_ + static_cast<int>(column - firstCol_));

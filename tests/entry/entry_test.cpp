@@ -178,6 +178,17 @@ TEST_F(Entry, LongTextIsEditedSavedWithCtrlWOrAbandonedWithEsc) {
   }
 }
 
+TEST_F(Entry, AWindowOrFieldPlacedFarOffTheScreenIsClippedToIt) {
+  memvars().declarePublic("NOTE", Value("ab"));
+  memvars().declarePublic("AFTER", Value(".."));
+  keys.type("End,\"c\",Ctrl-End,\"zz\",Enter");
+  GETARRAY(list({longText("NOTE", 1, 1, 1, 2'000'000'000), field("AFTER", 2'000'000'000, -2'000'000'000)}));
+  EXPECT_EQ(text("NOTE"), "abc");
+  EXPECT_EQ(cellsAt(keys.seen[1].cells, 1, 1, 3), "ab ");
+  EXPECT_EQ(cellsAt(keys.seen[1].cells, 2, 1, 3), "   ") << "one row";
+  EXPECT_EQ(text("AFTER"), "zz");
+}
+
 TEST_F(Entry, ColoursAndSwitchesOfTheCallerComeBack) {
   settings().set(Setting::Exit, Value(true));
   console().setColor("W/N");

@@ -48,6 +48,24 @@ INSTANTIATE_TEST_SUITE_P(
                     FormCase{"BackslashAloneIsABlankLine", Value("\\"), "        ", false}),
     [](const testing::TestParamInfo<FormCase>& i) { return std::string(i.param.name); });
 
+TEST(FormMenuArrayEdges, OneListAsItemsAndFlagsEndsWithTheFlags) {
+  ValueList list{Value("Open"), Value("\\="), Value()};
+  FORMMENUAR(0, 9, list, list);
+  std::vector<bool> flags;
+  for (const Value& v : list) flags.push_back(v.isLogical() && v.logical());
+  EXPECT_EQ(flags, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(list[2].isLogical());
+}
+
+TEST(FormMenuArrayEdges, ItemsAreAsWideAsTheMenuAreaOnTheScreen) {
+  ValueList items{Value("a"), Value("\\-")}, flags(2);
+  FORMMENUAR(-100000, 100000, items, flags);
+  EXPECT_EQ(items[0].text().size(), 80u);
+  EXPECT_EQ(toUtf8(items[1].text()), repeat("─", 80));
+  FORMMENUAR(70, 100, items, flags);
+  EXPECT_EQ(items[0].text().size(), 10u);
+}
+
 TEST(FormMenuArrayErrors, AFlagListShorterThanTheMenuIsAnArrayError) {
   ValueList items{Value("a"), Value("b")}, flags(1);
   EXPECT_THROW(FORMMENUAR(0, 5, items, flags), ProgramExit);
@@ -211,6 +229,72 @@ TEST_F(ReadMenu, AnInnerMenuFromAHandlerLeavesTheOuterStateIntact) {
             5);
   EXPECT_EQ(innerResult, 2) << "the cursor rests on a disabled line too";
   EXPECT_EQ(memvars().find("N"), nullptr) << "the menu state ends with the call";
+}
+
+// An empty menu: its frame and blank lines, no cursor bar, no move, and the
+// result of no choice whichever key ends it.
+TEST_F(ReadMenu, AnEmptyMenuShowsItsFrameMovesNothingAndReturnsNoChoice) {
+  const std::vector<int> moves{key::kEnd, key::kPgUp, key::kPgDn, key::kHome, key::kDown, key::kUp, key::kSpace, '+'};
+  auto keys = [&](int last) {
+    std::vector<int> k = moves;
+    k.push_back(last);
+    type(k);
+  };
+  const Value saver("SAVE");
+  for (int last : {kE, key::kEsc}) {
+    SCOPED_TRACE(last);
+    console().reset();
+    keys(last);
+    EXPECT_EQ(READMENU(5, 10, 14, 29, Value::makeList(), std::nullopt, std::nullopt, saver), 0);
+    EXPECT_EQ(cells(4, 8, 3), "┌──");
+    EXPECT_EQ(item(0), "");
+    EXPECT_EQ(attr(5, 10), console().colors().standard()) << "no bar on a line without an item";
+    keys(last);
+    EXPECT_TRUE(MULTIMENU(5, 10, 14, 29, Value::makeList(), 3, std::nullopt, std::nullopt, std::nullopt, saver)
+                    .list()
+                    ->empty());
+    keys(last);
+    EXPECT_TRUE(STATUSMENU(5, 10, 14, 29, Value::makeList(), Value(), std::nullopt, std::nullopt, std::nullopt, saver)
+                    .list()
+                    ->empty());
+    EXPECT_EQ(keysLeft(), 0u);
+  }
+}
+
+// A caller's handler may put N anywhere; the moves after it start from the
+// nearest item and stay within the list.
+TEST_F(ReadMenu, AHandlerPuttingNOffTheListLeavesTheMovesWithinIt) {
+  struct Case {
+    double n;
+    int move;
+    int result;
+  } cases[] = {{1e9, key::kPgDn, 3}, {1e9, key::kPgUp, 1}, {-1e9, key::kPgUp, 1}, {-1e9, key::kPgDn, 3},
+               {1e9, key::kDown, 3}, {-1e9, key::kUp, 1},  {1e9, key::kEnd, 3},    {0, key::kHome, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " then key " + std::to_string(c.move));
+    const Value handler = Value::makeBlock([&](std::vector<Value>& a) {
+      const int k = static_cast<int>(a[0].num());
+      if (k == key::fn(1)) memvars().assign("N", Value::num(c.n));
+      HANDLEMENU(k);
+      return Value();
+    });
+    const Value abc = Value::makeList({Value("a"), Value("b"), Value("c")});
+    EXPECT_EQ(read(abc, {key::fn(1), c.move, c.move, kE}, 2, Value(), handler), c.result);
+  }
+}
+
+TEST_F(ReadMenu, AHandlerFormattingTheMenuArrayAsItsOwnFlagsGetsTheFlags) {
+  const Value abc = Value::makeList({Value("a"), Value("\\-"), Value("c")});
+  const Value handler = Value::makeBlock([&](std::vector<Value>& a) {
+    const int k = static_cast<int>(a[0].num());
+    ValueList& items = *memvars().find("MENUARRAY")->list();
+    if (k == key::fn(1)) FORMMENUAR(0, 40, items, items);
+    HANDLEMENU(k);
+    return Value();
+  });
+  EXPECT_EQ(read(abc, {key::fn(1), key::kDown, kE}, 1, Value(), handler), 2);
+  ASSERT_EQ(abc.list()->size(), 3u);
+  for (const Value& v : *abc.list()) EXPECT_TRUE(v.isLogical() && v.logical()) << "the formatted rule is selectable text";
 }
 
 // Keys typed while the menu is still drawing: the first one stops the redraw

@@ -156,6 +156,23 @@ TEST_F(Screen, WindowsPastAnEdgeAreClippedCellByCell) {
   }
 }
 
+TEST_F(Screen, AWindowFarLargerThanTheScreenDrawsOnlyWhatIsOnIt) {
+  WINDOW(-100000, -100000, 100000, 100000);
+  ExpectedScreen whole = background();
+  whole.attrs(0, 0, CellBuffer::kRows - 1, CellBuffer::kCols - 1, 0x1F);
+  for (int r = 0; r < CellBuffer::kRows; ++r) whole.text(r, 0, repeat(" ", CellBuffer::kCols));
+  expectScreen(console().cells(), whole);
+  EXPECT_EQ(console().row(), 0);
+  EXPECT_EQ(console().col(), 0);
+
+  SetUp();
+  WINDOW(3, -100000, 6, 100000);
+  EXPECT_EQ(glyphs(console().cells().rowText(3)), repeat("─", CellBuffer::kCols));
+  EXPECT_EQ(glyphs(console().cells().rowText(4)), repeat(" ", CellBuffer::kCols));
+  EXPECT_EQ(glyphs(console().cells().rowText(6)), repeat("═", CellBuffer::kCols));
+  EXPECT_EQ(console().cells().attr(7, 0), 0x07) << "the shadow below";
+}
+
 TEST_F(Screen, ShadowChangesOnlyAttributesAndTwiceIsOnce) {
   console().writeAt(3, 0, std::string(80, 'x'));
   SHADOW(2, 5, 4, 20);

@@ -19,15 +19,15 @@ struct Numbers {
 
   BrowseView::Source source() {
     BrowseView::Source s;
-    s.goFirst = [this] { pos = 1; };
+    s.goFirst = [this] { pos = std::min(1L, count); };
     s.goLast = [this] { pos = count; };
     s.skip = [this](long k) {
       const long was = pos;
-      pos = std::clamp(pos + k, 1L, count);
+      pos = count == 0 ? 0 : std::clamp(pos + k, 1L, count);
       walked += std::abs(pos - was);
       return pos - was;
     };
-    s.value = [this] { return "Item " + std::to_string(pos); };
+    s.value = [this] { return pos == 0 ? std::string() : "Item " + std::to_string(pos); };
     s.colours = colours;
     return s;
   }
@@ -172,6 +172,61 @@ TEST_F(Browse, TheColourCallbackPicksEntriesOfTheSetting) {
   EXPECT_EQ(attr(kTop + 1, kLeft), 0x07) << "the fifth entry under the cursor too";
   EXPECT_EQ(attr(kTop, kLeft), 0x17);
   EXPECT_EQ(attr(kTop + 5, kLeft), 0x17) << "rows past the list in the standard pair";
+}
+
+TEST_F(Browse, AnEmptyListDrawsBlankRowsAndEveryMoveRunsIntoAnEnd) {
+  open(0, 0, 1);
+  const struct {
+    void (BrowseView::*move)();
+    bool top, bottom;
+  } moves[] = {{&B::goBottom, false, false}, {&B::pageUp, true, false}, {&B::pageDown, false, true},
+               {&B::up, true, false},        {&B::down, false, true},  {&B::goTop, false, false}};
+  for (const auto& m : moves) {
+    ((*view).*m.move)();
+    settle();
+    EXPECT_EQ(view->cursorRow(), 1);
+    EXPECT_EQ(view->hitTop(), m.top);
+    EXPECT_EQ(view->hitBottom(), m.bottom);
+  }
+  EXPECT_EQ(list->pos, 0);
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(shown(r), 0) << "row " << r;
+}
+
+// A source whose skip answers more than it was asked, or the other way: the
+// view takes such an answer as no move and stays within its rows.
+TEST_F(Browse, ASkipAnsweringBeyondItsCountMovesNothing) {
+  for (long answer : {-1'000'000'000L, -11L, 11L, 1'000'000'000L}) {
+    SCOPED_TRACE(answer);
+    console().reset();
+    BrowseView::Source s;
+    s.goFirst = s.goLast = [] {};
+    s.skip = [answer](long) { return answer; };
+    s.value = [] { return std::string("x"); };
+    BrowseView liar(console(), kTop, kLeft, kBottom, kRight, std::move(s));
+    liar.setCursorRow(5);
+    for (auto move : {&B::goBottom, &B::pageUp, &B::pageDown, &B::up, &B::down, &B::goTop, &B::pageUp}) {
+      (liar.*move)();
+      int steps = 0;
+      while (!liar.redrawStep()) ASSERT_LT(++steps, 11);
+      EXPECT_GE(liar.cursorRow(), 1);
+      EXPECT_LE(liar.cursorRow(), 10);
+    }
+  }
+}
+
+TEST_F(Browse, ARectangleIsClippedToTheScreenBeforeAnyWork) {
+  list = std::make_unique<Numbers>(1'000'000, 1);
+  console().setColor("W/B,GR+/R,N,N,W/N");
+  view = std::make_unique<BrowseView>(console(), -100000, -100000, 100000, 100000, list->source());
+  EXPECT_EQ(view->height(), 25) << "the screen's rows only";
+  EXPECT_EQ(settle(), 25) << "one step a row on the screen";
+  EXPECT_EQ(cells(0, 0, 8), "Item 1  ");
+  EXPECT_EQ(cells(24, 0, 8), "Item 25 ");
+  EXPECT_EQ(attr(0, 79), 0x4E) << "the bar across the screen's width";
+  view->pageDown();
+  EXPECT_EQ(settle(), 25);
+  EXPECT_EQ(list->pos, 26);
+  EXPECT_EQ(cells(0, 0, 8), "Item 26 ");
 }
 
 }  // namespace

@@ -89,6 +89,20 @@ TEST_F(TextEditor, ShowsNoMoreLinesThanTheWindowAndFollowsTheCursor) {
   EXPECT_EQ(cellsAt(7, 5, 1), "#") << "nothing below the window";
 }
 
+TEST_F(TextEditor, ARectangleBeyondTheScreenIsClippedToIt) {
+  keys.type("End,\"X\",Ctrl-End");
+  EXPECT_EQ(toUtf8(editText(cp("abc"), 23, 77, 2'147'483'000, 2'147'483'647, 2'000'000'000)), "abcX");
+  EXPECT_EQ(cellsAt(keys.seen[1].cells, 23, 77, 3), "bc ");
+  EXPECT_EQ(keys.seen[1].row, 23);
+  EXPECT_EQ(keys.seen[1].col, 79) << "the view scrolled sideways within the screen's last columns";
+
+  SetUp();
+  const CellBuffer before = console().cells();
+  keys.type("Ins,\"Y\",Ctrl-End");
+  EXPECT_EQ(toUtf8(editText(cp("abc"), -2'147'483'647, 2'000'000'000, -2'000'000'000, 2'147'483'647, 128)), "Yabc");
+  EXPECT_TRUE(keys.seen[0].cells == before) << "wholly off the screen: nothing shown";
+}
+
 TEST_F(TextEditor, InsertModeShowsABlockCursor) {
   edit("ab", "Ins,Ins,Esc");
   EXPECT_EQ(keys.seen[0].shape, Console::CursorShape::Line);

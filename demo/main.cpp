@@ -13,7 +13,7 @@
 
 #include "demo/gallery.h"
 #include "demo/routines.h"
-#include "demo/svg.h"
+#include "platform/console/svg.h"
 #include "platform/console/alert.h"
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
 
   // The picture's file is opened before the run, so a name that cannot be
   // written is known before any work is done.
-  std::optional<demo::ScreenPicture> picture;
+  std::optional<ScreenPicture> picture;
   if (o.svg) {
     picture.emplace(*o.svg);
     if (!picture->opened()) {
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Terminal> terminal;
   std::unique_ptr<KeysThenTerminal> keysFirst;
   std::unique_ptr<RecordingTee> tee;
-  std::optional<demo::PictureWhenKeysRunOut> keysThenPicture;
+  std::optional<PictureWhenKeysRunOut> keysThenPicture;
   if (o.headless) {
     scripted.emplace(o.keys.value_or(std::vector<KeyPress>{}));
     keyboard().setSource(&*scripted);

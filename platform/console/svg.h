@@ -7,7 +7,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 
-namespace quern::demo {
+namespace quern {
 
 // Each cell is 10 x 20 units. Backgrounds are runs of rectangles per row; text
 // glyphs sit in <text> runs with one x position per glyph, so the font's own
@@ -52,4 +52,4 @@ class PictureWhenKeysRunOut : public KeySource {
   ScreenPicture& picture_;
 };
 
-}  // namespace quern::demo
+}  // namespace quern

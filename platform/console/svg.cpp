@@ -1,4 +1,4 @@
-#include "demo/svg.h"
+#include "platform/console/svg.h"
 
 #include <array>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include "platform/core/cp866.h"
 
-namespace quern::demo {
+namespace quern {
 namespace {
 
 constexpr int kCellW = 10;
@@ -252,4 +252,4 @@ bool ScreenPicture::take() {
   return ok_;
 }
 
-}  // namespace quern::demo
+}  // namespace quern

@@ -19,6 +19,10 @@ void CONFIG(const std::string& file);
 void CONFIG(const std::string& file, const std::vector<std::string>& textNames);
 bool ISNUMERIC(const std::string& text);
 
+// After SETPUBLIC: why there is no database folder to work in (ATRIUM.INI
+// missing or unreadable, no BASEDIR, no such folder, no QUERN.DBF in it), in
+// English for the error output, or "" when BASEDIR names one.
+std::string missingDatabaseFolder();
 // The whole packing run; returns 0 when it is complete.
 int MAIN();
 // The size of a file as the directory listing gives it (width 10), or 0.

@@ -24,8 +24,9 @@ void addTo(const char* total, const Value& amount) {
 
 std::string basedir() { return memvars().find("BASEDIR")->text(); }
 
-// Why the run has no database folder to work in, or "" when it has one.
-// Without it nothing is touched: a run in another folder would delete its indexes.
+}  // namespace
+
+// Without a database folder nothing is touched: a run in another folder would delete its indexes.
 std::string missingDatabaseFolder() {
   Env& env = files().env();
   const std::string ini = hostPath(env, "ATRIUM.INI");
@@ -42,8 +43,6 @@ std::string missingDatabaseFolder() {
     return "the folder BASEDIR names in ATRIUM.INI holds no QUERN.DBF: " + toUtf8(basedir());
   return "";
 }
-
-}  // namespace
 
 Value FSIZE(const std::string& name) {
   // The file the engine opens under that name: exact spelling first.

@@ -164,6 +164,23 @@ Status TableReader::memoData(const MemoRef& ref, uint64_t from, size_t n, std::s
   return s;
 }
 
+std::optional<uint64_t> TableReader::countDeleted(uint64_t maxBytes) {
+  const uint64_t rl = header_.recordLength;
+  if (header_.count * rl > maxBytes) return std::nullopt;
+  const uint64_t perPiece = std::max<uint64_t>(1, (uint64_t{1} << 20) / rl);
+  std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(perPiece, header_.count) * rl));
+  uint64_t deleted = 0;
+  for (uint64_t first = 0; first < header_.count; first += perPiece) {
+    const uint64_t n = std::min<uint64_t>(perPiece, header_.count - first);
+    size_t got = 0;
+    if (!dbf_->read(header_.headerLength + first * rl, piece.data(), static_cast<size_t>(n * rl), &got).isOk() ||
+        got != n * rl)
+      return std::nullopt;
+    for (uint64_t i = 0; i < n; ++i) deleted += piece[static_cast<size_t>(i * rl)] == dbf::kDeleted;
+  }
+  return deleted;
+}
+
 bool TableReader::changedOnDisk() {
   uint64_t size = 0;
   if (!stillNamed(env_, *dbf_, tablePath_) || !dbf_->size(&size).isOk() || size != facts_.tableSize) return true;

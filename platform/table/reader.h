@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,11 @@ class TableReader {
   // Up to `n` bytes of a memo's data from byte `from` of it; fewer when the
   // memo or the memo file ends first.
   Status memoData(const MemoRef& ref, uint64_t from, size_t n, std::string* out);
+
+  // The records marked as deleted, counted by reading their flags in pieces
+  // of at most 1 MiB; nothing when the records take more than `maxBytes`, or
+  // cannot be read.
+  std::optional<uint64_t> countDeleted(uint64_t maxBytes);
 
   // Whether the files on disk are no longer the ones read: another file at
   // the name, another size, another header (records appended, a pack).

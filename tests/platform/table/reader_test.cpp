@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -87,6 +88,10 @@ TEST_P(ReaderOnRealTables, EveryRecordAndMemoEqualsTheIndependentReading) {
   const TableContent got = readAll(*r);
   ASSERT_EQ(got.rows.size(), want.rows.size());
   for (size_t i = 0; i < want.rows.size(); ++i) EXPECT_EQ(got.rows[i], want.rows[i]) << "record " << i + 1;
+  const auto deleted = static_cast<uint64_t>(
+      std::count_if(want.rows.begin(), want.rows.end(), [](const auto& row) { return row.flag == '*'; }));
+  EXPECT_EQ(r->countDeleted(1 << 30), deleted);
+  EXPECT_EQ(r->countDeleted(0), want.count == 0 ? std::optional<uint64_t>(0) : std::nullopt);
   EXPECT_FALSE(r->load(want.count + 1));
   EXPECT_FALSE(r->load(0));
   EXPECT_TRUE(r->raw().empty());

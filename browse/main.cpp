@@ -1,0 +1,224 @@
+// quern-browse: a text-mode browser for the article database.
+//
+//   quern-browse [DIR | TABLE.DBF]
+//   quern-browse --csv TABLE.DBF [--deleted] > out.csv
+//   quern-browse --headless [--keys LIST] [--screen] [--svg FILE] [DIR | TABLE.DBF]
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browse/app.h"
+#include "browse/csv.h"
+#include "browse/database.h"
+#include "packer/packer.h"
+#include "platform/console/alert.h"
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/speaker.h"
+#include "platform/console/svg.h"
+#include "platform/console/terminal/terminal.h"
+#include "platform/core/cp866.h"
+#include "platform/core/errors.h"
+#include "platform/host/files.h"
+
+namespace {
+
+using namespace quern;
+
+constexpr const char* kUsage =
+    "usage: quern-browse [DIR | TABLE.DBF]\n"
+    "       quern-browse --csv TABLE.DBF [--deleted] > out.csv\n"
+    "       quern-browse --headless [--keys LIST] [--screen] [--svg FILE] [DIR | TABLE.DBF]\n"
+    "       quern-browse --help | --version\n"
+    "Shows the tables, records and memos of a DBF/FPT database, read only.\n"
+    "Without an argument, in the folder that holds ATRIUM.INI: the database quern-pack\n"
+    "packs; DIR: the tables its QUERN.DBF lists (or every table in it); TABLE.DBF: one table.\n"
+    "  --csv TABLE.DBF  the table as CSV in UTF-8 on standard output (--deleted: with\n"
+    "                   the records marked as deleted)\n"
+    "  --headless       no terminal: an 80x25 screen in memory, keys from --keys\n"
+    "  --keys LIST      keys typed one at a time: Enter,Esc,Down,F4,\"text\",...\n"
+    "  --screen, --svg FILE  the screen the keys led to, as text or as a picture\n"
+    "Exit codes: 0 done, 1 no database or table (or ended by the error handling),\n"
+    "2 bad usage, 3 the CSV could not be written. See quern-browse(1).\n";
+
+struct Options {
+  std::optional<std::string> csv;
+  bool deleted = false;
+  bool headless = false;
+  bool screen = false;
+  std::optional<std::string> svg;
+  std::optional<std::vector<KeyPress>> keys;
+  std::optional<std::string> where;
+};
+
+std::optional<int> parse(int argc, char** argv, Options* o) {
+  auto value = [&](int& i, const char* what) -> std::optional<std::string> {
+    if (++i >= argc) {
+      std::fprintf(stderr, "quern-browse: %s needs %s\n", argv[i - 1], what);
+      return std::nullopt;
+    }
+    return std::string(argv[i]);
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("quern-browse %s\n", QUERN_VERSION);
+      return 0;
+    }
+    if (a == "--csv") {
+      if (!(o->csv = value(i, "a table"))) return 2;
+    } else if (a == "--deleted") {
+      o->deleted = true;
+    } else if (a == "--headless") {
+      o->headless = true;
+    } else if (a == "--screen") {
+      o->screen = true;
+    } else if (a == "--svg") {
+      if (!(o->svg = value(i, "a file name"))) return 2;
+    } else if (a == "--keys") {
+      const auto list = value(i, "a list");
+      if (!list) return 2;
+      std::string error;
+      if (!(o->keys = parseKeyList(*list, &error))) {
+        std::fprintf(stderr, "quern-browse: %s\n", error.c_str());
+        return 2;
+      }
+    } else if (a.starts_with("--") || o->where) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    } else {
+      o->where = a;
+    }
+  }
+  if (o->csv && (o->where || o->headless)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  return std::nullopt;
+}
+
+int exportToStandardOutput(const Options& o) {
+  const bool closed = guardStandardStreams();
+  std::unique_ptr<table::TableReader> r;
+  if (const table::Failure f = table::TableReader::openNamed(files().env(), hostNameToCp866(*o.csv), &r)) {
+    std::fprintf(stderr, "quern-browse: %s: %s\n", o.csv->c_str(), toUtf8(browse::failureReason(f)).c_str());
+    return 1;
+  }
+  browse::CsvOptions options;
+  options.withDeleted = o.deleted;
+  const browse::CsvResult result = browse::writeCsv(*r, [](std::string_view piece) {
+    return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+  }, options);
+  if (result == browse::CsvResult::ReadFailed) {
+    std::fprintf(stderr, "quern-browse: %s could not be read to its end (changed meanwhile?)\n", o.csv->c_str());
+    return 1;
+  }
+  if (closed || result != browse::CsvResult::Done || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "quern-browse: the CSV could not be written to the standard output\n");
+    return 3;
+  }
+  return 0;
+}
+
+// Hands on the listed keys; when the program first waits for one more, the
+// screen is shown (as text, as a picture), so it is the screen the keys led to.
+class SnapshotWhenKeysRunOut : public KeySource {
+ public:
+  SnapshotWhenKeysRunOut(ScriptedKeys& keys, std::function<void()> snapshot) : keys_(keys), snapshot_(std::move(snapshot)) {}
+  KeyPress wait() override {
+    if (keys_.left() == 0 && snapshot_) std::exchange(snapshot_, {})();
+    return keys_.wait();
+  }
+  std::optional<KeyPress> look() override { return keys_.look(); }
+  bool pending() override { return keys_.pending(); }
+  void drop() override { keys_.drop(); }
+
+ private:
+  ScriptedKeys& keys_;
+  std::function<void()> snapshot_;
+};
+
+std::optional<browse::Database> openDatabase(const Options& o) {
+  std::string why;
+  std::optional<browse::Database> db;
+  if (!o.where) {
+    db = browse::configuredDatabase(&why);
+  } else {
+    DirEntry e;
+    const bool file = files().env().stat(*o.where, &e).isOk() && e.regular;
+    db = file ? browse::oneTable(*o.where, &why) : browse::folderDatabase(*o.where, &why);
+  }
+  if (!db) std::fprintf(stderr, "quern-browse: %s; nothing to show\n", why.c_str());
+  return db;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (auto code = parse(argc, argv, &o)) return *code;
+  if (o.csv) return exportToStandardOutput(o);
+  if (!o.headless && !terminalAvailable()) {
+    std::fprintf(stderr, "quern-browse: no terminal here (for scripts: quern-browse --csv TABLE.DBF)\n");
+    return 2;
+  }
+  std::optional<ScreenPicture> picture;
+  if (o.svg && !picture.emplace(*o.svg).opened()) {
+    std::fprintf(stderr, "quern-browse: cannot write %s\n", o.svg->c_str());
+    return 2;
+  }
+  std::optional<browse::Database> db = openDatabase(o);
+  if (!db) return 1;
+
+  RecordingSpeaker silent;
+  std::optional<ScriptedKeys> scripted;
+  std::optional<SnapshotWhenKeysRunOut> snapshot;
+  std::unique_ptr<Terminal> terminal;
+  bool taken = false;
+  auto take = [&] {
+    if (taken) return;
+    taken = true;
+    if (picture && !picture->take()) std::fprintf(stderr, "quern-browse: writing %s failed\n", o.svg->c_str());
+    if (o.screen)
+      for (int r = 0; r < CellBuffer::kRows; ++r) std::puts(console().cells().rowUtf8(r).c_str());
+  };
+  if (o.headless) {
+    scripted.emplace(o.keys.value_or(std::vector<KeyPress>{}));
+    keyboard().setSource(&snapshot.emplace(*scripted, take));
+    speaker().setBackend(&silent);
+    if (o.keys) installAlertBox();
+    else setErrorAsker([](const Error&) { return Choice::Quit; });
+  } else {
+    terminal = std::make_unique<Terminal>();
+    if (!terminal->ok()) {
+      std::fprintf(stderr, "quern-browse: the terminal cannot be used (TERM=%s)\n", std::getenv("TERM"));
+      return 2;
+    }
+    terminal->install();
+    setErrorAsker([&terminal](const Error& e) {
+      const Choice c = alertError(e);
+      if (c == Choice::Quit) terminal->end();
+      return c;
+    });
+  }
+  int code = 0;
+  try {
+    code = browse::runBrowser(*db);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  if (terminal) terminal->end();
+  if (o.headless) take();
+  keyboard().setSource(nullptr);
+  speaker().setBackend(nullptr);
+  std::fflush(stdout);
+  return code;
+}

@@ -1,0 +1,164 @@
+"""quern-browse run as a program: its CSV read back by Python's csv module
+against dbfread's reading of the same tables, and the start rules."""
+import csv
+import datetime
+import decimal
+import io
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from dbfread import DBF, FieldParser
+
+BROWSE = os.environ["QUERN_BROWSE"]
+FIXTURES = os.environ["QUERN_FIXTURES"]
+
+# The code page marks of the fixtures, as Python names them.
+ENCODINGS = {0x00: "cp866", 0x26: "cp866", 0x65: "cp866", 0x01: "cp437", 0x02: "cp850", 0x03: "cp1252",
+             0xC9: "cp1251"}
+
+
+class Raw(FieldParser):
+    def parseW(self, field, data):
+        return self.parseP(field, data)
+
+    def parseQ(self, field, data):
+        return bytes(data)
+
+    def parseV(self, field, data):
+        return bytes(data)
+
+
+def expected(value):
+    """A dbfread value in the form the export writes."""
+    if value is None:
+        return ""
+    if isinstance(value, bool):
+        return "T" if value else "F"
+    if isinstance(value, datetime.datetime):
+        return value.strftime("%Y-%m-%d %H:%M:%S")
+    if isinstance(value, datetime.date):
+        return value.isoformat()
+    if isinstance(value, (bytes, bytearray)):
+        return bytes(value)
+    return value
+
+
+def same(ours, theirs, encoding):
+    if isinstance(theirs, (int, float, decimal.Decimal)) and not isinstance(theirs, bool):
+        return ours != "" and abs(float(ours) - float(theirs)) <= 1e-9 * max(1.0, abs(float(theirs)))
+    if isinstance(theirs, bytes):
+        # Binary fields go out as text of the table's code page.
+        return ours == theirs.decode(encoding, "replace")
+    return ours == theirs
+
+
+def csv_of(path, *options):
+    run = subprocess.run([BROWSE, "--csv", path, *options], capture_output=True)
+    return run.returncode, run.stdout, run.stderr.decode()
+
+
+class CsvAgainstDbfread(unittest.TestCase):
+    TABLES = [("memotest.dbf", 0x00), ("dbase_f5.dbf", 0x00), ("vfp9_30_memo.dbf", 0x03), ("TEST.DBF", 0x03),
+              ("cbrf_122019N1.dbf", 0x00)]
+
+    def check(self, name, mark, deleted):
+        path = os.path.join(FIXTURES, name)
+        code, out, err = csv_of(path, *(["--deleted"] if deleted else []))
+        self.assertEqual(code, 0, err)
+        text = out.decode("utf-8")
+        self.assertTrue(text.endswith("\r\n"))
+        rows = list(csv.reader(io.StringIO(text, newline="")))
+        table = DBF(path, encoding=ENCODINGS[mark], parserclass=Raw, char_decode_errors="replace")
+        records = list(table) + (list(table.deleted) if deleted else [])
+        names = [f.name for f in table.fields if f.type != "0"]
+        types = {f.name: f.type for f in table.fields}
+        self.assertEqual(rows[0], names)
+        self.assertEqual(len(rows) - 1, len(records))
+        if deleted:
+            # The export keeps the file's order; dbfread gives the live ones first.
+            records = [r for _, r in sorted(zip(self.order(table), records))]
+        for number, (row, record) in enumerate(zip(rows[1:], records), 1):
+            for field, ours in zip(names, row):
+                theirs = expected(record[field])
+                if isinstance(theirs, str) and types[field] == "C":
+                    theirs = theirs.rstrip(" \0")
+                self.assertTrue(same(ours, theirs, ENCODINGS[mark]), f"{name} record {number} {field}: {ours!r} != {theirs!r}")
+
+    @staticmethod
+    def order(table):
+        """Record numbers of the live records, then of the deleted ones."""
+        with open(table.filename, "rb") as f:
+            data = f.read()
+        count = int.from_bytes(data[4:8], "little")
+        start = int.from_bytes(data[8:10], "little")
+        length = int.from_bytes(data[10:12], "little")
+        flags = [data[start + i * length] for i in range(count)]
+        return [i for i in range(count) if flags[i] != 0x2A] + [i for i in range(count) if flags[i] == 0x2A]
+
+    def test_live_records(self):
+        for name, mark in self.TABLES:
+            with self.subTest(name):
+                self.check(name, mark, False)
+
+    def test_with_deleted_records(self):
+        for name, mark in self.TABLES:
+            with self.subTest(name):
+                self.check(name, mark, True)
+
+    def test_refused_table_says_why(self):
+        code, out, err = csv_of(os.path.join(FIXTURES, "dbase_02.dbf"))
+        self.assertEqual(code, 1)
+        self.assertEqual(out, b"")
+        self.assertIn("Неизвестный формат таблицы", err)
+
+    def test_lost_output(self):
+        with open("/dev/full", "wb") as full:
+            run = subprocess.run([BROWSE, "--csv", os.path.join(FIXTURES, "dbase_f5.dbf")], stdout=full,
+                                 stderr=subprocess.PIPE)
+        self.assertEqual(run.returncode, 3)
+        self.assertIn(b"could not be written", run.stderr)
+
+
+class StartRules(unittest.TestCase):
+    def run_in(self, folder, *args):
+        return subprocess.run([BROWSE, "--headless", "--screen", "--keys", "Enter", *args], cwd=folder,
+                              capture_output=True, timeout=60)
+
+    def test_without_atrium_ini_as_quern_pack_says(self):
+        with tempfile.TemporaryDirectory() as d:
+            run = self.run_in(d)
+            self.assertEqual(run.returncode, 1)
+            self.assertIn(b"ATRIUM.INI is not in the current folder", run.stderr)
+
+    def test_atrium_ini_without_basedir(self):
+        with tempfile.TemporaryDirectory() as d:
+            with open(os.path.join(d, "ATRIUM.INI"), "w") as f:
+                f.write("// nothing\r\n")
+            run = self.run_in(d)
+            self.assertEqual(run.returncode, 1)
+            self.assertIn(b"ATRIUM.INI gives no BASEDIR", run.stderr)
+
+    def test_usage(self):
+        self.assertEqual(subprocess.run([BROWSE, "--nonsense"], capture_output=True).returncode, 2)
+        run = subprocess.run([BROWSE, "--help"], capture_output=True)
+        self.assertEqual(run.returncode, 0)
+        self.assertIn(b"usage: quern-browse", run.stdout)
+        run = subprocess.run([BROWSE, "--version"], capture_output=True)
+        self.assertTrue(run.stdout.startswith(b"quern-browse "))
+
+    def test_folder_lists_every_table_with_the_refused_one_and_its_reason(self):
+        with tempfile.TemporaryDirectory() as d:
+            for n in os.listdir(FIXTURES):
+                shutil.copy(os.path.join(FIXTURES, n), d)
+            run = self.run_in(tempfile.gettempdir(), d)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            screen = run.stdout.decode()
+            self.assertIn("dbase_02.dbf Неизвестный формат таблицы", screen)
+            self.assertIn("memotest.dbf          3        1", screen)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -5,12 +5,18 @@
 // before it. The pass writes that directly from the old files, and keeps
 // count of where every compaction of the plan would put each memo, so that
 // block numbers that would not fit are noticed as the calls would notice them.
+//
+// The pieces, in the order the pass uses them: the layouts of the plan's
+// compactions, the look for a deleted record, the working files
+// (working_files.h), the copier of records and memos, the switch (switch.cpp).
 #include <algorithm>
 #include <cstring>
 
 #include "platform/table/format.h"
 #include "platform/table/rewrite/operations.h"
+#include "platform/table/rewrite/record_walk.h"
 #include "platform/table/rewrite/stream_io.h"
+#include "platform/table/rewrite/working_files.h"
 
 namespace quern::table {
 namespace {
@@ -29,18 +35,42 @@ struct Layout {
   uint64_t next;
 };
 
-class Layouts {
- public:
-  size_t add(uint32_t blockSize, bool liveOnly) {
-    for (size_t i = 0; i < list_.size(); ++i)
-      if (list_[i].blockSize == blockSize && list_[i].liveOnly == liveOnly) return i;
-    list_.push_back({blockSize, liveOnly, fpt::firstBlock(blockSize)});
-    return list_.size() - 1;
+// Every compaction's layout, as it would be when the ones before it succeed.
+// After the pack the block size kept may be the one before the pack or, when
+// those compactions failed, the file's own: both are followed.
+struct Layouts {
+  std::vector<Layout> list;
+  size_t out = 0;          // the layout of the compaction whose file stays
+  uint32_t blockSize = 0;  // its block size
+  bool outLive = false;    // it sees the live records only
+  uint32_t afterDone = 0;  // the block size after the pack when the compactions before it succeed
+  uint32_t afterFailed = 0;  // ... and when they fail
+
+  Layouts(const FusedPlan& plan, uint32_t oldBs) {
+    uint32_t current = oldBs;
+    for (uint32_t b : plan.before) {
+      if (b != 0) current = b;
+      add(current, false);
+    }
+    afterDone = current;
+    afterFailed = oldBs;
+    for (uint32_t b : plan.after) {
+      if (b != 0) afterDone = afterFailed = b;
+      add(afterDone, true);
+      if (!plan.before.empty()) add(afterFailed, true);
+    }
+    outLive = !plan.after.empty();
+    blockSize = outLive ? afterDone : current;
+    out = add(blockSize, outLive);
   }
-  std::vector<Layout>& all() { return list_; }
 
  private:
-  std::vector<Layout> list_;
+  size_t add(uint32_t bs, bool liveOnly) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].blockSize == bs && list[i].liveOnly == liveOnly) return i;
+    list.push_back({bs, liveOnly, fpt::firstBlock(bs)});
+    return list.size() - 1;
+  }
 };
 
 // A memo that fits the window goes from there to the writer in one piece.
@@ -51,135 +81,137 @@ Status copyMemo(Reader& from, uint64_t offset, uint64_t size, Writer& to) {
   return to.append(p, static_cast<size_t>(size));
 }
 
-}  // namespace
-
-Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& fraction) {
-  if (!t.hasMemo() || (plan.before.empty() && plan.after.empty())) return oneByOne();
-  const uint32_t oldBs = t.memoHeader.blockSize;
-
-  // Every compaction's layout, as it would be when the ones before it succeed.
-  // After the pack the block size kept may be the one before the pack or,
-  // when those compactions failed, the file's own: both are followed.
-  Layouts layouts;
-  uint32_t current = oldBs;
-  for (uint32_t b : plan.before) {
-    if (b != 0) current = b;
-    layouts.add(current, false);
+// The copier of records and memos: a live record goes to the new table with
+// its references rewritten, each memo it refers to into the new memo file at
+// the place the last compaction gives it; every compaction's layout counts it.
+class Copier {
+ public:
+  Copier(OpenTable& t, Layouts& layouts, bool checkDeleted, Writer& tableOut, Writer& memoOut)
+      : t_(t), layouts_(layouts), checkDeleted_(checkDeleted), oldBs_(t.memoHeader.blockSize),
+        memos_(*t.memo, t.memoSize), tableOut_(tableOut), memoOut_(memoOut) {
+    for (const auto& field : t.header.fields)
+      if (dbf::memoType(field.type)) fields_.push_back({field.offset, field.length, fpt::largestRef(field.length)});
   }
-  uint32_t afterDone = current, afterFailed = oldBs;
-  for (uint32_t b : plan.after) {
-    if (b != 0) afterDone = afterFailed = b;
-    layouts.add(afterDone, true);
-    if (!plan.before.empty()) layouts.add(afterFailed, true);
+
+  // One record; Done to go on, otherwise the pass stops with that outcome.
+  Outcome record(const uint8_t* rec) {
+    const bool isLive = rec[0] != dbf::kDeleted;
+    if (!isLive && (!checkDeleted_ || deletedLeadsNowhere_)) return {};
+    uint8_t* copy = nullptr;
+    if (isLive) {
+      if (Status s = tableOut_.claim(t_.header.recordLength, &copy); !s) return failed(Kind::Write, s);
+      std::memcpy(copy, rec, t_.header.recordLength);
+      ++live_;
+    }
+    for (const MemoField& field : fields_) {
+      const fpt::Ref ref = fpt::decodeRef(rec + field.offset, field.length);
+      if (ref.kind == fpt::Ref::Kind::None) continue;
+      uint64_t offset = 0, size = 0;
+      bool there = ref.kind == fpt::Ref::Kind::Block && fpt::blockInFile(ref.block, oldBs_, t_.memoSize);
+      if (there) {
+        const uint8_t* head = nullptr;
+        if (Status s = memos_.view(ref.block * oldBs_, fpt::kMemoHeaderSize, &head); !s) return failed(Kind::Read, s);
+        there = fpt::memoExtent(ref.block, oldBs_, t_.memoSize, head, &offset, &size);
+      }
+      if (!there) {
+        // In a live record it fails every compaction: the calls one by one
+        // leave the memo file alone and only pack.
+        if (isLive || !layouts_.outLive) return oneByOne();
+        // A reference leading nowhere in a deleted record fails the
+        // compactions before the pack only.
+        deletedLeadsNowhere_ = true;
+        nowhere_ = whyNowhere(ref, oldBs_, t_.memoSize);
+        return {};
+      }
+      for (size_t k = 0; k < layouts_.list.size(); ++k) {
+        Layout& l = layouts_.list[k];
+        if (l.liveOnly ? !isLive : deletedLeadsNowhere_) continue;
+        const uint64_t blocks = fpt::blocksFor(size, l.blockSize);
+        if (l.next + blocks > UINT32_MAX || l.next > field.largest) return oneByOne();
+        if (k == layouts_.out) {
+          if (Status s = memoOut_.zeros(pad_); !s) return failed(Kind::Write, s);
+          if (Status s = copyMemo(memos_, offset, size, memoOut_); !s)
+            return failed(s.file() == t_.memoPath ? Kind::Read : Kind::Write, s);
+          pad_ = blocks * layouts_.blockSize - size;
+          if (isLive) fpt::encodeRef(l.next, ref, copy + field.offset, field.length);
+        }
+        l.next += blocks;
+      }
+    }
+    return {};
   }
-  const bool outLive = !plan.after.empty();
-  const uint32_t bs = outLive ? afterDone : current;  // of the compaction whose file stays
-  const size_t out = layouts.add(bs, outLive);
-  // A reference leading nowhere in a deleted record fails the compactions
-  // before the pack only; checked when there are such compactions.
-  const bool checkDeleted = !plan.before.empty();
-  bool deletedLeadsNowhere = false;
-  Nowhere nowhere = Nowhere::PastTheEnd;  // the first such reference's, in record order
 
-  const uint32_t rl = t.header.recordLength;
-  const uint64_t hl = t.header.headerLength;
-  const uint64_t count = t.header.count;
-  Reader records(*t.dbf, t.tableSize);
-  const uint64_t chunk = std::max<uint64_t>(1, records.capacity() / rl);
-  // With no record deleted the pack only tidies the end in place and the
-  // compactions find little or nothing to write: one by one is cheaper.
-  bool anyDeleted = false;
-  for (uint64_t i = 0; i < count && !anyDeleted; i += chunk) {
-    const uint64_t n = std::min(chunk, count - i);
-    const uint8_t* p = nullptr;
-    if (Status s = records.view(hl + i * rl, static_cast<size_t>(n * rl), &p); !s) return failed(Kind::Read, s);
-    for (uint64_t j = 0; j < n && !anyDeleted; ++j) anyDeleted = p[j * rl] == dbf::kDeleted;
-  }
-  if (!anyDeleted) return oneByOne();
+  uint64_t live() const { return live_; }
+  // The compactions before the pack failed on a deleted record's reference; why.
+  bool deletedLeadsNowhere() const { return deletedLeadsNowhere_; }
+  Nowhere nowhere() const { return nowhere_; }
 
-  RewriteHold hold(t);
-  if (!hold.held()) return {Outcome::Kind::Failed, {}, inUse(t)};
-  const WorkNames& names = t.names;
-  if (!intentNameFree(t.env, names).isOk()) return oneByOne();
-  std::unique_ptr<File> f;
-  if (!acquireSharedTemp(t.env, names.dir, &f).isOk()) return oneByOne();
-  ScratchFile memoNew(t.env, names.path(kSharedMemoTemp), std::move(f));
-  if (!createScratch(t.env, names.path(names.newTable()), &f).isOk()) return oneByOne();
-  ScratchFile tableNew(t.env, names.path(names.newTable()), std::move(f));
-  t.prepareNewFile(memoNew.file(), t.memoPath);
-  t.prepareNewFile(tableNew.file(), t.tablePath);
-
-  std::vector<uint8_t> header = t.headerBytes;
-  stampDate(header.data());
-  Writer memoOut(memoNew.file(), 0, bufferFor(t.memoSize));
-  if (Status s = startSharedTemp(memoOut, bs); !s) return failed(Kind::Write, s);
-  Writer tableOut(tableNew.file(), 0, bufferFor(t.tableSize));
-  if (Status s = tableOut.append(header.data(), header.size()); !s) return failed(Kind::Write, s);
-
+ private:
   struct MemoField {
     uint32_t offset, length;
     uint64_t largest;  // block number that the reference can hold
   };
-  std::vector<MemoField> memoFields;
-  for (const auto& field : t.header.fields)
-    if (dbf::memoType(field.type)) memoFields.push_back({field.offset, field.length, fpt::largestRef(field.length)});
-  Reader memos(*t.memo, t.memoSize);
-  uint64_t live = 0;
-  uint64_t pad = 0;  // the previous memo's last block is filled only when another follows
+  OpenTable& t_;
+  Layouts& layouts_;
+  bool checkDeleted_;
+  uint32_t oldBs_;
+  Reader memos_;
+  Writer& tableOut_;
+  Writer& memoOut_;
+  std::vector<MemoField> fields_;
+  uint64_t live_ = 0;
+  uint64_t pad_ = 0;  // the previous memo's last block is filled only when another follows
+  bool deletedLeadsNowhere_ = false;
+  Nowhere nowhere_ = Nowhere::PastTheEnd;  // the first such reference's, in record order
+};
 
-  for (uint64_t i = 0; i < count; i += chunk) {
-    const uint64_t n = std::min(chunk, count - i);
-    const uint8_t* p = nullptr;
-    if (Status s = records.view(hl + i * rl, static_cast<size_t>(n * rl), &p); !s) return failed(Kind::Read, s);
-    for (const uint8_t* rec = p; rec < p + n * rl; rec += rl) {
-      const bool isLive = rec[0] != dbf::kDeleted;
-      if (!isLive && (!checkDeleted || deletedLeadsNowhere)) continue;
-      uint8_t* copy = nullptr;
-      if (isLive) {
-        if (Status s = tableOut.claim(rl, &copy); !s) return failed(Kind::Write, s);
-        std::memcpy(copy, rec, rl);
-        ++live;
-      }
-      for (const MemoField& field : memoFields) {
-        const fpt::Ref ref = fpt::decodeRef(rec + field.offset, field.length);
-        if (ref.kind == fpt::Ref::Kind::None) continue;
-        uint64_t offset = 0, size = 0;
-        bool there = ref.kind == fpt::Ref::Kind::Block && fpt::blockInFile(ref.block, oldBs, t.memoSize);
-        if (there) {
-          const uint8_t* head = nullptr;
-          if (Status s = memos.view(ref.block * oldBs, fpt::kMemoHeaderSize, &head); !s) return failed(Kind::Read, s);
-          there = fpt::memoExtent(ref.block, oldBs, t.memoSize, head, &offset, &size);
-        }
-        if (!there) {
-          // In a live record it fails every compaction: the calls one by one
-          // leave the memo file alone and only pack.
-          if (isLive || !outLive) return oneByOne();
-          deletedLeadsNowhere = true;
-          nowhere = whyNowhere(ref, oldBs, t.memoSize);
-          break;
-        }
-        for (size_t k = 0; k < layouts.all().size(); ++k) {
-          Layout& l = layouts.all()[k];
-          if (l.liveOnly ? !isLive : deletedLeadsNowhere) continue;
-          const uint64_t blocks = fpt::blocksFor(size, l.blockSize);
-          if (l.next + blocks > UINT32_MAX || l.next > field.largest) return oneByOne();
-          if (k == out) {
-            if (Status s = memoOut.zeros(pad); !s) return failed(Kind::Write, s);
-            if (Status s = copyMemo(memos, offset, size, memoOut); !s)
-              return failed(s.file() == t.memoPath ? Kind::Read : Kind::Write, s);
-            pad = blocks * bs - size;
-            if (isLive) fpt::encodeRef(l.next, ref, copy + field.offset, field.length);
-          }
-          l.next += blocks;
-        }
-      }
+}  // namespace
+
+Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& fraction) {
+  if (!t.hasMemo() || (plan.before.empty() && plan.after.empty())) return oneByOne();
+  Layouts layouts(plan, t.memoHeader.blockSize);
+
+  // With no record deleted the pack only tidies the end in place and the
+  // compactions find little or nothing to write: one by one is cheaper.
+  const uint32_t rl = t.header.recordLength;
+  Reader records(*t.dbf, t.tableSize);
+  bool anyDeleted = false;
+  Status read = walkRecords(records, t.header, 0, [&](const uint8_t* p, uint64_t, uint64_t n) {
+    anyDeleted = firstDeletedIn(p, n, rl) < n;
+    return !anyDeleted;
+  });
+  if (!read) return failed(Kind::Read, read);
+  if (!anyDeleted) return oneByOne();
+
+  RewriteHold hold(t);
+  if (!hold.held()) return {Outcome::Kind::Failed, {}, inUse(t)};
+  WorkingFiles work;
+  if (!work.make(t).isOk()) return oneByOne();
+
+  std::vector<uint8_t> header = t.headerBytes;
+  stampDate(header.data());
+  Writer memoOut(work.memo().file(), 0, bufferFor(t.memoSize));
+  if (Status s = startSharedTemp(memoOut, layouts.blockSize); !s) return failed(Kind::Write, s);
+  Writer tableOut(work.table().file(), 0, bufferFor(t.tableSize));
+  if (Status s = tableOut.append(header.data(), header.size()); !s) return failed(Kind::Write, s);
+
+  Copier copier(t, layouts, !plan.before.empty(), tableOut, memoOut);
+  Outcome stopped;
+  read = walkRecords(records, t.header, 0, [&](const uint8_t* p, uint64_t i, uint64_t n) {
+    for (const uint8_t* rec = p; rec < p + n * rl; rec += rl)
+      if (stopped = copier.record(rec); stopped.kind != Outcome::Kind::Done) return false;
+    if (t.othersAsked()) {
+      stopped = {Outcome::Kind::Failed, {}, inUse(t)};
+      return false;
     }
-    if (t.othersAsked()) return {Outcome::Kind::Failed, {}, inUse(t)};
-    if (fraction) fraction(static_cast<double>(i + n) / static_cast<double>(count));
-  }
+    if (fraction) fraction(static_cast<double>(i + n) / static_cast<double>(t.header.count));
+    return true;
+  });
+  if (!read) return failed(Kind::Read, read);
+  if (stopped.kind != Outcome::Kind::Done) return stopped;
   // The compactions after the pack keep the file's own block size when the
   // ones before it failed: the layout written must be the one they make.
-  if (deletedLeadsNowhere && afterFailed != afterDone) return oneByOne();
+  if (copier.deletedLeadsNowhere() && layouts.afterFailed != layouts.afterDone) return oneByOne();
 
   const uint8_t eofByte = dbf::kEndOfFile;
   if (Status s = tableOut.append(&eofByte, 1); !s) return failed(Kind::Write, s);
@@ -187,13 +219,13 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   const uint64_t memoSize = memoOut.position();
   if (Status s = tableOut.flush(); !s) return failed(Kind::Write, s);
   if (Status s = memoOut.flush(); !s) return failed(Kind::Write, s);
-  endian::putLE32(header.data() + dbf::kOffCount, static_cast<uint32_t>(live));
-  if (Status s = tableNew.file().write(0, header.data(), dbf::kHeaderSize); !s) return failed(Kind::Write, s);
-  const uint32_t nextFree = static_cast<uint32_t>(layouts.all()[out].next);
+  endian::putLE32(header.data() + dbf::kOffCount, static_cast<uint32_t>(copier.live()));
+  if (Status s = work.table().file().write(0, header.data(), dbf::kHeaderSize); !s) return failed(Kind::Write, s);
+  const fpt::Header memoHeader{static_cast<uint32_t>(layouts.list[layouts.out].next), layouts.blockSize, true};
 
   Outcome done;
-  if (deletedLeadsNowhere) done.notes.assign(plan.before.size(), leadsNowhereNote(t, nowhere));
-  if (Failure failure = switchToNewFiles(t, tableNew, header, tableSize, memoNew, {nextFree, bs, true}, memoSize)) {
+  if (copier.deletedLeadsNowhere()) done.notes.assign(plan.before.size(), leadsNowhereNote(t, copier.nowhere()));
+  if (Failure failure = switchToNewFiles(t, work.table(), header, tableSize, work.memo(), memoHeader, memoSize)) {
     done.kind = Outcome::Kind::Failed;
     done.failure = std::move(failure);
   }

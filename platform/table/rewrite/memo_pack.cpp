@@ -3,7 +3,9 @@
 
 #include "platform/table/format.h"
 #include "platform/table/rewrite/operations.h"
+#include "platform/table/rewrite/record_walk.h"
 #include "platform/table/rewrite/stream_io.h"
+#include "platform/table/rewrite/working_files.h"
 
 namespace quern::table {
 namespace {
@@ -96,31 +98,35 @@ template <class ChunkDone>
 Outcome copyRecords(OpenTable& t, MemoCopier& copier, Reader& records, const MemoPackPlan& plan,
                     const Fraction& fraction, ChunkDone chunkDone, bool liveOnly = false) {
   const uint32_t rl = t.header.recordLength;
-  const uint64_t hl = t.header.headerLength;
   const uint64_t count = t.header.count;
   std::vector<const dbf::Field*> memoFields;
   for (const auto& field : t.header.fields)
     if (dbf::memoType(field.type)) memoFields.push_back(&field);
-  const uint64_t chunk = std::max<uint64_t>(1, kStreamBuffer / rl);
-  std::vector<uint8_t> work(static_cast<size_t>(std::min(chunk, std::max<uint64_t>(count, 1)) * rl));
+  std::vector<uint8_t> work;
   const uint64_t step = plan.step > 0 ? static_cast<uint64_t>(plan.step) : 1;
-  for (uint64_t i = 0; i < count; i += chunk) {
-    const uint64_t n = std::min(chunk, count - i);
-    if (Status s = records.read(hl + i * rl, work.data(), static_cast<size_t>(n * rl)); !s)
-      return failed(Kind::Read, s);
+  Outcome o;
+  const Status read = walkRecords(records, t.header, 0, [&](const uint8_t* p, uint64_t i, uint64_t n) {
+    work.assign(p, p + n * rl);
     for (uint64_t j = 0; j < n; ++j) {
       uint8_t* rec = work.data() + j * rl;
       if (liveOnly && rec[0] == dbf::kDeleted) continue;
       for (const dbf::Field* field : memoFields)
-        if (!copier.copyField(rec + field->offset, field->length)) return copier.outcome();
+        if (!copier.copyField(rec + field->offset, field->length)) {
+          o = copier.outcome();
+          return false;
+        }
       const uint64_t recno = i + j + 1;
       if (plan.perRecord && recno % step == 0) plan.perRecord(static_cast<long>(recno));
     }
-    if (Outcome o = chunkDone(work.data(), i, n); o.kind != Outcome::Kind::Done) return o;
-    if (t.othersAsked()) return {Outcome::Kind::Failed, "", inUse(t)};
+    if (o = chunkDone(work.data(), i, n); o.kind != Outcome::Kind::Done) return false;
+    if (t.othersAsked()) {
+      o = {Outcome::Kind::Failed, "", inUse(t)};
+      return false;
+    }
     if (fraction) fraction(static_cast<double>(i + n) / static_cast<double>(count));
-  }
-  return {};
+    return true;
+  });
+  return read ? o : failed(Kind::Read, read);
 }
 
 // Whether the compaction would write exactly the files there are: memos
@@ -193,20 +199,6 @@ Outcome compactionWithoutWorkingFile(OpenTable& t, uint32_t blockSize, const Sta
   return noWorkingFile(t, refusal);
 }
 
-Status startSharedTemp(Writer& memoOut, uint32_t blockSize) {
-  uint8_t head[fpt::kHeaderSize] = {};
-  std::memcpy(head + fpt::kOffWorkMarker, fpt::kWorkMarker, sizeof fpt::kWorkMarker);
-  if (Status s = memoOut.append(head, sizeof head); !s) return s;
-  return memoOut.zeros(fpt::firstBlock(blockSize) * blockSize - fpt::kHeaderSize);
-}
-
-Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {
-  OpenMode mode;
-  mode.write = mode.create = mode.truncate = true;
-  if (Status s = env.open(path, mode, f); !s) return s;
-  return (*f)->lock();
-}
-
 Nowhere whyNowhere(const fpt::Ref& ref, uint32_t blockSize, uint64_t memoSize) {
   if (ref.kind == fpt::Ref::Kind::Bad) return Nowhere::NotANumber;
   if (ref.block < fpt::firstBlock(blockSize)) return Nowhere::InsideTheHeader;
@@ -227,7 +219,6 @@ std::string leadsNowhereNote(const OpenTable& t, Nowhere why) {
 
 Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fraction) {
   if (!t.hasMemo()) return notPossible();
-  const WorkNames& names = t.names;
   const uint32_t bs = plan.blockSize != 0 ? plan.blockSize : t.memoHeader.blockSize;
 
   // Nothing to do is found out by reading. A progress routine must see each
@@ -242,15 +233,10 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
 
   RewriteHold hold(t);
   if (!hold.held()) return {Outcome::Kind::Failed, "", inUse(t)};
-  if (Status s = intentNameFree(t.env, names); !s) return noWorkingFile(t, s);
-  // The new memo file carries the shared name while it is written.
-  std::unique_ptr<File> f;
-  if (Status s = acquireSharedTemp(t.env, names.dir, &f); !s) return noWorkingFile(t, s);
-  ScratchFile memoNew(t.env, names.path(kSharedMemoTemp), std::move(f));
-  if (Status s = createScratch(t.env, names.path(names.newTable()), &f); !s) return noWorkingFile(t, s);
-  ScratchFile tableNew(t.env, names.path(names.newTable()), std::move(f));
-  t.prepareNewFile(memoNew.file(), t.memoPath);
-  t.prepareNewFile(tableNew.file(), t.tablePath);
+  WorkingFiles files;
+  if (Status s = files.make(t); !s) return noWorkingFile(t, s);
+  ScratchFile& memoNew = files.memo();
+  ScratchFile& tableNew = files.table();
 
   Writer memoOut(memoNew.file(), 0, bufferFor(t.memoSize));
   if (Status s = startSharedTemp(memoOut, bs); !s) return failed(Kind::Write, s);
@@ -275,34 +261,6 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   if (Failure switched = switchToNewFiles(t, tableNew, t.headerBytes, tableSize, memoNew, {copier.nextFree(), bs, true}, memoSize))
     return {Outcome::Kind::Failed, "", switched};
   return {};
-}
-
-Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<uint8_t>& headerBytes,
-                         uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize) {
-  const WorkNames& names = t.names;
-  // Off the shared name before its final header clears the work marker: from
-  // here on only this table's recovery may decide about the new memo file.
-  if (Status s = t.env.rename(memoNew.path(), names.path(names.newMemo())); !s) return Failure::of(Kind::Write, s);
-  memoNew.renamed(names.path(names.newMemo()));
-  // The new name must be durable before the marker goes: a power cut must not
-  // leave an unmarked file at the shared name.
-  if (Status s = t.env.syncDir(names.dir); !s) return Failure::of(Kind::Write, s);
-  uint8_t head[fpt::kHeaderSize];
-  fpt::encodeHeader(memoHeader.nextFree, static_cast<uint16_t>(memoHeader.blockSize), head);
-  if (Status s = memoNew.file().write(0, head, sizeof head); !s) return Failure::of(Kind::Write, s);
-  if (Status s = memoNew.file().sync(); !s) return Failure::of(Kind::Write, s);
-  if (Status s = tableNew.file().sync(); !s) return Failure::of(Kind::Write, s);
-  bool decided = false;
-  const std::vector<Move> moves = {{names.newTable(), names.table}, {names.newMemo(), baseName(t.memoPath)}};
-  Status s = commitMoves(t.env, names, moves, &decided, [&t] { return t.othersAsked(); });
-  if (!s && !decided) return s.code() == Status::Code::Busy ? inUse(t) : Failure::of(Kind::Write, s);
-  noteOpenDuringSwitch(t);
-  // The switch stands: the new files are the table now. After a failure the
-  // names are finished here if the folder lets us; otherwise the next open does.
-  if (!s) recover(t.env, names).ignore();  // what this cannot finish, the next open does
-  t.adopt(tableNew.keep(), headerBytes, tableSize);
-  t.adoptMemo(memoNew.keep(), memoHeader, memoSize);
-  return s ? Failure{} : Failure::of(Kind::Write, s);
 }
 
 }  // namespace quern::table

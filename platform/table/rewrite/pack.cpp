@@ -3,6 +3,7 @@
 #include "platform/core/date.h"
 #include "platform/table/format.h"
 #include "platform/table/rewrite/operations.h"
+#include "platform/table/rewrite/record_walk.h"
 #include "platform/table/rewrite/stream_io.h"
 
 namespace quern::table {
@@ -18,9 +19,6 @@ void stampDate(uint8_t* header) {
 namespace {
 
 using Kind = Failure::Kind;
-
-// Records per window of the stream buffer.
-uint64_t recordsPerChunk(uint32_t recordLength) { return std::max<uint64_t>(1, kStreamBuffer / recordLength); }
 
 // No record goes: only the date and the end byte change, in place.
 Failure finishInPlace(OpenTable& t, std::vector<uint8_t>& header) {
@@ -62,26 +60,22 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
   const uint32_t rl = t.header.recordLength;
   const uint64_t hl = t.header.headerLength;
   const uint64_t count = t.header.count;
-  const uint64_t chunk = recordsPerChunk(rl);
   Reader in(*t.dbf, t.tableSize);
   auto report = [&](uint64_t done) {
     if (fraction && count > 0) fraction(static_cast<double>(done) / static_cast<double>(count));
   };
+  bool asked = false;  // another process asked for the table on the way
 
   // Until the first deleted record nothing needs to move.
   uint64_t first = count;
-  for (uint64_t i = 0; i < count && first == count; i += chunk) {
-    const uint64_t n = std::min(chunk, count - i);
-    const uint8_t* p = nullptr;
-    if (Status s = in.view(hl + i * rl, static_cast<size_t>(n * rl), &p); !s) return Failure::of(Kind::Read, s);
-    for (uint64_t j = 0; j < n; ++j)
-      if (p[j * rl] == dbf::kDeleted) {
-        first = i + j;
-        break;
-      }
-    if (t.othersAsked()) return inUse(t);
+  Status read = walkRecords(in, t.header, 0, [&](const uint8_t* p, uint64_t i, uint64_t n) {
+    if (const uint64_t j = firstDeletedIn(p, n, rl); j < n) first = i + j;
+    if ((asked = t.othersAsked())) return false;
     report(std::min(i + n, first) / 2);
-  }
+    return first == count;
+  });
+  if (!read) return Failure::of(Kind::Read, read);
+  if (asked) return inUse(t);
   std::vector<uint8_t> header = t.headerBytes;
   stampDate(header.data());
   if (first == count) {
@@ -105,24 +99,25 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
   if (Status s = w.append(header.data(), header.size()); !s) return Failure::of(Kind::Write, s);
   if (Status s = in.copyTo(hl, first * rl, w); !s) return Failure::of(s.file() == newPath ? Kind::Write : Kind::Read, s);
   uint64_t live = first;
-  for (uint64_t i = first; i < count; i += chunk) {
-    const uint64_t n = std::min(chunk, count - i);
-    const uint8_t* p = nullptr;
-    if (Status s = in.view(hl + i * rl, static_cast<size_t>(n * rl), &p); !s) return Failure::of(Kind::Read, s);
+  Status written = Status::ok();
+  read = walkRecords(in, t.header, first, [&](const uint8_t* p, uint64_t i, uint64_t n) {
     // Runs of live records go out in one piece.
     uint64_t runStart = 0;
     for (uint64_t j = 0; j <= n; ++j) {
       if (j < n && p[j * rl] != dbf::kDeleted) continue;
       if (j > runStart) {
-        if (Status s = w.append(p + runStart * rl, static_cast<size_t>((j - runStart) * rl)); !s)
-          return Failure::of(Kind::Write, s);
+        if (!(written = w.append(p + runStart * rl, static_cast<size_t>((j - runStart) * rl)))) return false;
         live += j - runStart;
       }
       runStart = j + 1;
     }
-    if (t.othersAsked()) return inUse(t);
+    if ((asked = t.othersAsked())) return false;
     report(count / 2 + (i + n) / 2);
-  }
+    return true;
+  });
+  if (!read) return Failure::of(Kind::Read, read);
+  if (!written) return Failure::of(Kind::Write, written);
+  if (asked) return inUse(t);
   const uint8_t eofByte = dbf::kEndOfFile;
   if (Status s = w.append(&eofByte, 1); !s) return Failure::of(Kind::Write, s);
   if (Status s = w.flush(); !s) return Failure::of(Kind::Write, s);

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/table/format.h"
-#include "platform/table/rewrite/stream_io.h"
+#include "platform/table/rewrite/record_walk.h"
 
 namespace quern::table {
 namespace {
@@ -14,17 +14,12 @@ using Kind = Failure::Kind;
 // The records not marked as deleted.
 Status countLive(OpenTable& t, uint64_t* live) {
   const uint32_t rl = t.header.recordLength;
-  const uint64_t count = t.header.count;
   Reader records(*t.dbf, t.tableSize);
-  const uint64_t chunk = std::max<uint64_t>(1, records.capacity() / rl);
   *live = 0;
-  for (uint64_t i = 0; i < count; i += chunk) {
-    const uint64_t n = std::min(chunk, count - i);
-    const uint8_t* p = nullptr;
-    if (Status s = records.view(t.header.headerLength + i * rl, static_cast<size_t>(n * rl), &p); !s) return s;
+  return walkRecords(records, t.header, 0, [&](const uint8_t* p, uint64_t, uint64_t n) {
     for (uint64_t j = 0; j < n; ++j) *live += p[j * rl] != dbf::kDeleted;
-  }
-  return Status::ok();
+    return true;
+  });
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Packing against copying the same database folder, as interleaved pairs in one run.
+
+    bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] [--scale F] [SHAPE ...]
+
+Shapes (all by default):
+  big      one table of about 700 MB, a third of its records deleted, old memo texts left over
+  small    1,000 tables of about 1 MB each, of the same kind
+  packed   the big database right after a pack (a second run)
+  garbage  the big database with no record deleted, only the old memo texts to drop
+
+Each pair is `cp -r` of the folder plus `sync -f` of the copy, and a whole quern-pack
+run on a fresh copy of the same folder (made and flushed before the clock starts);
+the order inside a pair alternates, so that load on a shared machine hits both
+sides alike. Prints, per shape, the median times, the median of the pairs' ratios
+with their range, and the packer's peak memory. --scale shrinks or grows the
+record counts (0.1 for a quick look). The work folder (default /tmp/quern-bench,
+or BENCH_DIR) must hold about three copies of the largest shape.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MAKE_DB = os.path.join(TOP, "bench", "make_large_db.py")
+
+# records, extra arguments of make_large_db.py, packed once before the pairs
+SHAPES = {
+    "big": (1150000, [], False),
+    "small": (1600000, ["--tables", "1000"], False),
+    "packed": (1150000, [], True),
+    "garbage": (1150000, ["--no-deleted"], False),
+}
+
+
+def build():
+    build_dir = os.path.join(TOP, "build-bench")
+    subprocess.run(["cmake", "-S", TOP, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DQUERN_TESTS=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j6", "--target", "quern-pack"], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(build_dir, "packer", "quern-pack")
+
+
+def folder_size(path):
+    return sum(os.path.getsize(os.path.join(d, f)) for d, _, files in os.walk(path) for f in files)
+
+
+def fresh_copy(master, target):
+    shutil.rmtree(target, ignore_errors=True)
+    subprocess.run(["cp", "-r", master, target], check=True)
+    subprocess.run(["sync", "-f", target], check=True)
+
+
+def timed_copy(master, target):
+    start = time.monotonic()
+    subprocess.run(["cp", "-r", master, target], check=True)
+    subprocess.run(["sync", "-f", target], check=True)
+    return time.monotonic() - start
+
+
+def timed_pack(pack, folder, rss_file):
+    start = time.monotonic()
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file, pack], cwd=folder, check=True,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    seconds = time.monotonic() - start
+    with open(rss_file) as f:
+        return seconds, int(f.read().split()[-1])
+
+
+def run_shape(name, pack, work, pairs, scale):
+    records, extra, packed_first = SHAPES[name]
+    master = os.path.join(work, "master")
+    copy, run = os.path.join(work, "copy"), os.path.join(work, "run")
+    for d in (master, copy, run):
+        shutil.rmtree(d, ignore_errors=True)
+    print("%s: making the database..." % name, file=sys.stderr)
+    subprocess.run([sys.executable, MAKE_DB, master, str(max(1000, int(records * scale)))] + extra, check=True)
+    if packed_first:
+        subprocess.run([pack], cwd=master, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    subprocess.run(["sync", "-f", master], check=True)
+    copies, packs, ratios, peak = [], [], [], 0
+    for i in range(pairs):
+        fresh_copy(master, run)
+        shutil.rmtree(copy, ignore_errors=True)
+        subprocess.run(["sync", "-f", work], check=True)
+        if i % 2 == 0:
+            c = timed_copy(master, copy)
+            p, rss = timed_pack(pack, run, os.path.join(work, "rss"))
+        else:
+            p, rss = timed_pack(pack, run, os.path.join(work, "rss"))
+            c = timed_copy(master, copy)
+        copies.append(c)
+        packs.append(p)
+        ratios.append(p / c)
+        peak = max(peak, rss)
+        print("  pair %d: copy+sync %.3f s, pack %.3f s, ratio %.2f, peak %d KB" % (i + 1, c, p, p / c, rss),
+              file=sys.stderr)
+    size = folder_size(master)
+    for d in (master, copy, run):
+        shutil.rmtree(d, ignore_errors=True)
+    return size, copies, packs, ratios, peak
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("shapes", nargs="*", metavar="SHAPE", help="|".join(SHAPES))
+    parser.add_argument("--pack", help="the quern-pack to measure (default: a Release build in build-bench/)")
+    parser.add_argument("--dir", default=os.environ.get("BENCH_DIR", "/tmp/quern-bench"))
+    parser.add_argument("--pairs", type=int, default=5)
+    parser.add_argument("--scale", type=float, default=1.0)
+    args = parser.parse_args()
+    unknown = [s for s in args.shapes if s not in SHAPES]
+    if unknown:
+        parser.error("unknown shape: " + ", ".join(unknown))
+    pack = os.path.abspath(args.pack) if args.pack else build()
+    os.makedirs(args.dir, exist_ok=True)
+    try:
+        load = os.getloadavg()[0]
+        print("work folder %s; load average %.1f at the start on %d cores" % (args.dir, load, os.cpu_count()))
+        for name in args.shapes or list(SHAPES):
+            size, copies, packs, ratios, peak = run_shape(name, pack, args.dir, args.pairs, args.scale)
+            print("%-8s %11d bytes  copy+sync %.3f s  pack %.3f s  ratio %.2f (%.2f-%.2f, %d pairs)  peak %d KB" %
+                  (name, size, statistics.median(copies), statistics.median(packs), statistics.median(ratios),
+                   min(ratios), max(ratios), len(ratios), peak))
+            sys.stdout.flush()
+        print("load average %.1f at the end" % os.getloadavg()[0])
+    finally:
+        # Only what this run made goes: the folder may be someone's mount point.
+        for d in ("master", "copy", "run"):
+            shutil.rmtree(os.path.join(args.dir, d), ignore_errors=True)
+        if os.path.exists(os.path.join(args.dir, "rss")):
+            os.remove(os.path.join(args.dir, "rss"))
+
+
+if __name__ == "__main__":
+    main()

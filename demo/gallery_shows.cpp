@@ -147,7 +147,7 @@ void scaleShow(GalleryContext& context) {
   if (t.use(open)) {
     t.memoPack();
     t.pack();
-    t.goTop();  // the packing is done at this observation
+    t.settle();  // the packing is done here
     kept = t.recordCount();
     t.close();
   }

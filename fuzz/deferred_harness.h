@@ -2,7 +2,8 @@
 // for the area's next observation and may be fused into one pass) checked
 // against the same calls observed one by one, on a table from the input. The
 // files, the folder, each compaction's answer, the error output and the errors
-// asked about must all be the same. Shared by fuzz_deferred and the replay test.
+// asked about must all be the same, and but for the answers also when the
+// compactions are made without them (memoPackLater). Shared by fuzz_deferred and the replay test.
 #pragma once
 
 #include <algorithm>
@@ -74,7 +75,7 @@ inline std::vector<std::string>*& askedLog() {
   return log;
 }
 
-inline DeferredResult runDeferred(const DeferredInput& in, bool observeEach) {
+inline DeferredResult runDeferred(const DeferredInput& in, bool observeEach, bool answered = true) {
   // Every error takes its default, so none ends the run; each is noted.
   setErrorAsker([](const Error& e) {
     if (askedLog() != nullptr) askedLog()->push_back(errorHeadline(e));
@@ -94,7 +95,7 @@ inline DeferredResult runDeferred(const DeferredInput& in, bool observeEach) {
     req.shared = false;
     r.opened = t.use(req);
     if (r.opened) {
-      r.answers = test::makeCalls(t, in.calls, observeEach);
+      r.answers = test::makeCalls(t, in.calls, observeEach, answered);
       t.close();
     }
   } catch (const ProgramExit&) {
@@ -126,6 +127,14 @@ inline void checkDeferred(const DeferredInput& in) {
   same(together.folder == oneByOne.folder, "the files in the folder");
   same(together.err == oneByOne.err, "the error output");
   same(together.asked == oneByOne.asked, "the errors asked about");
+  // Without the answers nothing is read at the calls; the work gives the same.
+  const DeferredResult unanswered = runDeferred(in, false, false);
+  same(!unanswered.exited, "an error ended the program without the answers");
+  same(unanswered.dbf == oneByOne.dbf, "the DBF bytes without the answers");
+  same(unanswered.fpt == oneByOne.fpt, "the FPT bytes without the answers");
+  same(unanswered.folder == oneByOne.folder, "the files in the folder without the answers");
+  same(unanswered.err == oneByOne.err, "the error output without the answers");
+  same(unanswered.asked == oneByOne.asked, "the errors asked about without the answers");
 }
 
 }  // namespace quern::fuzz

@@ -112,7 +112,7 @@ int MAIN() {
   QUERN_LINE();
   t.use(catalog);
   t.pack();
-  t.memoPack();
+  t.memoPackLater();
   t.close();
   SAYBASELEN("QUERN.DBF", oldSize, FSIZE(basedir() + "QUERN.DBF"));
 
@@ -131,9 +131,9 @@ int MAIN() {
       // Under an alias no listed table can have (no file name holds a "*"),
       // so that no table meets the catalog's AREAS.
       t.use({.name = fileToPack, .alias = "*TABLE*", .driver = "DBFQRN"});
-      t.memoPack(memoPackArguments({Value(), Value(), Value()}));
+      t.memoPackLater(memoPackArguments({Value(), Value(), Value()}));
       t.pack();
-      t.memoPack();
+      t.memoPackLater();
       t.close();
       SAYBASELEN(fileToPack + ".DBF", oldTable, FSIZE(fileToPack + ".DBF"));
       SAYBASELEN(fileToPack + ".FPT", oldMemo, FSIZE(fileToPack + ".FPT"));

@@ -136,15 +136,28 @@ void Tables::pack() {
   if (table::OpenTable* t = impl_->open()) impl_->here().due.pack(*t, impl_->context());
 }
 
-bool Tables::memoPack(const MemoPackOptions& options) {
-  table::OpenTable* t = impl_->open();
-  if (t == nullptr) return false;
+namespace {
+
+table::MemoPackPlan planOf(const MemoPackOptions& options) {
   table::MemoPackPlan plan;
   if (options.blockSize && fpt::usableBlockSize(*options.blockSize)) plan.blockSize = static_cast<uint32_t>(*options.blockSize);
   plan.perRecord = options.progress;
   plan.step = options.step;
-  return impl_->here().due.memoPack(*t, plan, impl_->context());
+  return plan;
 }
+
+}  // namespace
+
+bool Tables::memoPack(const MemoPackOptions& options) {
+  table::OpenTable* t = impl_->open();
+  return t != nullptr && impl_->here().due.memoPack(*t, planOf(options), impl_->context());
+}
+
+void Tables::memoPackLater(const MemoPackOptions& options) {
+  if (table::OpenTable* t = impl_->open()) impl_->here().due.memoPackLater(*t, planOf(options), impl_->context());
+}
+
+void Tables::settle() { impl_->settle(impl_->here()); }
 
 void Tables::close() {
   impl_->settle(impl_->here());

@@ -49,15 +49,24 @@ class Tables {
   // when the open failed; the chosen work area is then left empty.
   bool use(const OpenRequest& request);
   // Removes the records marked as deleted. Nothing happens in an empty area.
-  // The work is done at the area's next observation (navigation, a field,
-  // close), together with the compactions around it, with the same result.
+  // The pack is only recorded: the work is done when the area settles,
+  // together with the compactions around it, with the same result.
   void pack();
   // Rewrites the memo file with only the memos that records refer to. Without
-  // a progress routine the compaction is carried out with the table's other
-  // due work at its next observation or close; its result is found at once by
+  // a progress routine the compaction is recorded and carried out with the
+  // table's other work when the area settles; its result is found at once by
   // reading (false for references that lead nowhere, with a line on the error
-  // output, as when the copy is made at once).
+  // output, as when the copy is made at once). With one it is done at once.
   bool memoPack(const MemoPackOptions& options = {});
+  // The same compaction for a caller that does not need its answer: recorded
+  // without reading anything now. A compaction that cannot be made writes its
+  // line on the error output when the area settles, and the memo file stays.
+  void memoPackLater(const MemoPackOptions& options = {});
+  // Carries out the work recorded in the current area now. Every observation
+  // of an area (navigation, a field, the record count, close, closeAll)
+  // settles it first, so callers need this only where the work itself must
+  // happen at that point (to time it, or to measure the files).
+  void settle();
   void close();     // the current area; nothing happens when it is empty
   void closeAll();
 

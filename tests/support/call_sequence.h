@@ -1,6 +1,7 @@
 // A sequence of pack() and memoPack() calls on the current area, made one way
 // or the other: with the work left due (observed only by the caller's close),
-// or observed after each call, which carries each out at once. Shared by the
+// or observed after each call, which carries each out at once; the
+// compactions with their answers or without (memoPackLater()). Shared by the
 // deferred-work test and its fuzzer, so both compare the same thing.
 #pragma once
 
@@ -16,8 +17,9 @@ struct TableCall {
   int blockSize;  // a compaction's; 0: none given
 };
 
-// Makes the calls; returns each compaction's answer, T or F.
-inline std::string makeCalls(Tables& t, const std::vector<TableCall>& calls, bool observeEach) {
+// Makes the calls; returns each compaction's answer, T or F. Unanswered, the
+// compactions are made with memoPackLater() and each answer is "-".
+inline std::string makeCalls(Tables& t, const std::vector<TableCall>& calls, bool observeEach, bool answered = true) {
   std::string answers;
   for (const TableCall& c : calls) {
     if (c.pack) {
@@ -25,7 +27,12 @@ inline std::string makeCalls(Tables& t, const std::vector<TableCall>& calls, boo
     } else {
       MemoPackOptions o;
       if (c.blockSize != 0) o.blockSize = c.blockSize;
-      answers += t.memoPack(o) ? 'T' : 'F';
+      if (answered) {
+        answers += t.memoPack(o) ? 'T' : 'F';
+      } else {
+        t.memoPackLater(o);
+        answers += '-';
+      }
     }
     if (observeEach) t.recordCount();
   }

@@ -87,7 +87,8 @@ bool DueWork::memoPack(OpenTable& t, const MemoPackPlan& plan, const WorkContext
     carryOut(&t, c);
     return memoPackNow(t, plan, c);
   }
-  if (steps_.size() >= kMaxDue) carryOut(&t, c);
+  // The check counts on the due compactions' results, found by their checks.
+  if (steps_.size() >= kMaxDue || unchecked_) carryOut(&t, c);
   // The result is the one the call would have at once, found now by reading
   // only. The memo file is still the one there was: a reference that leads
   // nowhere in it does so for the due compactions too, and memos keep their
@@ -120,11 +121,27 @@ bool DueWork::memoPack(OpenTable& t, const MemoPackPlan& plan, const WorkContext
   return true;
 }
 
+void DueWork::memoPackLater(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c) {
+  // A progress routine's calls are observable, and a dry run plans only
+  // compactions whose result was found: both as with the answer.
+  if (plan.perRecord || c.dryRun != nullptr) {
+    memoPack(t, plan, c);
+    return;
+  }
+  if (!t.exclusive || t.readOnly || !t.hasMemo()) return;
+  if (steps_.size() >= kMaxDue) carryOut(&t, c);
+  // The work finds what a check would: the one-pass rewrite leaves the files
+  // of the calls one by one, and one by one each compaction says its line.
+  unchecked_ = true;
+  steps_.push_back({false, plan.blockSize});
+}
+
 void DueWork::carryOut(OpenTable* t, const WorkContext& c) {
   if (steps_.empty()) return;
   const std::vector<Step> steps = std::move(steps_);
   steps_.clear();  // taken before the work: an error that ends the program must not bring it back
   dueBlockSize_ = checkedAll_ = 0;
+  unchecked_ = false;
   if (t == nullptr) return;
 
   FusedPlan plan;

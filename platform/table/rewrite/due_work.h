@@ -35,6 +35,8 @@ class DueWork {
   // A compaction: with a progress routine done at once, otherwise recorded,
   // with the answer it would have at once found now by reading only.
   bool memoPack(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c);
+  // A compaction whose answer is not wanted: recorded without that reading.
+  void memoPackLater(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c);
   // Carries out what is due; `t` is the area's table (null: only forgets).
   void carryOut(OpenTable* t, const WorkContext& c);
 
@@ -47,6 +49,7 @@ class DueWork {
   // What the due compactions were found to do when they were called.
   uint32_t dueBlockSize_ = 0;  // the memo file's block size after them; 0: as it is
   uint32_t checkedAll_ = 0;    // a due compaction before any pack copies every record's memos at this block size
+  bool unchecked_ = false;     // a due compaction was recorded without the check: the two above say nothing
 };
 
 // Says the table's pending notes.

@@ -19,7 +19,7 @@ struct Result {
   long steps = 0;
 };
 
-Result run(const TableCase& table, const Sequence& calls, bool observeEach) {
+Result run(const TableCase& table, const Sequence& calls, bool observeEach, bool answered = true) {
   TempDir dir;
   TableBytes b = build(table.def);
   if (table.spoil) table.spoil(b.dbf, b.fpt);
@@ -32,7 +32,7 @@ Result run(const TableCase& table, const Sequence& calls, bool observeEach) {
     Tables t(env);
     EXPECT_TRUE(t.use(openRequest(dir.file("T"))));
     ::testing::internal::CaptureStderr();
-    r.answers = makeCalls(t, calls, observeEach);
+    r.answers = makeCalls(t, calls, observeEach, answered);
     t.close();
     r.err = ::testing::internal::GetCapturedStderr();
   }
@@ -63,6 +63,18 @@ TEST_P(Deferred, GivesTheFilesOfTheCallsOneByOne) {
   if (fused && !table.oneByOne) {
     EXPECT_LT(together.steps, oneByOne.steps);
   }
+}
+
+// Compactions whose answers nobody wants read nothing at the call; the work
+// still leaves the files, the folder and the error output of the calls one by one.
+TEST_P(Deferred, WithoutTheAnswersGivesTheSameFiles) {
+  const auto& [table, calls] = GetParam();
+  const Result unanswered = run(table, calls, false, false);
+  const Result oneByOne = run(table, calls, true);
+  EXPECT_EQ(unanswered.dbf, oneByOne.dbf);
+  EXPECT_EQ(unanswered.fpt, oneByOne.fpt);
+  EXPECT_EQ(unanswered.err, oneByOne.err);
+  EXPECT_EQ(unanswered.folder, oneByOne.folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, Deferred, ::testing::ValuesIn(allCases()),

@@ -113,7 +113,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
       return 2;
     }
   }
-  if (argc == 1 && terminalAvailable()) o->gallery = true;
+  if (argc == 1) {
+    if (terminalAvailable()) o->gallery = true;
+    else std::fputs("quern-demo: the gallery needs a terminal (standard input is none, or TERM is unset or dumb)\n", stderr);
+  }
   if (o->list || o->gallery) {
     if (rest.empty() && !(o->list && o->gallery)) return std::nullopt;
     std::fputs(kUsage, stderr);

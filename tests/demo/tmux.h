@@ -48,7 +48,7 @@ inline std::string trimmed(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-// A tmux server of our own on its own socket with one 100x30 window, which runs
+// A tmux server of our own on its own socket with one 80x25 window, which runs
 // a shell script; the server ends with the test.
 class InTmux : public ::testing::Test {
  protected:
@@ -65,12 +65,16 @@ class InTmux : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv);
   }
+  // The terminal that start() opens: its kind and size.
+  std::string term_ = "tmux-256color";
+  int cols_ = 80, rows_ = 25;
   // Runs `program` (a shell command line) in the terminal, then prints its exit
   // status as EXIT=n and keeps the window open.
   void start(const std::string& program, const std::string& after = "") {
-    dir_.write("run.sh", "export TERM=tmux-256color LANG=C.UTF-8\n" + program + "\necho EXIT=$?\n" + after +
+    dir_.write("run.sh", "export TERM=" + term_ + " LANG=C.UTF-8\n" + program + "\necho EXIT=$?\n" + after +
                              "\nsleep 60\n");
-    Outcome r = tmux({"new-session", "-d", "-s", "t", "-x", "100", "-y", "30", "sh " + dir_.file("run.sh")});
+    Outcome r = tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(cols_), "-y", std::to_string(rows_),
+                      "sh " + dir_.file("run.sh")});
     started_ = r.code == 0;
     ASSERT_TRUE(started_) << r.err;
   }
@@ -78,7 +82,7 @@ class InTmux : public ::testing::Test {
   // typed as a person types them.
   static constexpr const char* kPrompt = "quern-test$";
   void startShell() {
-    Outcome r = tmux({"new-session", "-d", "-s", "t", "-x", "100", "-y", "30",
+    Outcome r = tmux({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25",
                       std::string("env TERM=tmux-256color LANG=C.UTF-8 PS1='") + kPrompt + " ' sh -i"});
     started_ = r.code == 0;
     ASSERT_TRUE(started_) << r.err;

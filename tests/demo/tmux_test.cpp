@@ -274,7 +274,9 @@ TEST_F(InTmux, TextViewShowsACp866FileAndGivesTheTerminalBack) {
   EXPECT_NE(rowOf(s, 0).find("Текст"), std::string::npos) << "the title on the frame" << s;
   EXPECT_NE(rowOf(s, 23).find("Строка 23:"), std::string::npos) << s;
   EXPECT_NE(rowOf(s, 24).find("═══"), std::string::npos) << "the frame's bottom" << s;
-  EXPECT_NE(lineWith(screen(true), "Строка 2:").find("44m"), std::string::npos) << "on blue";
+  // tmux writes an attribute where it changes, so the blue is set before the line that has it.
+  const std::string coloured = screen(true);
+  EXPECT_NE(coloured.substr(0, coloured.find("Строка 2:")).rfind("44m"), std::string::npos) << "on blue";
 
   keys("PPage");  // nothing above the first page
   keys("NPage");

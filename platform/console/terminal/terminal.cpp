@@ -107,6 +107,10 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
 
   enum class Colors { None, Eight, Sixteen } colors = Colors::None;
   bool pairMade[257] = {};
+  uint8_t monoStandard = 0x07, monoEnhanced = 0x70;  // the colour setting's pairs, for a terminal without colours
+
+  // Where the 80x25 screen stands on a larger terminal: centred, the rest blank.
+  int screenTop = 0, screenLeft = 0;
 
   CellBuffer shown;
   bool shownValid = false;
@@ -232,10 +236,16 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
         if (fg & 8) *a |= A_BOLD;
         break;
       }
-      case Colors::None:
-        if (bg & 7) *a |= A_REVERSE;
+      case Colors::None: {
+        // Without colours a cell is plain or reverse. The enhanced pair (light bar, field being
+        // edited, highlights) is always drawn the other way from the standard pair, since both
+        // may have a coloured background that would otherwise look the same.
+        const auto reversed = [](uint8_t look) { return (look >> 4 & 7) != 0; };
+        const bool enhanced = attr == monoEnhanced && monoEnhanced != monoStandard;
+        if (enhanced ? !reversed(monoStandard) : reversed(attr)) *a |= A_REVERSE;
         if (fg & 8) *a |= A_BOLD;
         break;
+      }
     }
   }
 
@@ -246,11 +256,20 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     cellLook(attr, &a, &pair);
     cchar_t cc;
     setcchar(&cc, glyph, a, pair, nullptr);
-    mvwadd_wch(stdscr, r, c, &cc);  // the bottom-right cell reports ERR but is drawn
+    mvwadd_wch(stdscr, screenTop + r, screenLeft + c, &cc);  // the bottom-right cell reports ERR but is drawn
   }
 
   // The whole 80x25 screen can be seen.
   static bool fits() { return LINES >= CellBuffer::kRows && COLS >= CellBuffer::kCols; }
+
+  void placeScreen() {
+    const int t = (LINES - CellBuffer::kRows) / 2, l = (COLS - CellBuffer::kCols) / 2;
+    if (t == screenTop && l == screenLeft) return;
+    screenTop = t;
+    screenLeft = l;
+    erase();  // what stood around the old place
+    shownValid = false;
+  }
 
   void handleResize() {
     if (!gResized || !running) return;
@@ -270,6 +289,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
   // One centred line in place of the screen while the terminal is too small for it.
   void presentTooSmall() {
     erase();
+    screenTop = screenLeft = 0;  // the line is placed on the terminal itself
     std::string line = cp("Нужен экран 80x25, сейчас ") + std::to_string(COLS) + "x" + std::to_string(LINES);
     if (static_cast<int>(line.size()) > COLS) line.resize(static_cast<size_t>(COLS));
     const int col = (COLS - static_cast<int>(line.size())) / 2;
@@ -294,6 +314,12 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
       presentTooSmall();
       return;
     }
+    placeScreen();
+    if (colors == Colors::None && (con.colors().standard() != monoStandard || con.colors().enhanced() != monoEnhanced)) {
+      monoStandard = con.colors().standard();
+      monoEnhanced = con.colors().enhanced();
+      shownValid = false;  // which cells are reversed depends on the pairs
+    }
     const CellBuffer& cells = con.cells();
     const uint8_t* now = cells.memory();
     const uint8_t* was = shown.memory();
@@ -307,7 +333,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     shownValid = true;
     const int row = con.row(), col = std::min(con.col(), Console::kMaxCol);
     const bool visible = con.cursorVisible();
-    if (visible) wmove(stdscr, row, col);
+    if (visible) wmove(stdscr, screenTop + row, screenLeft + col);
     // curs_set: 0 hidden, 1 normal, 2 very visible (a block where the terminal has one).
     const int shape = !visible ? 0 : con.cursorShape() == Console::CursorShape::Block ? 2 : 1;
     if (shape != cursorShown) {

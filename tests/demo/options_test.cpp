@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"DemoNoExpression", QUERN_DEMO, {"--headless"}, 2, "", "usage: quern-demo"},
         OptionCase{"DemoListWithExpression", QUERN_DEMO, {"--list", "1"}, 2, "", "usage: quern-demo"},
         // Without a terminal there is no gallery to show.
-        OptionCase{"DemoNothingWithoutATerminal", QUERN_DEMO, {}, 2, "", "usage: quern-demo"},
+        OptionCase{"DemoNothingWithoutATerminal", QUERN_DEMO, {}, 2, "", "quern-demo: the gallery needs a terminal"},
         OptionCase{"DemoGalleryWithExpression", QUERN_DEMO, {"--gallery", "1"}, 2, "", "usage: quern-demo"}),
     [](const auto& p) { return std::string(p.param.name); });
 

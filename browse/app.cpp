@@ -10,25 +10,24 @@
 
 #include "browse/csv.h"
 #include "browse/values.h"
-#include "menus/menus.h"
-#include "packer/packer.h"
-#include "platform/console/console.h"
-#include "platform/console/keyboard.h"
-#include "platform/core/codepages.h"
-#include "platform/core/errors.h"
-#include "platform/core/cp866.h"
-#include "platform/core/settings.h"
-#include "platform/core/text.h"
-#include "platform/host/dosname.h"
-#include "platform/host/files.h"
-#include "platform/script/memvars.h"
-#include "platform/table/format.h"
-#include "platform/table/tables.h"
-#include "platform/ui/browse.h"
-#include "platform/ui/field_entry.h"
-#include "platform/ui/memoview.h"
-#include "screen/screen.h"
-#include "windows/windows.h"
+#include <quern/menus/menus.h>
+#include <quern/packer/packer.h>
+#include <quern/platform/console/console.h>
+#include <quern/platform/console/keyboard.h>
+#include <quern/platform/core/codepages.h>
+#include <quern/platform/core/errors.h>
+#include <quern/platform/core/cp866.h>
+#include <quern/platform/core/settings.h>
+#include <quern/platform/core/text.h>
+#include <quern/platform/host/dosname.h>
+#include <quern/platform/host/files.h>
+#include <quern/platform/script/memvars.h>
+#include <quern/platform/table/tables.h>
+#include <quern/platform/ui/browse.h>
+#include <quern/platform/ui/field_entry.h>
+#include <quern/platform/ui/memoview.h>
+#include <quern/screen/screen.h>
+#include <quern/windows/windows.h>
 
 namespace quern::browse {
 namespace {
@@ -294,9 +293,9 @@ void TableView::place(uint64_t n) {
 
 std::optional<size_t> TableView::firstMemoField() const {
   for (size_t i = firstField_; i < r_->fields().size(); ++i)
-    if (dbf::memoType(r_->fields()[i].type)) return i;
+    if (r_->fields()[i].memo()) return i;
   for (size_t i = 0; i < firstField_; ++i)
-    if (dbf::memoType(r_->fields()[i].type)) return i;
+    if (r_->fields()[i].memo()) return i;
   return std::nullopt;
 }
 
@@ -375,7 +374,7 @@ void TableView::recordWindow() {
   const auto& fields = r_->fields();
   ValueList items;
   for (size_t i = 0; i < fields.size(); ++i) {
-    std::string v = dbf::memoType(fields[i].type) ? screenText(*r_, i) : fullText(*r_, i, 0);
+    std::string v = fields[i].memo() ? screenText(*r_, i) : fullText(*r_, i, 0);
     for (char& c : v)
       if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     items.emplace_back(" " + padRight(fields[i].name, 11) + padRight(typeText(fields[i]), 8) + v);
@@ -389,7 +388,7 @@ void TableView::recordWindow() {
     const size_t field = at && at->isNumber() && at->num() >= 1 ? static_cast<size_t>(at->num()) - 1 : 0;
     if (k == key::kEnter) {
       if (r_->load(n) && field < r_->fields().size()) {
-        if (dbf::memoType(r_->fields()[field].type)) showMemo(*r_, field);
+        if (r_->fields()[field].memo()) showMemo(*r_, field);
         else showText(r_->fields()[field].name, fullText(*r_, field, 0), kTextScreen);
       }
     } else if (k == key::kF2) {
@@ -434,7 +433,7 @@ void TableView::find() {
   }
   // The system's ordinary equality: the field's text begins with the one typed.
   const std::string wanted = trimRight(text.text());
-  const bool isText = f->type == 'C' || dbf::memoType(f->type);
+  const bool isText = f->type == 'C' || f->memo();
   Progress progress(cp("Поиск: ") + f->name, r_->count());
   for (uint64_t n = current_ + 1; n <= r_->count(); ++n) {
     if ((n - current_) % 4096 == 0 && !progress.at(n)) return;

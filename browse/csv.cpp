@@ -3,8 +3,7 @@
 #include <string>
 
 #include "browse/values.h"
-#include "platform/core/codepages.h"
-#include "platform/table/format.h"
+#include <quern/platform/core/codepages.h>
 
 namespace quern::browse {
 namespace {
@@ -51,7 +50,7 @@ CsvResult writeCsv(table::TableReader& r, const std::function<bool(std::string_v
       if (!csvColumn(fields[i])) continue;
       if (!first) line += ',';
       first = false;
-      if (!dbf::memoType(fields[i].type)) {
+      if (!fields[i].memo()) {
         line += quoted(csvText(r, i), false);
         continue;
       }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/table/reader.h"
+#include <quern/platform/table/reader.h>
 
 namespace quern::browse {
 

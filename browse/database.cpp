@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "packer/packer.h"
-#include "platform/core/cp866.h"
-#include "platform/core/text.h"
-#include "platform/host/dosname.h"
-#include "platform/host/files.h"
-#include "platform/script/memvars.h"
-#include "platform/table/table_names.h"
+#include <quern/packer/packer.h>
+#include <quern/platform/core/cp866.h>
+#include <quern/platform/core/text.h>
+#include <quern/platform/host/dosname.h>
+#include <quern/platform/host/files.h>
+#include <quern/platform/script/memvars.h>
 
 namespace quern::browse {
 namespace {
@@ -103,7 +102,7 @@ void survey(Database& db) {
     t.facts.reset();
     t.deleted.reset();
     t.reason.clear();
-    if (!namesAFile(t.dosName) || !files().exists(table::namesFor(t.dosName).table)) {
+    if (!namesAFile(t.dosName)) {
       t.reason = cp("нет файла таблицы");
       continue;
     }

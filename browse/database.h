@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/table/reader.h"
+#include <quern/platform/table/reader.h>
 
 namespace quern::browse {
 

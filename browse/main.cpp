@@ -14,16 +14,16 @@
 #include "browse/app.h"
 #include "browse/csv.h"
 #include "browse/database.h"
-#include "packer/packer.h"
-#include "platform/console/alert.h"
-#include "platform/console/console.h"
-#include "platform/console/keyboard.h"
-#include "platform/console/speaker.h"
-#include "platform/console/svg.h"
-#include "platform/console/terminal/terminal.h"
-#include "platform/core/cp866.h"
-#include "platform/core/errors.h"
-#include "platform/host/files.h"
+#include <quern/packer/packer.h>
+#include <quern/platform/console/alert.h>
+#include <quern/platform/console/console.h>
+#include <quern/platform/console/keyboard.h>
+#include <quern/platform/console/speaker.h>
+#include <quern/platform/console/svg.h>
+#include <quern/platform/console/terminal/terminal.h>
+#include <quern/platform/core/cp866.h>
+#include <quern/platform/core/errors.h>
+#include <quern/platform/host/files.h>
 
 namespace {
 

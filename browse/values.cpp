@@ -3,12 +3,11 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/console/console.h"
-#include "platform/core/codepages.h"
-#include "platform/core/cp866.h"
-#include "platform/core/date.h"
-#include "platform/core/text.h"
-#include "platform/table/format.h"
+#include <quern/platform/console/console.h>
+#include <quern/platform/core/codepages.h>
+#include <quern/platform/core/cp866.h>
+#include <quern/platform/core/date.h>
+#include <quern/platform/core/text.h>
 
 namespace quern::browse {
 namespace {
@@ -61,7 +60,7 @@ int screenWidth(const dbf::Field& f) {
     case 'Y': w = 20; break;
     case 'T': w = 19; break;
     default:
-      if (dbf::memoType(f.type)) w = 12;
+      if (f.memo()) w = 12;
       break;
   }
   w = std::max<int>(w, static_cast<int>(f.name.size()));
@@ -71,7 +70,7 @@ int screenWidth(const dbf::Field& f) {
 std::string fullText(table::TableReader& r, size_t field, size_t memoLimit) {
   const dbf::Field& f = r.fields()[field];
   const uint8_t mark = r.facts().codePage;
-  if (dbf::memoType(f.type)) {
+  if (f.memo()) {
     std::string data;
     r.memoData(r.memo(field), 0, memoLimit, &data).ignore();
     return tableTextToCp866(mark, data);
@@ -93,7 +92,7 @@ std::string fullText(table::TableReader& r, size_t field, size_t memoLimit) {
 std::string screenText(table::TableReader& r, size_t field) {
   const dbf::Field& f = r.fields()[field];
   const int width = screenWidth(f);
-  std::string s = dbf::memoType(f.type) ? memoLength(r, field) : fullText(r, field, 0);
+  std::string s = f.memo() ? memoLength(r, field) : fullText(r, field, 0);
   for (char& c : s)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';  // a line end in a text would break the row
   const bool right = f.type == 'N' || f.type == 'F' || f.type == 'I' || f.type == 'B' || f.type == 'Y';
@@ -123,7 +122,11 @@ std::string csvText(table::TableReader& r, size_t field) {
     case 'B': return f.length == 8 ? shortest(v.num()) : raw;
     case 'Y': {
       if (f.length != 8) return raw;
-      const auto units = static_cast<int64_t>(endian::getLE64(r.fieldBytes(field).data()));
+      // A currency is a little-endian count of ten-thousandths.
+      uint64_t bits = 0;
+      const auto b = r.fieldBytes(field);
+      for (int i = 7; i >= 0; --i) bits = bits << 8 | b[static_cast<size_t>(i)];
+      const auto units = static_cast<int64_t>(bits);
       const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
       char out[32];
       std::snprintf(out, sizeof out, "%s%llu.%04llu", units < 0 ? "-" : "", static_cast<unsigned long long>(magnitude / 10000),

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/table/reader.h"
+#include <quern/platform/table/reader.h>
 
 namespace quern::browse {
 

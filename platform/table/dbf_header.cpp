@@ -11,6 +11,8 @@ namespace quern::dbf {
 using endian::getLE16;
 using endian::getLE32;
 
+bool Field::memo() const { return memoType(type); }
+
 bool Header::hasMemoFields() const {
   for (const auto& f : fields)
     if (memoType(f.type)) return true;

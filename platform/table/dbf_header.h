@@ -15,6 +15,8 @@ struct Field {
   uint32_t offset = 0;  // in the record; the flag byte is at 0
   uint32_t length = 0;
   uint8_t decimals = 0;
+  // Its contents live in the memo file (M, G, P, and W of the later style).
+  bool memo() const;
 };
 
 struct Header {

@@ -12,6 +12,7 @@
 #include "platform/host/env.h"
 #include "platform/core/status.h"
 #include "platform/table/dbf_header.h"
+#include "platform/table/failure.h"
 #include "platform/table/format.h"
 #include "platform/table/memo_file.h"
 #include "platform/table/rewrite/replace.h"
@@ -19,31 +20,6 @@
 
 namespace quern::table {
 
-// Why an open or an operation failed, for the caller to turn into an Error.
-struct Failure {
-  // InUse: another process opened the table during a rewrite, which was abandoned.
-  enum class Kind { None, OpenTable, OpenMemo, Damaged, Read, Write, Create, InUse };
-  Kind kind = Kind::None;
-  Status status;            // the host's answer, for the open, read and write kinds
-  std::string description;  // CP866, for Damaged
-  std::string file;         // host path
-
-  explicit operator bool() const { return kind != Kind::None; }
-  static Failure of(Kind kind, Status status) {
-    Failure f;
-    f.kind = kind;
-    f.file = status.file();
-    f.status = std::move(status);
-    return f;
-  }
-  static Failure damaged(std::string file, std::string description) {
-    Failure f;
-    f.kind = Kind::Damaged;
-    f.file = std::move(file);
-    f.description = std::move(description);
-    return f;
-  }
-};
 
 // The checks every open makes before anything of a file is trusted: the
 // table's header and extent (damage refused, a DBT memo table refused), and

@@ -5,6 +5,8 @@
 #include "platform/core/cp866.h"
 #include "platform/table/field_value.h"
 #include "platform/table/format.h"
+#include "platform/table/memo_file.h"
+#include "platform/table/open_table.h"
 #include "platform/table/rewrite/replace.h"
 #include "platform/table/table_names.h"
 
@@ -53,11 +55,12 @@ Failure TableReader::openOnce(const std::string& tablePath, const std::function<
   uint64_t tableSize = 0;
   if (Failure f = validateTable(*dbf_, tablePath, &tableSize, &header_, &headerBytes_)) return f;
   uint64_t memoSize = 0;
+  fpt::Header memoHeader;
   if (header_.hasMemoFields()) {
     memoPath_ = memoPath();
     if (Status s = env_.open(memoPath_, OpenMode{}, &memo_); !s) return Failure::of(Failure::Kind::OpenMemo, s);
     uint8_t head[fpt::kHeaderSize] = {};
-    if (Failure f = validateMemo(*memo_, memoPath_, &memoSize, &memoHeader_, head)) return f;
+    if (Failure f = validateMemo(*memo_, memoPath_, &memoSize, &memoHeader, head)) return f;
   }
   // A replacement switches the table and its memo file by two renames while
   // its intent record stands. With no intent record now, and both names
@@ -90,8 +93,8 @@ Failure TableReader::openOnce(const std::string& tablePath, const std::function<
   facts_.tableSize = tableSize;
   facts_.hasMemo = memo_ != nullptr;
   facts_.memoSize = memoSize;
-  facts_.blockSize = memoHeader_.blockSize;
-  facts_.nextFree = memoHeader_.nextFree;
+  facts_.blockSize = memoHeader.blockSize;
+  facts_.nextFree = memoHeader.nextFree;
   return {};
 }
 
@@ -140,12 +143,12 @@ MemoRef TableReader::memo(size_t field) {
   if (ref.kind == fpt::Ref::Kind::None) return m;
   m.state = MemoRef::State::Nowhere;
   m.block = ref.block;
-  if (ref.kind == fpt::Ref::Kind::Bad || !fpt::blockInFile(ref.block, memoHeader_.blockSize, facts_.memoSize)) return m;
+  if (ref.kind == fpt::Ref::Kind::Bad || !fpt::blockInFile(ref.block, facts_.blockSize, facts_.memoSize)) return m;
   uint8_t head[fpt::kMemoHeaderSize];
   size_t got = 0;
-  if (!memo_->read(ref.block * memoHeader_.blockSize, head, sizeof head, &got).isOk() || got != sizeof head) return m;
+  if (!memo_->read(ref.block * facts_.blockSize, head, sizeof head, &got).isOk() || got != sizeof head) return m;
   uint64_t offset = 0, size = 0;
-  if (!fpt::memoExtent(ref.block, memoHeader_.blockSize, facts_.memoSize, head, &offset, &size)) return m;
+  if (!fpt::memoExtent(ref.block, facts_.blockSize, facts_.memoSize, head, &offset, &size)) return m;
   m.state = MemoRef::State::Here;
   m.type = endian::getBE32(head);
   m.length = size - fpt::kMemoHeaderSize;
@@ -158,7 +161,7 @@ Status TableReader::memoData(const MemoRef& ref, uint64_t from, size_t n, std::s
   const uint64_t want = std::min<uint64_t>(n, ref.length - from);
   out->resize(static_cast<size_t>(want));
   size_t got = 0;
-  const uint64_t at = ref.block * memoHeader_.blockSize + fpt::kMemoHeaderSize + from;
+  const uint64_t at = ref.block * facts_.blockSize + fpt::kMemoHeaderSize + from;
   Status s = memo_->read(at, out->data(), out->size(), &got);
   out->resize(s ? got : 0);
   return s;

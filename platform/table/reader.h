@@ -21,8 +21,7 @@
 #include "platform/core/value.h"
 #include "platform/host/env.h"
 #include "platform/table/dbf_header.h"
-#include "platform/table/memo_file.h"
-#include "platform/table/open_table.h"
+#include "platform/table/failure.h"
 
 namespace quern::table {
 
@@ -107,7 +106,6 @@ class TableReader {
   std::unique_ptr<File> memo_;
   dbf::Header header_;
   std::vector<uint8_t> headerBytes_;
-  fpt::Header memoHeader_;
   TableFacts facts_;
   std::vector<uint8_t> record_;
   uint64_t loaded_ = 0;

@@ -2,10 +2,12 @@
 // values, variables named by text, list helpers, form lists, expression results.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -40,6 +42,16 @@ class Value {
   Value(std::string text) : v_(std::move(text)) {}
   Value(const char* text) : v_(std::string(text)) {}
   Value(bool logical) : v_(logical) {}
+  // Only a bool makes a logical: an int, a double or a char would become .T.
+  // without a word. Numbers are made with num() or fixed(), texts from a string.
+  template <typename T>
+    requires std::is_arithmetic_v<T> && (!std::is_same_v<T, bool>)
+  Value(T) = delete;
+  // Nor does a pointer other than a text's become a logical.
+  Value(std::nullptr_t) = delete;
+  template <typename T>
+    requires(!std::is_same_v<std::remove_cv_t<T>, char>)
+  Value(T*) = delete;
   Value(Date date) : v_(date) {}
   Value(Number number) : v_(number) {}
   Value(ListRef list) : v_(std::move(list)) {}
@@ -76,7 +88,15 @@ class Value {
   Value call(std::vector<Value> args) const { return (*block())(args); }
 
  private:
-  std::variant<std::monostate, std::string, Number, bool, Date, ListRef, BlockRef> v_;
+  using Storage = std::variant<std::monostate, std::string, Number, bool, Date, ListRef, BlockRef>;
+  // kind() is the variant's index: the kinds name its alternatives in their order.
+  template <Kind k, typename T>
+  static constexpr bool kHolds = std::is_same_v<std::variant_alternative_t<static_cast<size_t>(k), Storage>, T>;
+  static_assert(std::variant_size_v<Storage> == 7 && kHolds<Kind::Nil, std::monostate> &&
+                kHolds<Kind::Text, std::string> && kHolds<Kind::Number, Number> && kHolds<Kind::Logical, bool> &&
+                kHolds<Kind::Date, Date> && kHolds<Kind::List, ListRef> && kHolds<Kind::Block, BlockRef>);
+
+  Storage v_;
 };
 
 const char* kindName(Value::Kind kind);

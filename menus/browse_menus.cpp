@@ -4,7 +4,6 @@
 
 #include "menus/menu_state.h"
 #include "menus/menus.h"
-#include "platform/console/speaker.h"
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
 #include "windows/windows.h"
@@ -54,98 +53,54 @@ void SAYMENUWIN(int top, int left, int bottom, int right, std::optional<std::str
 
 std::shared_ptr<BrowseView> CREATEMENU(int top, int left, int bottom, int right, const Value& menuArray,
                                        const Value& flags) {
-  const long count = static_cast<long>(menuItems(menuArray).size());
-  auto setN = [](long n) { menuVar("N") = Value::num(static_cast<double>(n)); };
-  BrowseView::Source source;
-  // An empty list has no item to stand on: N is 0 and nothing moves.
-  source.goFirst = [setN, count] { setN(std::min(1L, count)); };
-  source.goLast = [setN, count] { setN(count); };
-  // A handler may have put N anywhere: the move starts from the nearest item.
-  source.skip = [setN, count](long k) {
-    if (count == 0) return 0L;
-    const long was = std::clamp(menuWhole("N"), 1L, count);
-    const long n = std::clamp(was + k, 1L, count);
-    setN(n);
-    return n - was;
-  };
-  // The item and flag under N; a blank row without the bar for an N off the list.
-  source.value = [menuArray] {
-    const ValueList& items = *menuArray.list();
-    const long n = menuWhole("N");
-    if (n < 1 || n > static_cast<long>(items.size())) return std::string();
-    const Value& item = items[static_cast<size_t>(n - 1)];
-    return item.isText() ? item.text() : std::string();
-  };
-  source.colours = [flags, count] {
-    const long n = menuWhole("N");
-    if (n < 1 || n > count) return BrowseView::Colours{1, 1};
-    const ValueList& list = menuItems(flags);
-    const bool on = n > static_cast<long>(list.size()) || !list[static_cast<size_t>(n - 1)].isLogical() ||
-                    list[static_cast<size_t>(n - 1)].logical();
-    return on ? BrowseView::Colours{1, 2} : BrowseView::Colours{5, 5};
-  };
-  auto view = std::make_shared<BrowseView>(console(), top, left, bottom, right, std::move(source));
-  const long n = menuWhole("N");
-  view->setCursorRow(n <= view->height() ? static_cast<int>(n) : 1);
-  return view;
+  // A view made by a caller's own code: its N is whatever variable of that name is visible.
+  return menuView(top, left, bottom, right, menuArray, flags, []() -> Value& { return visibleVariable(menuvar::kN); });
 }
 
 void BROWSEMENU(BrowseView& browse, const Value& handler) {
   Memvars::Scope frame(memvars());
-  memvars().declarePrivate("STOP", Value(false));
-  Keyboard& keys = keyboard();
-  int key = 0;
-  for (;;) {
-    const Value& stop = menuVar("STOP");
-    if (stop.isLogical() && stop.logical()) break;
-    bool complete = browse.redrawStep();
-    bool interrupted = false;
-    while (!complete) {
-      if (keys.pending()) {
-        interrupted = true;
-        key = keys.look();
-        break;
-      }
-      complete = browse.redrawStep();
-    }
-    keys.clear();
-    if (!interrupted) {
-      if (browse.hitTop() || browse.hitBottom()) {
-        speaker().tone(87.3, 1);
-        speaker().tone(40, 3.5);
-      }
-      key = keys.wait();
-    }
-    callRoutine(handler, {Value::fixed(key)}, op::kEval);
-  }
+  Memvars& vars = memvars();
+  // A menu put together by a caller's code: its variables are the caller's, found once.
+  MenuState menu;
+  menu.view = &browse;
+  menu.stop = &vars.declarePrivate(menuvar::kStop, Value(false));
+  menu.n = vars.find(menuvar::kN);
+  menu.menuArray = vars.find(menuvar::kMenuArray);
+  menu.marked = vars.find(menuvar::kMarked);
+  menu.markArray = vars.find(menuvar::kMarkArray);
+  menu.filler = vars.find(menuvar::kFiller);
+  menu.fillPositi = vars.find(menuvar::kFillPositi);
+  runKeyLoop(menu, [&handler](int key) { callRoutine(handler, {Value::fixed(key)}, op::kEval); });
 }
 
 void HANDLEMENU(int key) {
+  const MenuState& menu = innermostMenu();
   switch (key) {
     case key::kEnter:
     case key::kEsc:
     case key::kLeft:
     case key::kRight:
-      menuVar("STOP") = Value(true);
+      menu.var(menu.stop, menuvar::kStop) = Value(true);
       return;
     default:
-      moveByKey(key, false);
+      moveByKey(menu, key, false);
   }
 }
 
-int READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt,
-             std::optional<std::string> title, const Value& saver, std::optional<std::string> menuColor,
-             std::optional<std::string> titleColor, const Value& userBlock) {
-  BrowseMenuCall call(top, left, bottom, right, menuArray, title, menuColor, titleColor);
+long READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt,
+              std::optional<std::string> title, const Value& saver, std::optional<std::string> menuColor,
+              std::optional<std::string> titleColor, const Value& userBlock) {
   const int first = firstItemOf(firstPunkt, menuItems(menuArray).size());
-  const Value handler = isEmpty(userBlock) ? handlerValue(HANDLEMENU) : userBlock;
-  call.declare("FIRSTPUNKT", Value::num(first));
-  call.declare("SAVER", Value(saver.isText() ? upper(saver.text()) : std::string()));
-  call.declare("USERBLOCK", handler);
-  call.declare("N", Value::num(first));
-  call.run(handler);
+  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColor, titleColor},
+                  Value(saver.isText() ? upper(saver.text()) : std::string()), first);
+  frame.declare(menuvar::kFirstPunkt, Value::num(first));
+  const bool ours = isEmpty(userBlock);
+  frame.declare(menuvar::kUserBlock, ours ? handlerValue(HANDLEMENU) : userBlock);
+  // Our own handler is called directly; only a caller's goes through the call of a routine.
+  if (ours) frame.run(HANDLEMENU);
+  else frame.run([&userBlock](int key) { callRoutine(userBlock, {Value::fixed(key)}, op::kEval); });
   const int last = keyboard().last();
-  return last == key::kEsc || last == key::kLeft || last == key::kRight ? 0 : static_cast<int>(menuWhole("N"));
+  return last == key::kEsc || last == key::kLeft || last == key::kRight ? 0 : frame.state().current();
 }
 
 }  // namespace quern

@@ -8,14 +8,19 @@
 #include "platform/core/text.h"
 
 namespace quern {
+
+using namespace menuvar;
+
 namespace {
 
 // The mark character and column of the menu state.
-char fillerChar() {
-  const Value& f = menuVar("FILLER");
+char fillerChar(const MenuState& menu) {
+  const Value& f = menu.var(menu.filler, kFiller);
   if (!f.isText()) argumentError(op::kStuff);
   return f.text().empty() ? ' ' : f.text()[0];
 }
+
+long fillColumn(const MenuState& menu) { return wholeOf(menu.var(menu.fillPositi, kFillPositi)); }
 
 // Writes ch at the mark column of an item; an item too short for it is left alone.
 void putMark(Value& item, long column, char ch) {
@@ -29,24 +34,23 @@ bool markedAt(const Value& item, long column) {
 }
 
 // Writes ch at the mark column of every item, then redraws every row.
-void markAll(char ch) {
-  const long column = menuWhole("FILLPOSITI");
-  for (Value& item : menuItems(menuVar("MENUARRAY"))) putMark(item, column, ch);
-  browseOf(menuVar("B"), op::kBrowseVariable).refreshAll();
+void markAll(const MenuState& menu, char ch) {
+  const long column = fillColumn(menu);
+  for (Value& item : menu.items()) putMark(item, column, ch);
+  menu.browse().refreshAll();
 }
 
 // Redraws item N and moves the cursor down one row.
-void afterToggle() {
-  BrowseView& b = browseOf(menuVar("B"), op::kBrowseVariable);
-  b.refreshCurrent();
-  b.down();
+void afterToggle(const MenuState& menu) {
+  menu.browse().refreshCurrent();
+  menu.browse().down();
 }
 
 // FILLER and FILLPOSITI with their defaults for empty values.
-void declareMarkColumn(BrowseMenuCall& call, const std::optional<std::string>& filler,
-                       std::optional<long> position) {
-  call.declare("FILLER", Value(filler && !filler->empty() ? *filler : cp("√")));
-  call.declare("FILLPOSITI", Value::num(static_cast<double>(position && *position != 0 ? *position : 1)));
+void declareMarkColumn(MenuFrame& frame, const std::optional<std::string>& filler, std::optional<long> position) {
+  frame.state().filler = &frame.declare(kFiller, Value(filler && !filler->empty() ? *filler : cp("√")));
+  frame.state().fillPositi =
+      &frame.declare(kFillPositi, Value::num(static_cast<double>(position && *position != 0 ? *position : 1)));
 }
 
 }  // namespace
@@ -62,124 +66,125 @@ void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& fil
 Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray, const Value& markArray,
                  std::optional<std::string> filler, std::optional<long> fillPositi, std::optional<std::string> title,
                  const Value& saver, std::optional<std::string> menuColor, std::optional<std::string> titleColor) {
-  BrowseMenuCall call(top, left, bottom, right, menuArray, title, menuColor, titleColor);
+  const size_t count = menuItems(menuArray).size();
+  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColor, titleColor}, saver,
+                  firstItemOf(std::nullopt, count));
+  MenuState& menu = frame.state();
   const Value marks = markArray.isList() && !markArray.list()->empty() ? markArray : Value::makeList();
   ValueList working = *marks.list();
-  working.resize(menuItems(menuArray).size(), Value(false));
-  call.declare("MARKARRAY", marks);
-  call.declare("MARKED", Value::makeList(std::move(working)));
-  declareMarkColumn(call, filler, fillPositi);
-  call.declare("SAVER", saver);
-  call.declare("N", Value::num(1));
-  call.run(handlerValue(STATMENUKE), [] {
-    fillerChar();  // FILLER is a text
-    MARKMENUAR(menuItems(menuVar("MENUARRAY")), menuItems(menuVar("MARKED")), menuVar("FILLER").text(),
-               menuWhole("FILLPOSITI"));
+  working.resize(count, Value(false));
+  menu.markArray = &frame.declare(kMarkArray, marks);
+  menu.marked = &frame.declare(kMarked, Value::makeList(std::move(working)));
+  declareMarkColumn(frame, filler, fillPositi);
+  frame.run(STATMENUKE, [&menu] {
+    fillerChar(menu);  // FILLER is a text
+    MARKMENUAR(menu.items(), menuItems(*menu.marked), menu.filler->text(), fillColumn(menu));
   });
-  return menuVar("MARKED");
+  return *menu.marked;
 }
 
 void STATMENUKE(int key) {
+  const MenuState& menu = innermostMenu();
   switch (key) {
     case key::kEnter:
-      menuVar("STOP") = Value(true);
+      menu.var(menu.stop, kStop) = Value(true);
       return;
     case key::kEsc:
-      menuVar("MARKED") = menuVar("MARKARRAY");
-      menuVar("STOP") = Value(true);
+      menu.var(menu.marked, kMarked) = menu.var(menu.markArray, kMarkArray);
+      menu.var(menu.stop, kStop) = Value(true);
       return;
     case key::kIns:
     case key::kSpace: {
-      const long n = menuWhole("N");
-      ValueList& marked = menuItems(menuVar("MARKED"));
-      ValueList& items = menuItems(menuVar("MENUARRAY"));
+      const long n = menu.current();
+      ValueList& marked = menuItems(menu.var(menu.marked, kMarked));
+      ValueList& items = menu.items();
       if (items.empty()) return;  // no item to toggle
       if (n < 1 || n > static_cast<long>(std::min(marked.size(), items.size()))) boundError(op::kIndex);
       Value& mark = marked[static_cast<size_t>(n - 1)];
       const bool on = mark.isLogical() && mark.logical();
-      putMark(items[static_cast<size_t>(n - 1)], menuWhole("FILLPOSITI"), on ? ' ' : fillerChar());
+      putMark(items[static_cast<size_t>(n - 1)], fillColumn(menu), on ? ' ' : fillerChar(menu));
       mark = Value(!on);
-      afterToggle();
+      afterToggle(menu);
       return;
     }
     case '+':
     case '-': {
-      for (Value& m : menuItems(menuVar("MARKED"))) m = Value(key == '+');
-      markAll(key == '+' ? fillerChar() : ' ');
+      for (Value& m : menuItems(menu.var(menu.marked, kMarked))) m = Value(key == '+');
+      markAll(menu, key == '+' ? fillerChar(menu) : ' ');
       return;
     }
     default:
-      moveByKey(key, true);
+      moveByKey(menu, key, true);
   }
 }
 
 Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt,
                 std::optional<std::string> title, std::optional<std::string> filler, std::optional<long> fillPositi,
                 const Value& saver, std::optional<std::string> menuColor, std::optional<std::string> titleColor) {
-  BrowseMenuCall call(top, left, bottom, right, menuArray, title, menuColor, titleColor);
   const int first = firstItemOf(firstPunkt, menuItems(menuArray).size());
-  call.declare("MARKED", Value::makeList());
-  call.declare("FIRSTPUNKT", Value::num(first));
-  call.declare("N", Value::num(first));
-  call.declare("SAVER", Value(saver.isText() ? upper(saver.text()) : std::string()));
-  declareMarkColumn(call, filler, fillPositi);
-  call.run(handlerValue(MULTIMENUK), [] {
-    const long column = menuWhole("FILLPOSITI");
-    for (Value& item : menuItems(menuVar("MENUARRAY"))) putMark(item, column, ' ');
+  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColor, titleColor},
+                  Value(saver.isText() ? upper(saver.text()) : std::string()), first);
+  MenuState& menu = frame.state();
+  menu.marked = &frame.declare(kMarked, Value::makeList());
+  frame.declare(kFirstPunkt, Value::num(first));
+  declareMarkColumn(frame, filler, fillPositi);
+  frame.run(MULTIMENUK, [&menu] {
+    const long column = fillColumn(menu);
+    for (Value& item : menu.items()) putMark(item, column, ' ');
   });
-  return menuVar("MARKED");
+  return *menu.marked;
 }
 
 void MULTIMENUK(int key) {
+  const MenuState& menu = innermostMenu();
   switch (key) {
     case key::kEnter: {
-      ValueList& marked = menuItems(menuVar("MARKED"));
+      ValueList& marked = menuItems(menu.var(menu.marked, kMarked));
       // The item under the cursor when none is marked; an empty menu has none.
-      if (marked.empty() && !menuItems(menuVar("MENUARRAY")).empty())
-        marked.push_back(Value::num(static_cast<double>(menuWhole("N"))));
-      menuVar("STOP") = Value(true);
+      if (marked.empty() && !menu.items().empty()) marked.push_back(Value::num(static_cast<double>(menu.current())));
+      menu.var(menu.stop, kStop) = Value(true);
       return;
     }
     case key::kEsc:
-      menuVar("MARKED") = Value::makeList();
-      menuVar("STOP") = Value(true);
+      menu.var(menu.marked, kMarked) = Value::makeList();
+      menu.var(menu.stop, kStop) = Value(true);
       return;
     case key::kIns:
     case key::kSpace: {
-      const long n = menuWhole("N");
-      ValueList& items = menuItems(menuVar("MENUARRAY"));
-      ValueList& marked = menuItems(menuVar("MARKED"));
+      const long n = menu.current();
+      ValueList& items = menu.items();
+      ValueList& marked = menuItems(menu.var(menu.marked, kMarked));
       if (items.empty()) return;  // no item to mark
       if (n < 1 || n > static_cast<long>(items.size())) boundError(op::kIndex);
       Value& item = items[static_cast<size_t>(n - 1)];
-      const long column = menuWhole("FILLPOSITI");
+      const long column = fillColumn(menu);
       if (markedAt(item, column)) {
         putMark(item, column, ' ');
         auto found = std::find_if(marked.begin(), marked.end(),
                                   [n](const Value& m) { return m.isNumber() && m.num() == static_cast<double>(n); });
         if (found != marked.end()) marked.erase(found);
       } else {
-        putMark(item, column, fillerChar());
+        putMark(item, column, fillerChar(menu));
         marked.push_back(Value::num(static_cast<double>(n)));
       }
-      afterToggle();
+      afterToggle(menu);
       return;
     }
     case '+': {
-      const size_t count = menuItems(menuVar("MENUARRAY")).size();
+      const size_t count = menu.items().size();
       ValueList all;
       all.reserve(count);
       for (size_t i = 1; i <= count; ++i) all.push_back(Value::num(static_cast<double>(i)));
-      menuVar("MARKED") = Value::makeList(std::move(all));
-      markAll(fillerChar());
+      menu.var(menu.marked, kMarked) = Value::makeList(std::move(all));
+      markAll(menu, fillerChar(menu));
       return;
     }
     case '-':
-      menuVar("MARKED") = Value::makeList();
-      markAll(' ');
+      menu.var(menu.marked, kMarked) = Value::makeList();
+      markAll(menu, ' ');
       return;
     default:
-      moveByKey(key, true);
+      moveByKey(menu, key, true);
   }
 }
 

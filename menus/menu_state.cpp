@@ -4,21 +4,46 @@
 #include <cmath>
 
 #include "menus/menus.h"
+#include "platform/console/speaker.h"
 #include "platform/core/text.h"
 #include "platform/script/routines.h"
 
 namespace quern {
 
-Value& menuVar(std::string_view name) {
-  Value* v = memvars().find(name);
-  if (v == nullptr) noVariable(Memvars::normalize(name));
-  return *v;
+Value& MenuState::var(Value* slot, std::string_view name) const {
+  if (slot == nullptr) noVariable(name);
+  return *slot;
 }
 
-long menuWhole(std::string_view name) {
-  const Value& v = menuVar(name);
+BrowseView& MenuState::browse() const {
+  if (view == nullptr) noVariable(menuvar::kB);
+  return *view;
+}
+
+long MenuState::current() const { return wholeOf(var(n, menuvar::kN)); }
+
+ValueList& MenuState::items() const { return menuItems(var(menuArray, menuvar::kMenuArray)); }
+
+namespace {
+
+MenuState*& innermost() {
+  static MenuState* state = nullptr;
+  return state;
+}
+
+}  // namespace
+
+ActiveMenu::ActiveMenu(MenuState& state) : outer_(innermost()) { innermost() = &state; }
+ActiveMenu::~ActiveMenu() { innermost() = outer_; }
+
+MenuState& innermostMenu() {
+  static MenuState none;
+  return innermost() != nullptr ? *innermost() : none;
+}
+
+long wholeOf(const Value& v) {
   if (!v.isNumber() || !std::isfinite(v.num())) argumentError(op::kAdd);
-  return static_cast<long>(v.num());
+  return static_cast<long>(std::clamp(v.num(), -1e15, 1e15));
 }
 
 ValueList& menuItems(const Value& menuArray) {
@@ -26,47 +51,117 @@ ValueList& menuItems(const Value& menuArray) {
   return *menuArray.list();
 }
 
+std::shared_ptr<BrowseView> menuView(int top, int left, int bottom, int right, const Value& menuArray,
+                                     const Value& flags, std::function<Value&()> n) {
+  const long count = static_cast<long>(menuItems(menuArray).size());
+  auto setN = [n](long to) { n() = Value::num(static_cast<double>(to)); };
+  BrowseView::Source source;
+  // An empty list has no item to stand on: N is 0 and nothing moves.
+  source.goFirst = [setN, count] { setN(std::min(1L, count)); };
+  source.goLast = [setN, count] { setN(count); };
+  // A handler may have put N anywhere: the move starts from the nearest item.
+  source.skip = [n, setN, count](long k) {
+    if (count == 0) return 0L;
+    const long was = std::clamp(wholeOf(n()), 1L, count);
+    const long to = std::clamp(was + k, 1L, count);
+    setN(to);
+    return to - was;
+  };
+  // The item and flag under N; a blank row without the bar for an N off the list.
+  source.value = [n, menuArray] {
+    const ValueList& items = *menuArray.list();
+    const long at = wholeOf(n());
+    if (at < 1 || at > static_cast<long>(items.size())) return std::string();
+    const Value& item = items[static_cast<size_t>(at - 1)];
+    return item.isText() ? item.text() : std::string();
+  };
+  source.colours = [n, flags, count] {
+    const long at = wholeOf(n());
+    if (at < 1 || at > count) return BrowseView::Colours{1, 1};
+    const ValueList& list = menuItems(flags);
+    const bool on = at > static_cast<long>(list.size()) || !list[static_cast<size_t>(at - 1)].isLogical() ||
+                    list[static_cast<size_t>(at - 1)].logical();
+    return on ? BrowseView::Colours{1, 2} : BrowseView::Colours{5, 5};
+  };
+  auto view = std::make_shared<BrowseView>(console(), top, left, bottom, right, std::move(source));
+  const long at = wholeOf(n());
+  view->setCursorRow(at <= view->height() ? static_cast<int>(at) : 1);
+  return view;
+}
+
 namespace {
 
 // Kept inside the code block of B, so the view can be found again from the
 // value; evaluating the block does nothing.
 struct BrowseHandle {
-  std::shared_ptr<BrowseView> view;
+  std::shared_ptr<BrowseView> owned;
+  std::weak_ptr<BrowseView> view;
   Value operator()(std::vector<Value>&) const { return Value(); }
 };
 
 }  // namespace
 
-Value browseValue(std::shared_ptr<BrowseView> view) { return Value::makeBlock(BrowseHandle{std::move(view)}); }
-
-BrowseView& browseOf(const Value& b, std::string_view operation) {
-  const BrowseHandle* handle = b.isBlock() ? b.block()->target<BrowseHandle>() : nullptr;
-  if (handle == nullptr) argumentError(operation);
-  return *handle->view;
+Value browseValue(const std::shared_ptr<BrowseView>& view, bool owner) {
+  return Value::makeBlock(BrowseHandle{owner ? view : nullptr, view});
 }
 
-bool moveByKey(int key, bool pageDownAtLast) {
-  BrowseView& b = browseOf(menuVar("B"), op::kBrowseVariable);
+std::shared_ptr<BrowseView> browseOf(const Value& b, std::string_view operation) {
+  const BrowseHandle* handle = b.isBlock() ? b.block()->target<BrowseHandle>() : nullptr;
+  std::shared_ptr<BrowseView> view = handle != nullptr ? handle->view.lock() : nullptr;
+  if (view == nullptr) argumentError(operation);
+  return view;
+}
+
+void runKeyLoop(MenuState& state, const std::function<void(int)>& handler) {
+  ActiveMenu active(state);
+  BrowseView& browse = state.browse();
+  const Value& stop = state.var(state.stop, menuvar::kStop);
+  Keyboard& keys = keyboard();
+  int key = 0;
+  while (!(stop.isLogical() && stop.logical())) {
+    bool complete = browse.redrawStep();
+    bool interrupted = false;
+    while (!complete) {
+      if (keys.pending()) {
+        interrupted = true;
+        key = keys.look();
+        break;
+      }
+      complete = browse.redrawStep();
+    }
+    keys.clear();
+    if (!interrupted) {
+      if (browse.hitTop() || browse.hitBottom()) {
+        speaker().tone(87.3, 1);
+        speaker().tone(40, 3.5);
+      }
+      key = keys.wait();
+    }
+    handler(key);
+  }
+}
+
+bool moveByKey(const MenuState& menu, int key, bool pageDownAtLast) {
   switch (key) {
     case key::kUp:
-      b.up();
+      menu.browse().up();
       return true;
     case key::kDown:
-      b.down();
+      menu.browse().down();
       return true;
     case key::kPgDn:
-      if (pageDownAtLast || menuWhole("N") != static_cast<long>(menuItems(menuVar("MENUARRAY")).size())) b.pageDown();
+      if (pageDownAtLast || menu.current() != static_cast<long>(menu.items().size())) menu.browse().pageDown();
       return true;
     case key::kPgUp:
-      if (menuWhole("N") != 1) b.pageUp();
+      if (menu.current() != 1) menu.browse().pageUp();
       return true;
     case key::kEnd:
     case key::kCtrlPgDn:
-      b.goBottom();
+      menu.browse().goBottom();
       return true;
     case key::kHome:
     case key::kCtrlPgUp:
-      b.goTop();
+      menu.browse().goTop();
       return true;
     default:
       return false;
@@ -92,41 +187,51 @@ std::optional<std::string> textOrNothing(const Value& v) {
   return v.text();
 }
 
-BrowseMenuCall::BrowseMenuCall(int top, int left, int bottom, int right, const Value& menuArray,
-                               const std::optional<std::string>& title, const std::optional<std::string>& menuColor,
-                               const std::optional<std::string>& titleColor)
-    : screen_(console().save()), color_(console().colorText()), scope_(memvars()) {
-  auto textOrNil = [](const std::optional<std::string>& t) { return t ? Value(*t) : Value(); };
-  declare("YTOP", Value::num(top));
-  declare("XLEFT", Value::num(left));
-  declare("YBOTTOM", Value::num(bottom));
-  declare("XRIGHT", Value::num(right));
-  declare("MENUARRAY", menuArray);
-  declare("B", Value());
-  declare("TITLE", textOrNil(title));
-  declare("MENUCOLOR", textOrNil(menuColor));
-  declare("TITLECOLOR", textOrNil(titleColor));
+namespace {
+
+Value textOrNil(const std::optional<std::string>& t) { return t ? Value(*t) : Value(); }
+
+}  // namespace
+
+MenuFrame::MenuFrame(int top, int left, int bottom, int right, const Value& menuArray, const MenuLook& look,
+                     Value saver, long first)
+    : screen_(console().save()),
+      color_(console().colorText()),
+      scope_(memvars()),
+      top_(top),
+      left_(left),
+      bottom_(bottom),
+      right_(right),
+      b_(declare(menuvar::kB, Value())),
+      logFlag_(declare(menuvar::kLogFlag, Value::makeList(ValueList(menuItems(menuArray).size())))),
+      title_(declare(menuvar::kTitle, textOrNil(look.title))),
+      menuColor_(declare(menuvar::kMenuColor, textOrNil(look.menuColor))),
+      titleColor_(declare(menuvar::kTitleColor, textOrNil(look.titleColor))),
+      saver_(declare(menuvar::kSaver, std::move(saver))) {
+  declare(menuvar::kYTop, Value::num(top));
+  declare(menuvar::kXLeft, Value::num(left));
+  declare(menuvar::kYBottom, Value::num(bottom));
+  declare(menuvar::kXRight, Value::num(right));
+  state_.menuArray = &declare(menuvar::kMenuArray, menuArray);
+  state_.n = &declare(menuvar::kN, Value::num(static_cast<double>(first)));
 }
 
-BrowseMenuCall::~BrowseMenuCall() {
-  const Value* saver = memvars().find("SAVER");
-  if (saver == nullptr || !keepsWindow(*saver)) console().restore(screen_);
+MenuFrame::~MenuFrame() {
+  if (!keepsWindow(saver_)) console().restore(screen_);
   console().setColor(color_);
 }
 
-void BrowseMenuCall::run(const Value& handler, const std::function<void()>& afterFormat) {
-  const int top = static_cast<int>(menuWhole("YTOP")), left = static_cast<int>(menuWhole("XLEFT"));
-  const int bottom = static_cast<int>(menuWhole("YBOTTOM")), right = static_cast<int>(menuWhole("XRIGHT"));
-  const Value menuArray = menuVar("MENUARRAY");
-  const size_t count = menuItems(menuArray).size();
-  declare("LOGFLAG", Value::makeList(ValueList(count)));
-  FORMMENUAR(left, right, menuItems(menuArray), *menuVar("LOGFLAG").list());
+void MenuFrame::run(const std::function<void(int)>& handler, const std::function<void()>& afterFormat) {
+  const Value menuArray = *state_.menuArray;
+  FORMMENUAR(left_, right_, menuItems(menuArray), *logFlag_.list());
   if (afterFormat) afterFormat();
-  SAYMENUWIN(top, left, bottom, right, textOrNothing(menuVar("TITLE")), textOrNothing(menuVar("MENUCOLOR")),
-             textOrNothing(menuVar("TITLECOLOR")));
-  auto view = CREATEMENU(top, left, bottom, right, menuArray, menuVar("LOGFLAG"));
-  menuVar("B") = browseValue(view);
-  BROWSEMENU(*view, handler);
+  SAYMENUWIN(top_, left_, bottom_, right_, textOrNothing(title_), textOrNothing(menuColor_), textOrNothing(titleColor_));
+  Value& n = *state_.n;
+  view_ = menuView(top_, left_, bottom_, right_, menuArray, logFlag_, [&n]() -> Value& { return n; });
+  b_ = browseValue(view_, false);
+  state_.view = view_.get();
+  state_.stop = &declare(menuvar::kStop, Value(false));
+  runKeyLoop(state_, handler);
 }
 
 }  // namespace quern

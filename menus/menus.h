@@ -41,26 +41,29 @@ int READMENUOL(int top, int left, int bottom, int right, const std::vector<std::
 // Menu arrays and browse menus. A menu array is the caller's list of item
 // texts (or empty values), rewritten in place to the menu's width.
 
-// Formats every item to the width right - left + 1 and sets its selectable flag.
+// Formats every item to the width right - left + 1 (the columns on the screen)
+// and sets its selectable flag.
 void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags);
 // The menu's framed window around the menu area, with the title centred on its
 // top line; leaves the menu colour set.
 void SAYMENUWIN(int top, int left, int bottom, int right, std::optional<std::string> title = std::nullopt,
                 std::optional<std::string> menuColor = std::nullopt, std::optional<std::string> titleColor = std::nullopt);
-// The browse view over the menu array; its callbacks move the menu state's N.
+// The browse view over the menu array; its callbacks move the variable N
+// visible when they run.
 std::shared_ptr<BrowseView> CREATEMENU(int top, int left, int bottom, int right, const Value& menuArray,
                                        const Value& flags);
 // The key loop: redraws, sounds the bump at either end, hands every key to
-// `handler` (a code block or a routine's name) until it sets STOP.
+// `handler` (a code block or a routine's name) until it sets STOP. The menu
+// state is the caller's variables (N, MENUARRAY, MARKED...) and its own STOP.
 void BROWSEMENU(BrowseView& browse, const Value& handler);
 // READMENU's default key handler.
 void HANDLEMENU(int key);
 // The single-choice browse menu. Returns the item under the cursor, 0 when
 // Esc, Left or Right ended it.
-int READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt = std::nullopt,
-             std::optional<std::string> title = std::nullopt, const Value& saver = Value(),
-             std::optional<std::string> menuColor = std::nullopt, std::optional<std::string> titleColor = std::nullopt,
-             const Value& userBlock = Value());
+long READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt = std::nullopt,
+              std::optional<std::string> title = std::nullopt, const Value& saver = Value(),
+              std::optional<std::string> menuColor = std::nullopt, std::optional<std::string> titleColor = std::nullopt,
+              const Value& userBlock = Value());
 
 // Status and multi-select menus: a mark character (FILLER, default "√") in a
 // fixed column (FILLPOSITI, from 1, default 1) of each marked item's text.

@@ -116,11 +116,11 @@ void registerMenuRoutines(RoutineTable& table) {
               const Area r = areaArg(a);
               a.list("menuArray", op::kIndex);
               a.list("flags", op::kIndex);
-              return browseValue(CREATEMENU(r.top, r.left, r.bottom, r.right, a["menuArray"], a["flags"]));
+              return browseValue(CREATEMENU(r.top, r.left, r.bottom, r.right, a["menuArray"], a["flags"]), true);
             });
   table.add("BROWSEMENU", {"b", "handler"}, "the key loop of a browse menu until the handler sets STOP",
             [](RoutineArgs& a) {
-              BROWSEMENU(browseOf(a["b"], op::kBrowseMenu), a["handler"]);
+              BROWSEMENU(*browseOf(a["b"], op::kBrowseMenu), a["handler"]);
               return Value();
             });
   table.add("HANDLEMENU", {"key"}, "READMENU's key handler: moves, and ends on Enter, Esc, Left, Right",

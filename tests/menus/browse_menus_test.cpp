@@ -297,6 +297,33 @@ TEST_F(ReadMenu, AHandlerFormattingTheMenuArrayAsItsOwnFlagsGetsTheFlags) {
   for (const Value& v : *abc.list()) EXPECT_TRUE(v.isLogical() && v.logical()) << "the formatted rule is selectable text";
 }
 
+// What the menu state costs: the variables found by name while a 12-item
+// menu opens (until it waits for its first key) and for each Down after.
+struct LookupsPerKey : KeySource {
+  std::vector<int> keys{key::kDown, key::kDown, key::kEnter};
+  std::vector<size_t> atWait;  // the look-ups made when each key was asked for
+  KeyPress wait() override {
+    atWait.push_back(memvars().lookups());
+    const size_t i = atWait.size() - 1;
+    return keyPressOf(i < keys.size() ? keys[i] : key::kEsc);
+  }
+  std::optional<KeyPress> look() override { return std::nullopt; }
+  bool pending() override { return false; }
+};
+
+TEST_F(ReadMenu, OpeningAndMovingFindNoVariableByName) {
+  ValueList twelve;
+  for (int i = 1; i <= 12; ++i) twelve.emplace_back("Item " + std::to_string(i));
+  LookupsPerKey keys;
+  keyboard().setSource(&keys);
+  const size_t before = memvars().lookups();
+  EXPECT_EQ(READMENU(5, 10, 16, 29, Value::makeList(std::move(twelve))), 3);
+  ASSERT_EQ(keys.atWait.size(), 3u);
+  EXPECT_EQ(keys.atWait[0] - before, 0u) << "opening";
+  EXPECT_EQ(keys.atWait[2] - keys.atWait[1], 0u) << "one Down";
+  EXPECT_EQ(memvars().lookups() - before, 0u) << "the whole call";
+}
+
 // Keys typed while the menu is still drawing: the first one stops the redraw
 // and is handled, the rest are dropped; later keys come when it waits.
 struct TypedAhead : KeySource {

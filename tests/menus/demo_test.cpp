@@ -46,6 +46,20 @@ TEST(MenusInTheDemo, AKeyHandlerComesAsARoutineNameOrACodeBlock) {
   EXPECT_EQ(r.code, 1) << "an unknown handler meets the default error handling";
 }
 
+TEST(MenusInTheDemo, OurHandlersWorkOnTheirMenusStateWhateverAHandlerHides) {
+  // A block whose parameter is named N hides the menu's N from the block, not from HANDLEMENU.
+  Outcome r = demo({"--headless", "--keys", "Down,Down,Enter",
+                    "READMENU(5, 10, 9, 20, {\"a\", \"b\", \"c\"}, 1, \"\", NIL, NIL, NIL, {|N| HANDLEMENU(N)})"});
+  EXPECT_EQ(r.out, "3\n") << r.err;
+}
+
+TEST(MenusInTheDemo, TheViewOfAMenuThatHasEndedIsNoViewAnyMore) {
+  Outcome r = demo({"--headless", "K := NIL; READMENU(5, 10, 9, 20, {\"a\"}, 1, \"\", NIL, NIL, NIL, "
+                                  "{|k| K := B, STOP := .T.}); BROWSEMENU(K, \"HANDLEMENU\")"});
+  EXPECT_EQ(r.code, 1) << "the argument error of BROWSEMENU";
+  EXPECT_NE(r.err.find("BROWSEMENU"), std::string::npos) << r.err;
+}
+
 TEST(MenusInTheDemo, TheBrowseMenuPiecesComposeInAnExpression) {
   Outcome r = demo({"--headless", "--keys", "Down,Down,Enter",
                     "N := 1; M := {\"a\", \"b\", \"c\"}; F := {NIL, NIL, NIL}; FORMMENUAR(10, 20, M, F); "

@@ -45,11 +45,32 @@ else()
   set(QUERN_PC_LIBS_PRIVATE "")
 endif()
 string(STRIP "${QUERN_PC_LIBS}" QUERN_PC_LIBS)
-# The prefix is found from where quern.pc lies, so `cmake --install --prefix`
-# and a package's staging both give a file that points at its own folder.
-file(RELATIVE_PATH QUERN_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-string(REGEX REPLACE "/$" "" QUERN_PC_TO_PREFIX ${QUERN_PC_TO_PREFIX})
-configure_file(cmake/quern.pc.in ${PROJECT_BINARY_DIR}/quern.pc @ONLY)
+# The prefix is the one installed to (`cmake --install --prefix`, or /usr for
+# the package), so it is filled in at install time.
+set(QUERN_PREFIX "@QUERN_PREFIX@")
+configure_file(cmake/quern.pc.in ${PROJECT_BINARY_DIR}/quern.pc.in @ONLY)
+install(CODE "set(QUERN_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${PROJECT_BINARY_DIR}/quern.pc.in\" \"${PROJECT_BINARY_DIR}/quern.pc\" @ONLY)")
 install(FILES ${PROJECT_BINARY_DIR}/quern.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# cpack -G DEB: one package from these same install rules (prefix /usr).
+set(CPACK_PACKAGE_NAME quern)
+set(CPACK_PACKAGE_VENDOR "The Quern developers")
+set(CPACK_PACKAGE_CONTACT "The Quern developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "DBF database packer and a text-mode utility library on an 80x25 CP866 screen")
+set(CPACK_PACKAGE_DESCRIPTION "quern-pack compacts an article database of DBF/FPT tables; quern-demo
+calls any routine of the library from the shell. The library (windows,
+warnings, menus, a file viewer, entry forms, amounts in words) comes with its
+headers, a CMake package and quern.pc.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+# The shared libraries the programs need (ncursesw among them) are found by
+# dpkg-shlibdeps; building on the static library needs the ncursesw headers'
+# package for the link.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libncurses-dev, pkg-config")
+include(CPack)

@@ -2,20 +2,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/script/compare.h"
 #include "platform/script/routines.h"
 #include "strings/strings.h"
 
 namespace quern {
 namespace {
-
-// The exact comparison `==` of two values: NIL equals only NIL and is unequal
-// to anything else; two other values of different kinds, or two code blocks,
-// cannot be compared and meet the argument error. Lists compare as references.
-bool exactlyEqual(const Value& a, const Value& b) {
-  if (a.isNil() || b.isNil()) return a.isNil() && b.isNil();
-  if (a.kind() != b.kind() || a.isBlock()) argumentError(op::kExactEquals);
-  return valueExactlyEquals(a, b);
-}
 
 using Pair = std::pair<const ValueList*, const ValueList*>;
 
@@ -36,7 +28,7 @@ bool listsEqual(const ValueList& a, const ValueList& b, std::vector<Pair>& open)
     } else if (x.isList()) {
       equal = listsEqual(*x.list(), *y.list(), open);
     } else {
-      equal = exactlyEqual(x, y);
+      equal = compare(Comparison::ExactEquals, x, y);
     }
   }
   open.pop_back();
@@ -47,7 +39,7 @@ bool listsEqual(const ValueList& a, const ValueList& b, std::vector<Pair>& open)
 
 size_t APOS(const Value& v, const ValueList& list) {
   for (size_t i = 0; i < list.size(); ++i)
-    if (exactlyEqual(v, list[i])) return i + 1;
+    if (compare(Comparison::ExactEquals, v, list[i])) return i + 1;
   return 0;
 }
 

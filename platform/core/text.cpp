@@ -103,4 +103,14 @@ bool textEquals(std::string_view a, std::string_view b) {
   return a.size() >= b.size() && a.substr(0, b.size()) == b;
 }
 
+int textOrder(std::string_view a, std::string_view b) {
+  // Bytes compare unsigned, so the code page's upper half sorts after Latin.
+  std::string_view cut = a.substr(0, std::min(a.size(), b.size()));
+  const auto* x = reinterpret_cast<const unsigned char*>(cut.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  for (size_t i = 0; i < cut.size(); ++i)
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  return cut.size() < b.size() ? -1 : 0;
+}
+
 }  // namespace quern

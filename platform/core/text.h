@@ -33,5 +33,9 @@ std::string lower(std::string_view s);
 
 // `=` with exact comparison off: a equals b when a begins with b (everything equals "").
 bool textEquals(std::string_view a, std::string_view b);
+// `<` and its kin with exact comparison off: a is cut to b's length first, so a
+// text that begins with b compares equal to it; then byte by byte, a shorter
+// text before a longer one. Negative, zero or positive, as a comes first, equal, after.
+int textOrder(std::string_view a, std::string_view b);
 
 }  // namespace quern

@@ -12,15 +12,18 @@
 #include "platform/script/memvars.h"
 #include "platform/core/number.h"
 #include "platform/core/text.h"
+#include "platform/script/compare.h"
 
 namespace quern {
 
 struct Expression::Node {
-  enum class Kind { Literal, List, Variable, Reference, Assign, Call, Negate, Binary, Sequence, Block };
+  enum class Kind { Literal, List, Variable, Reference, Assign, Call, Negate, Binary, Compare, And, Or, Not, Choose,
+                    Sequence, Block };
   Kind kind = Kind::Literal;
   Value literal;
   std::string name;
   char op = 0;
+  Comparison comparison = Comparison::Equals;
   const RoutineFn* routine = nullptr;
   std::vector<Node> kids;
   // A code block: its parameters and its body, shared with every block value
@@ -85,6 +88,16 @@ class Lexer {
         return t;
       }
     }
+    if (c == '.') {
+      // .AND., .OR., .NOT. in any letter case.
+      for (std::string_view word : {".AND.", ".OR.", ".NOT."}) {
+        if (upper(s_.substr(pos_, word.size())) != word) continue;
+        t.kind = Tok::Punct;
+        t.text = word;
+        pos_ += word.size();
+        return t;
+      }
+    }
     if (isNameStart(c)) {
       size_t start = pos_;
       while (pos_ < s_.size() && isNameChar(s_[pos_])) ++pos_;
@@ -98,7 +111,14 @@ class Lexer {
       pos_ += 2;
       return t;
     }
-    if (std::string_view("(){},;+-*/@|").find(c) != std::string_view::npos) {
+    for (std::string_view two : {"==", "!=", "<=", ">="}) {
+      if (s_.substr(pos_, 2) != two) continue;
+      t.kind = Tok::Punct;
+      t.text = two;
+      pos_ += 2;
+      return t;
+    }
+    if (std::string_view("(){},;+-*/@|=<>").find(c) != std::string_view::npos) {
       t.kind = Tok::Punct;
       t.text = std::string(1, c);
       ++pos_;
@@ -186,7 +206,68 @@ class Parser {
       n.kids.push_back(expr());
       return grown(std::move(n));
     }
-    return sum();
+    return disjunction();
+  }
+
+  Node logical(Node::Kind kind, Node left, Node right) {
+    Node n;
+    n.kind = kind;
+    n.kids.push_back(std::move(left));
+    n.kids.push_back(std::move(right));
+    return grown(std::move(n));
+  }
+
+  Node disjunction() {
+    Node n = conjunction();
+    while (isPunct(".OR.")) {
+      advance();
+      n = logical(Node::Kind::Or, std::move(n), conjunction());
+    }
+    return n;
+  }
+
+  Node conjunction() {
+    Node n = negation();
+    while (isPunct(".AND.")) {
+      advance();
+      n = logical(Node::Kind::And, std::move(n), negation());
+    }
+    return n;
+  }
+
+  Node negation() {
+    Depth guard(*this);
+    if (!isPunct(".NOT.")) return comparison();
+    advance();
+    Node n;
+    n.kind = Node::Kind::Not;
+    n.kids.push_back(negation());
+    return grown(std::move(n));
+  }
+
+  std::optional<Comparison> comparisonOperator() const {
+    if (tok_.kind != Tok::Punct) return std::nullopt;
+    static constexpr std::pair<std::string_view, Comparison> kOperators[] = {
+        {"=", Comparison::Equals},         {"==", Comparison::ExactEquals},  {"!=", Comparison::NotEquals},
+        {"<", Comparison::Less},           {"<=", Comparison::LessOrEqual},  {">", Comparison::Greater},
+        {">=", Comparison::GreaterOrEqual}};
+    for (const auto& [text, c] : kOperators)
+      if (tok_.text == text) return c;
+    return std::nullopt;
+  }
+
+  Node comparison() {
+    Node n = sum();
+    while (std::optional<Comparison> c = comparisonOperator()) {
+      advance();
+      Node cmp;
+      cmp.kind = Node::Kind::Compare;
+      cmp.comparison = *c;
+      cmp.kids.push_back(std::move(n));
+      cmp.kids.push_back(sum());
+      n = grown(std::move(cmp));
+    }
+    return n;
   }
 
   Node binary(char op, Node left, Node right) {
@@ -326,6 +407,7 @@ class Parser {
       n.name = Memvars::normalize(t.text);
       return n;
     }
+    if (upper(t.text) == "IIF") return choice(t);
     Node n;
     n.kind = Node::Kind::Call;
     n.name = Memvars::normalize(t.text);
@@ -341,6 +423,23 @@ class Parser {
       if (isPunct(")")) break;
       expect(",");
     }
+    advance();
+    return grown(std::move(n));
+  }
+
+  // IIF(condition, a, b): only the value chosen is evaluated, so it is no routine.
+  Node choice(const Token& t) {
+    advance();
+    Node n;
+    n.kind = Node::Kind::Choose;
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) {
+        if (!isPunct(",")) throw SyntaxError("IIF takes a condition and two values", t.pos);
+        advance();
+      }
+      n.kids.push_back(expr());
+    }
+    if (!isPunct(")")) throw SyntaxError("IIF takes a condition and two values", t.pos);
     advance();
     return grown(std::move(n));
   }
@@ -466,6 +565,33 @@ Value run(const Node& n) {
         case '*': return multiply(a, b);
         default: return divide(a, b);
       }
+    }
+    case Node::Kind::Compare: {
+      Value a = run(n.kids[0]);
+      Value b = run(n.kids[1]);
+      return Value(compare(n.comparison, a, b));
+    }
+    case Node::Kind::And:
+    case Node::Kind::Or: {
+      // The right side is evaluated only when the left does not decide.
+      const bool isAnd = n.kind == Node::Kind::And;
+      const std::string_view name = isAnd ? op::kAnd : op::kOr;
+      Value a = run(n.kids[0]);
+      if (!a.isLogical()) argumentError(name);
+      if (a.logical() != isAnd) return a;
+      Value b = run(n.kids[1]);
+      if (!b.isLogical()) argumentError(name);
+      return b;
+    }
+    case Node::Kind::Not: {
+      Value v = run(n.kids[0]);
+      if (!v.isLogical()) argumentError(op::kNot);
+      return Value(!v.logical());
+    }
+    case Node::Kind::Choose: {
+      Value c = run(n.kids[0]);
+      if (!c.isLogical()) argumentError(op::kIif);
+      return run(n.kids[c.logical() ? 1 : 2]);
     }
     case Node::Kind::Sequence: {
       Value last;

@@ -2,17 +2,28 @@
 // and the demo program's calls of any routine by name.
 //
 //   program  := expr { ";" expr }            (empty pieces are skipped)
-//   expr     := NAME ":=" expr | sum
+//   expr     := NAME ":=" expr | or
+//   or       := and { ".OR." and }
+//   and      := not { ".AND." not }
+//   not      := ".NOT." not | compare
+//   compare  := sum { ("=" | "==" | "!=" | "<" | "<=" | ">" | ">=") sum }
 //   sum      := product { ("+" | "-") product }
 //   product  := unary { ("*" | "/") unary }
 //   unary    := ("-" | "+") unary | primary
 //   primary  := number | "text" | 'text' | .T. | .F. | NIL | "{" [expr {"," expr}] "}"
 //             | "(" expr ")" | NAME "(" [arg {"," arg}] ")" | NAME
+//             | IIF "(" expr "," expr "," expr ")"
 //             | "{|" [NAME {"," NAME}] "|" [expr {"," expr}] "}"   (a code block)
 //   arg      := [expr | "@" NAME]             (an empty argument is NIL)
 //
 // A code block's parameters are private variables while it runs; its value is
 // the value of its last expression (NIL when it has none).
+// The comparisons are those of compare.h: NIL equals only NIL, "abc" = "ab"
+// holds and "abc" == "ab" does not, `<` and its kin order numbers, dates and
+// texts. .AND., .OR. and .NOT. take logicals (letter case ignored); the right
+// side of .AND. and .OR. is evaluated only when the left does not decide, and
+// IIF evaluates only the value it chooses. A value of the wrong kind meets the
+// argument error of its operator ("IIF" for a condition that is no logical).
 // Texts are UTF-8 in the source and CP866 in the value. Names are upper-cased
 // on their first ten characters, as the system compares them.
 #pragma once

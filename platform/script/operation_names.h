@@ -13,9 +13,16 @@ inline constexpr std::string_view kAdd = "+";             // adding numbers, joi
 inline constexpr std::string_view kSubtract = "-";        // subtracting numbers, a rectangle's size from its corners
 inline constexpr std::string_view kMultiply = "*";        // multiplying numbers
 inline constexpr std::string_view kDivide = "/";          // dividing numbers (a percentage)
+inline constexpr std::string_view kEquals = "=";          // comparison of two values, a text with its beginning
 inline constexpr std::string_view kExactEquals = "==";    // exact comparison of two values
+inline constexpr std::string_view kNotEquals = "!=";      // the opposite of "="
+inline constexpr std::string_view kLess = "<";            // ordering numbers, dates or texts
+inline constexpr std::string_view kGreater = ">";         // ordering numbers, dates or texts
 inline constexpr std::string_view kLessOrEqual = "<=";    // a loop's bound compared with its counter
 inline constexpr std::string_view kGreaterOrEqual = ">=";  // a key code compared with a range
+inline constexpr std::string_view kAnd = ".AND.";        // both of two logicals
+inline constexpr std::string_view kOr = ".OR.";          // either of two logicals
+inline constexpr std::string_view kNot = ".NOT.";        // the opposite of a logical
 inline constexpr std::string_view kIndex = "[]";          // an element of a list, by number
 inline constexpr std::string_view kSayAt = "@";           // @ row, col SAY: writing at a position
 inline constexpr std::string_view kSay = "SAY";        // @ ... SAY of a form field: its value at its place

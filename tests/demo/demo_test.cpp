@@ -118,6 +118,28 @@ TEST(Cli, KeysAreTypedOneAtATime) {
   }
 }
 
+TEST(Cli, AValidationBlockDecidesByComparison) {
+  // A form of one number whose validation refuses what is not above 0; CALLS
+  // counts the checks. A refused value keeps the user in the field.
+  const std::string form =
+      "Q := 5; CALLS := 0; SETCOLOR('W/N,N/W');"
+      "GETARRAY({{'Q', 'N', 0, 0, 2, 5, 0, NIL, {|v| CALLS := CALLS + 1, v > 0}}}); {Q, CALLS}";
+  struct Case {
+    std::string keys, out;
+  } cases[] = {
+      {"\"-3\",Enter", "{5, 1}"},                 // refused; the keys run out, Esc leaves the value as it was
+      {"\"-3\",Enter,Home,\"7\",Enter", "{73, 2}"},  // refused, then 73 taken
+      {"\"0\",Enter,Home,\"4\",Enter", "{4, 2}"},   // 0 is not above 0
+      {"\"12\",Enter", "{12, 1}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Outcome r = demo({"--headless", "--keys", c.keys, form});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out + "\n");
+  }
+}
+
 TEST(Cli, RunningOutOfKeysStopsWithCodeThree) {
   // One listed key, then a thousand Esc keys are answered; the next wait stops the run.
   std::string expr;

@@ -28,6 +28,10 @@ struct Evaluator : testing::Test {
       a.set("n", Value::num((old.isNumber() ? old.num() : 0) + 1));
       return old;
     });
+    table.add("EVAL", {}, "", [](RoutineArgs& a) {
+      std::vector<Value>& v = a.values();
+      return v.at(0).call(std::vector<Value>(v.begin() + 1, v.end()));
+    });
     table.add("STOD", {"text"}, "", [](RoutineArgs& a) { return Value(dateFromDtos(a["text"].text())); });
   }
   std::string eval(std::string_view text) { return toUtf8(literalForm(evaluate(text, table))); }
@@ -145,6 +149,142 @@ TEST_F(Evaluator, WrongKindsAndMissingVariablesGoToTheErrorHandling) {
       EXPECT_EQ(e.code, 1);
     }
   }
+}
+
+TEST_F(Evaluator, ComparisonsAndLogicalOperators) {
+  struct Case {
+    const char* text;
+    bool holds;
+  } cases[] = {
+      // `=` takes a text as equal to one it begins with; `==` wants the same bytes.
+      {"'abc' = 'ab'", true},
+      {"'ab' = 'abc'", false},
+      {"'abc' = ''", true},
+      {"'' = 'abc'", false},
+      {"'ab  ' = 'ab'", true},
+      {"'abc' == 'ab'", false},
+      {"'abc' == 'abc'", true},
+      {"'abc' != 'ab'", false},
+      {"'ab' != 'abc'", true},
+      {"'Привет' = 'При'", true},
+      {"1 = 1", true},
+      {"1 == 1.0", true},
+      {"2 != 3", true},
+      {".T. = .T.", true},
+      {".T. == .F.", false},
+      {"STOD('19990305') = STOD('19990305')", true},
+      {"STOD('19990305') != STOD('')", true},
+      // NIL equals only NIL, and is no error beside another kind.
+      {"NIL = NIL", true},
+      {"NIL == NIL", true},
+      {"NIL = 0", false},
+      {"'' == NIL", false},
+      {"NIL != 'a'", true},
+      {"A := {1}; A == A", true},
+      {"{1} == {1}", false},  // two lists are the same only as one list
+      // Orders of numbers, dates and texts; a text is cut to the right one's length.
+      {"1 < 2", true},
+      {"2 <= 2", true},
+      {"-1 > 0.5", false},
+      {"3 >= 4", false},
+      {"STOD('19990305') > STOD('19990301')", true},
+      {"STOD('') < STOD('19990301')", true},
+      {"'abc' < 'abd'", true},
+      {"'ab' < 'abc'", true},
+      {"'abc' < 'ab'", false},
+      {"'abc' <= 'ab'", true},
+      {"'abc' >= 'ab'", true},
+      {"'Z' < 'Я'", true},  // bytes unsigned: the code page's upper half after Latin
+      {"'А' < 'Б'", true},
+      // Logic, and the order of precedence: arithmetic, comparison, .NOT., .AND., .OR.
+      {".T. .AND. .F.", false},
+      {".t. .or. .f.", true},
+      {".NOT. .F.", true},
+      {".not. 1 = 2", true},
+      {"1 + 1 = 2 .AND. 'b' > 'a'", true},
+      {".T. .OR. .F. .AND. .F.", true},
+      {"(.T. .OR. .F.) .AND. .F.", false},
+      {".NOT. .NOT. .T.", true},
+      {"IIF(2 > 1, .T., .F.)", true},
+      {"IIF(NIL = NIL, 1, 2) = 1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    memvars().clear();
+    EXPECT_EQ(eval(c.text), c.holds ? ".T." : ".F.");
+  }
+  EXPECT_EQ(eval("IIF(.F., 'yes', {1, 2})"), "{1, 2}");
+  EXPECT_EQ(eval("V := 5; {|v| v > 0}"), "{||...}");
+  EXPECT_EQ(eval("B := {|v| v > 0}; {EVAL(B, 5), EVAL(B, -1)}"), "{.T., .F.}");
+}
+
+TEST_F(Evaluator, OnlyTheSideThatDecidesIsEvaluated) {
+  // BUMP(@N) counts its evaluations in N.
+  const struct {
+    const char* text;
+    const char* value;
+    const char* count;
+  } cases[] = {
+      {"N := 0; .F. .AND. BUMP(@N) = 0", ".F.", "0"},
+      {"N := 0; .T. .OR. BUMP(@N) = 0", ".T.", "0"},
+      {"N := 0; .T. .AND. BUMP(@N) = 0", ".T.", "1"},
+      {"N := 0; .F. .OR. BUMP(@N) = 1", ".F.", "1"},
+      {"N := 0; IIF(.T., 'a', BUMP(@N))", "\"a\"", "0"},
+      {"N := 0; IIF(.F., BUMP(@N), BUMP(@N))", "0", "1"},
+      {"N := 0; .F. .AND. 'not a logical'", ".F.", "0"},  // not looked at, so no error
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    memvars().clear();
+    EXPECT_EQ(eval(c.text), c.value);
+    EXPECT_EQ(eval("N"), c.count);
+  }
+}
+
+TEST_F(Evaluator, ComparisonOfWrongKindsIsTheArgumentErrorOfItsOperator) {
+  const struct {
+    const char* text;
+    const char* operation;
+  } cases[] = {
+      {"1 = 'a'", "="},           {"'a' == 1", "=="},        {".T. != 1", "!="},
+      {"{1} = {1}", "="},         {"{|| 1} == {|| 1}", "=="}, {"NIL < 1", "<"},
+      {"1 <= NIL", "<="},         {".F. < .T.", "<"},       {"{} > {}", ">"},
+      {"STOD('') >= 1", ">="},    {"1 .AND. .T.", ".AND."}, {".T. .AND. 'x'", ".AND."},
+      {".F. .OR. NIL", ".OR."},   {".NOT. 0", ".NOT."},     {"IIF(1, 2, 3)", "IIF"},
+      {"IIF(NIL, 2, 3)", "IIF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string operation;
+    setErrorAsker([&](const Error& e) {
+      operation = e.operation;
+      return Choice::Quit;
+    });
+    EXPECT_THROW(evaluate(c.text, table), ProgramExit);
+    EXPECT_EQ(operation, c.operation);
+  }
+}
+
+TEST_F(Evaluator, ComparisonAndLogicSyntax) {
+  const char* bad[] = {"1 <",      "= 1",         "1 =< 2",     "1 <> 2",   ".NOT.",     ".AND. .T.",
+                       ".T. .OR.", "IIF(.T., 1)", "IIF(.T.)",   "IIF()",    "IIF(.T., 1, 2, 3)", "1 ! 2",
+                       "X := 1 := 2", ".ANDY."};
+  for (const char* b : bad) {
+    SCOPED_TRACE(b);
+    EXPECT_THROW(Expression::parse(b, table), SyntaxError);
+  }
+  // Deep negations and long chains stay within the bounds of the parser and the evaluator.
+  std::string nots;
+  for (int i = 0; i < 100000; ++i) nots += ".NOT. ";
+  EXPECT_THROW(Expression::parse(nots + ".T.", table), SyntaxError);
+  std::string chain = ".T.";
+  for (int i = 0; i < 100000; ++i) chain += " .AND. .T.";
+  EXPECT_THROW(Expression::parse(chain, table), SyntaxError);
+  chain = "1";
+  for (int i = 0; i < 100000; ++i) chain += " < 1";
+  EXPECT_THROW(Expression::parse(chain, table), SyntaxError);
+  // The arithmetic of the configuration values knows no comparison.
+  EXPECT_FALSE(evaluateArithmetic("1 = 1"));
 }
 
 TEST_F(Evaluator, ArithmeticOfConfigurationValues) {

@@ -2,7 +2,8 @@
 // prints its value, then the screen, attributes, tones and cursor on request.
 //
 //   quern-demo [--headless] [--keys LIST] [--screen] [--attrs] [--tones] [--svg FILE] EXPR
-//   quern-demo --list | --help | --version
+//   quern-demo --list | -h | --help | --version
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -29,8 +30,9 @@ using namespace quern;
 
 constexpr const char* kUsage =
     "usage: quern-demo [--headless] [--keys LIST] [--screen] [--attrs] [--tones] [--svg FILE] EXPR\n"
-    "       quern-demo --list | --help | --version | --gallery\n"
-    "  EXPR      expressions separated by ';', e.g. 'CENTER(0, 80, \"abc\")'\n"
+    "       quern-demo --list | -h | --help | --version | --gallery\n"
+    "  EXPR      expressions separated by ';', e.g. 'CENTER(0, 80, \"abc\")'; one that\n"
+    "            starts with '-' and a letter goes after '--'\n"
     "  --headless  no terminal: a blank 80x25 screen in memory\n"
     "  --keys LIST keys typed one at a time when the program waits or looks for one:\n"
     "              Enter,Esc,Up,Down,F1..F10,Alt-A,Ctrl-PgUp,a,\"text\",...\n"
@@ -61,7 +63,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
   bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (optionsDone || !a.starts_with("--")) {
+    // A dash with a letter or a second dash is an option; any other
+    // argument (-5, -(1), "A") is the expression.
+    const bool option = a.size() >= 2 && a[0] == '-' && (a[1] == '-' || std::isalpha(static_cast<unsigned char>(a[1])));
+    if (optionsDone || !option) {
       rest.push_back(a);
     } else if (a == "--") {
       optionsDone = true;
@@ -96,7 +101,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
         return 2;
       }
       o->svg = argv[i];
-    } else if (a == "--help") {
+    } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (a == "--version") {
@@ -107,8 +112,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--gallery") {
       o->gallery = true;
     } else {
-      // An expression that starts with "--" goes after a "--" argument.
-      std::fprintf(stderr, "quern-demo: unknown option %.40s (an EXPR starting with \"--\" goes after \"--\")\n%s",
+      // An expression that starts like an option goes after a "--" argument.
+      std::fprintf(stderr, "quern-demo: unknown option %.40s (an EXPR that starts with \"-\" and a letter goes after \"--\")\n%s",
                    a.c_str(), kUsage);
       return 2;
     }

@@ -1,6 +1,7 @@
 // quern-pack: started in the folder that holds ATRIUM.INI; --dry-run only shows what a run would do.
+#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "packer/packer.h"
 #include "packer/progress.h"
@@ -14,35 +15,45 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quern-pack [--dry-run | --help | --version]\n"
+    "usage: quern-pack [--dry-run | -h | --help | --version]\n"
     "Run in the folder that holds ATRIUM.INI: deletes the *.cdx indexes of the\n"
     "database folder named by its BASEDIR line, packs QUERN.DBF and every table it\n"
     "lists, compacts their memo files and prints the size report.\n"
     "--dry-run prints the report the run would print now and changes no file.\n"
-    "Exit codes: 0 complete run, 1 ended by the error handling or no database\n"
-    "folder, 2 bad usage, 3 the report could not be written.\n"
+    "Exit codes: 0 every listed table that exists was packed, 1 ended by the error\n"
+    "handling or no database folder, 2 bad usage, 3 the report could not be written,\n"
+    "4 a table or the catalog was passed over, in use by another program.\n"
     "See quern-pack(1).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace exitcode = quern::exitcode;
   // A closed standard stream would hand its number to the next file opened,
   // and the report would be written into a table: each gets /dev/null, and a
   // closed standard output is a lost report.
   const bool reportLost = quern::guardStandardStreams();
-  const bool dryRun = argc == 2 && std::strcmp(argv[1], "--dry-run") == 0;
+  // A reader of the report that went away (a pipe) must not end the run half
+  // way: the writes fail instead, and the report counts as lost.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string first = argc > 1 ? argv[1] : "";
+  const bool alone = argc == 2;
+  if (alone && (first == "--help" || first == "-h")) {
+    std::fputs(kUsage, stdout);
+    return exitcode::kComplete;
+  }
+  if (alone && first == "--version") {
+    std::printf("quern-pack %s\n", QUERN_VERSION);
+    return exitcode::kComplete;
+  }
+  const bool dryRun = alone && first == "--dry-run";
   if (argc > 1 && !dryRun) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("quern-pack %s\n", QUERN_VERSION);
-      return 0;
-    }
     // Anything else is refused before any work, so a mistyped command packs nothing.
-    std::fputs(kUsage, stderr);
-    return 2;
+    const bool known = first == "--help" || first == "-h" || first == "--version" || first == "--dry-run";
+    const std::string bad = known ? argv[2] : first;
+    std::fprintf(stderr, "quern-pack: %s %.60s\n%s", bad.starts_with("-") ? "unknown option" : "unexpected argument",
+                 bad.c_str(), kUsage);
+    return exitcode::kUsage;
   }
   // --dry-run: the same run over a view of the folder that nothing can change;
   // the report gives the sizes the work would leave.
@@ -53,24 +64,26 @@ int main(int argc, char** argv) {
   }
   quern::StreamBackend out(stdout, stderr);
   quern::console().setBackend(&out);
+  // A note begins on a line of its own, also when both outputs are one terminal or file.
   quern::setBeforeErrorOutput([&] { out.endLine(); });
   quern::installTerminalAlerts();
   quern::ProgressLine progress(out);
   quern::tables().setProgressObserver(
       [&](const std::string& file, const char* what, double fraction) { progress.update(file, what, fraction); });
-  int code = 0;
+  int code = exitcode::kComplete;
   try {
     code = quern::MAIN();
     // The catalog stays open to the end of the run; closing it here, still under
     // the error handling, lets nothing that is due escape it.
     quern::tables().closeAll();
+    if (code == exitcode::kComplete && quern::passedOverInUse()) code = exitcode::kPassedOver;
   } catch (const quern::ProgramExit& exit) {
     code = exit.code;
   }
   out.finish();
   if (const std::string lost = quern::reportLostBecause(reportLost); !lost.empty()) {
-    std::fprintf(stderr, "quern-pack: the report could not be written to the standard output (%s)\n", lost.c_str());
-    return 3;
+    quern::writeNote("the report could not be written to the standard output (" + lost + ")");
+    return exitcode::kReportLost;
   }
   return code;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -23,14 +24,40 @@ bool ISNUMERIC(const std::string& text);
 // missing or unreadable, no BASEDIR, no such folder, no QUERN.DBF in it), in
 // English for the error output, or "" when BASEDIR names one.
 std::string missingDatabaseFolder();
+
+// The program's exit codes.
+namespace exitcode {
+inline constexpr int kComplete = 0;    // every listed table that exists was packed
+inline constexpr int kEnded = 1;       // ended by the default error handling, or no database folder
+inline constexpr int kUsage = 2;       // a bad command line; nothing was done
+inline constexpr int kReportLost = 3;  // the work is done, the report could not be written
+inline constexpr int kPassedOver = 4;  // the catalog or a listed table was passed over in use (named on the error output)
+}  // namespace exitcode
+
+// The public totals OLDSIZE, NEWSIZE and RELEASED: scripts see them by name,
+// the run holds them as references to those variables.
+struct Totals {
+  Value& oldSize;
+  Value& newSize;
+  Value& released;
+  // The totals visible now; the argument error of the operation when one
+  // is not there or holds no number.
+  static Totals visible(std::string_view operation);
+};
+
 // The whole packing run; returns 0 when it is complete.
 int MAIN();
+// Whether MAIN passed over the catalog or a listed table because another
+// program had it (or its index) in use.
+bool passedOverInUse();
 // The size of a file as the directory listing gives it (width 10), or 0.
 Value FSIZE(const std::string& name);
 // A memo compaction's arguments as a routine call passes them:
 // (block size, progress, step) or (progress, step), all optional.
 MemoPackOptions memoPackArguments(const std::vector<Value>& args);
-// One report line; adds to the public totals.
+// One report line; adds to the totals.
+void SAYBASELEN(const std::string& name, const Value& oldSize, const Value& newSize, Totals totals);
+// The same with the totals visible by name, as a script calls it.
 void SAYBASELEN(const std::string& name, const Value& oldSize, const Value& newSize);
 
 // The layout of the report.
@@ -41,13 +68,20 @@ inline constexpr const char* kHeader = "  DataBase                              
 inline constexpr const char* kRule = "---------------------------------------|-----------|-----------|-----------";
 inline constexpr const char* kTotal = "                 Total:                ";
 inline constexpr int kNameWidth = 40;
+inline constexpr const char* kCut = "...";  // where a longer name lost its start
+// The name column: names of 40 characters or fewer padded; a longer one keeps
+// its end (the table's own name) behind the cut.
+std::string nameColumn(const std::string& name);
+// A number in its field; one that fills its field gets a blank before it, so
+// that two numbers never run together.
+std::string numberColumn(const Value& number);
 }  // namespace report
 
 // The report's fixed lines, printed as MAIN prints them.
 void printTitle();
-void printIndexLine();
+void printIndexLine(const Totals& totals);
 void printReportHeader();
-void printTotals();
+void printTotals(const Totals& totals);
 
 // Gives each closed standard stream /dev/null; true when the standard output was closed.
 bool guardStandardStreams();

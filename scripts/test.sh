@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-quern_need_packages g++ cmake make python3 python3-dbfread python3-dbf libgtest-dev libgmock-dev libncurses-dev tmux
+quern_need_packages g++ cmake make python3 python3-dbfread python3-dbf libgtest-dev libgmock-dev libncurses-dev tmux \
+  strace
 jobs=$(nproc)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

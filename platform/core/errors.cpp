@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 
@@ -27,6 +28,16 @@ void prepareErrorOutput() {
 }  // namespace
 
 void setBeforeErrorOutput(std::function<void()> hook) { beforeErrorOutput() = std::move(hook); }
+
+void writeNote(const std::string& line) {
+  prepareErrorOutput();
+  // One line: a control character (a NUL in a name, say) shows as '?'.
+  std::string shown = line;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, shown.c_str());
+  std::fflush(stderr);
+}
 
 std::vector<CallStack::Frame>& CallStack::frames() {
   static std::vector<Frame> stack;

@@ -97,6 +97,11 @@ class ActiveRoutine {
 // so that a program can first end the line it left open on standard output.
 void setBeforeErrorOutput(std::function<void()> hook);
 
+// One note of the program's own on the error output (a line, UTF-8): after
+// the program's name and ": ", on a line of its own (the hook above first
+// ends a line left open on standard output, without changing its bytes).
+void writeNote(const std::string& line);
+
 // Writes the "Завершить" report to the error output: the message, then one
 // "Вызов из NAME(LINE)" line per active routine, innermost first.
 void writeTermination(const Error& e);

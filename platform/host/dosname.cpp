@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/cp866.h"
@@ -12,6 +15,44 @@ namespace {
 
 std::string foldedName(std::string_view hostName) { return upper(hostNameToCp866(hostName)); }
 
+// A folder's names by their case-folded form, for look-ups that miss the
+// exact spelling: one listing per folder serves them all, so a catalog that
+// spells a thousand tables in another case lists the folder once, not once a
+// name. The run's own changes keep it true; another program's show as a new
+// modification time of the folder, which lists it again.
+struct Listing {
+  int64_t modifiedNs = 0;
+  std::map<std::string, std::set<std::string>> byFolded;
+};
+using ListingKey = std::tuple<const Env*, uint64_t, uint64_t>;  // the view, the folder's device and inode
+
+std::map<ListingKey, Listing>& listings() {
+  // Never destroyed: Envs that live to the program's end forget theirs after it.
+  static auto* all = new std::map<ListingKey, Listing>;
+  return *all;
+}
+
+// Applies one change of a name in the folder of `path` to the listings of
+// that folder (of `env`, or of every Env when null).
+void nameChanged(Env* env, const std::string& path, bool added) {
+  if (listings().empty()) return;
+  DirEntry folder;
+  if (!hostEnv().stat(parentDir(path), &folder).isOk()) return;
+  const std::string name = baseName(path);
+  const std::string folded = foldedName(name);
+  for (auto& [key, listing] : listings()) {
+    if (std::get<1>(key) != folder.id.device || std::get<2>(key) != folder.id.inode) continue;
+    if (env != nullptr && std::get<0>(key) != env) continue;
+    if (added) {
+      listing.byFolded[folded].insert(name);
+    } else if (auto it = listing.byFolded.find(folded); it != listing.byFolded.end()) {
+      it->second.erase(name);
+      if (it->second.empty()) listing.byFolded.erase(it);
+    }
+    if (env == nullptr) listing.modifiedNs = folder.modifiedNs;
+  }
+}
+
 // The entry of `dir` that `name` denotes: the exact spelling when present, else
 // of the entries equal without regard to case the first in byte order (the
 // same one for every caller, whatever order the folder lists them in), else
@@ -20,13 +61,23 @@ std::string resolveComponent(Env& env, const std::string& dir, const std::string
   const std::string exact = dir == "/" ? "/" + name : dir + "/" + name;
   DirEntry e;
   if (env.stat(exact, &e).isOk()) return name;
-  std::vector<DirEntry> entries;
-  if (!env.list(dir, &entries).isOk()) return name;
-  const std::string wanted = foldedName(name);
-  const std::string* found = nullptr;
-  for (const auto& entry : entries)
-    if (foldedName(entry.name) == wanted && (found == nullptr || entry.name < *found)) found = &entry.name;
-  return found != nullptr ? *found : name;
+  DirEntry folder;
+  if (!env.stat(dir, &folder).isOk()) return name;
+  const ListingKey key{&env, folder.id.device, folder.id.inode};
+  auto it = listings().find(key);
+  if (!folder.id.known() || it == listings().end() || it->second.modifiedNs != folder.modifiedNs) {
+    std::vector<DirEntry> entries;
+    if (!env.list(dir, &entries).isOk()) return name;
+    Listing fresh{folder.modifiedNs, {}};
+    for (const auto& entry : entries) fresh.byFolded[foldedName(entry.name)].insert(entry.name);
+    if (!folder.id.known()) {
+      auto found = fresh.byFolded.find(foldedName(name));
+      return found != fresh.byFolded.end() ? *found->second.begin() : name;
+    }
+    it = listings().insert_or_assign(key, std::move(fresh)).first;
+  }
+  auto found = it->second.byFolded.find(foldedName(name));
+  return found != it->second.byFolded.end() ? *found->second.begin() : name;
 }
 
 bool matchFrom(std::string_view s, std::string_view m) {
@@ -51,6 +102,13 @@ bool matchFrom(std::string_view s, std::string_view m) {
 }
 
 }  // namespace
+
+void nameAdded(Env* env, const std::string& path) { nameChanged(env, path, true); }
+void nameRemoved(Env* env, const std::string& path) { nameChanged(env, path, false); }
+
+void forgetListings(const Env* env) {
+  std::erase_if(listings(), [env](const auto& entry) { return std::get<0>(entry.first) == env; });
+}
 
 bool isHiddenName(std::string_view hostName) { return !hostName.empty() && hostName[0] == '.'; }
 

@@ -21,6 +21,13 @@ bool namesAFile(std::string_view dosName);
 // possibly empty) and its last component.
 void splitDosName(std::string_view dosName, std::string* folder, std::string* name);
 
+// Keep the look-up listings (one per folder, see hostPath) true as names are
+// made, removed and renamed: by `env` alone, or by the host (null) for every Env.
+void nameAdded(Env* env, const std::string& path);
+void nameRemoved(Env* env, const std::string& path);
+// An Env that goes takes its listings with it.
+void forgetListings(const Env* env);
+
 // Dot-files count as hidden.
 bool isHiddenName(std::string_view hostName);
 

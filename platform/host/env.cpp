@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/dosname.h"
+
 namespace quern {
 
 Status statusFromErrno(const std::string& path, int err, const char* what) {
@@ -163,6 +165,18 @@ class PosixFile final : public File {
   bool leased_ = false;
 };
 
+void describe(const std::string& path, const struct stat& st, DirEntry* entry) {
+  entry->name = baseName(path);
+  entry->regular = S_ISREG(st.st_mode);
+  entry->link = S_ISLNK(st.st_mode);
+  entry->size = static_cast<uint64_t>(st.st_size);
+  entry->id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  entry->modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  entry->mode = static_cast<uint32_t>(st.st_mode & 07777);
+  entry->owner = st.st_uid;
+  entry->group = st.st_gid;
+}
+
 class PosixEnv final : public Env {
  public:
   Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
@@ -173,8 +187,10 @@ class PosixEnv final : public Env {
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (mode.write ? O_RDWR : O_RDONLY);
     if (mode.create) flags |= O_CREAT;
     if (mode.exclusive) flags |= O_EXCL;
+    if (mode.noFollow) flags |= O_NOFOLLOW;
     int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) return fromErrno(path, errno, "open");
+    if (mode.create) nameAdded(nullptr, path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
@@ -191,11 +207,14 @@ class PosixEnv final : public Env {
 
   Status remove(const std::string& path) override {
     if (::unlink(path.c_str()) != 0) return fromErrno(path, errno, "remove");
+    nameRemoved(nullptr, path);
     return Status::ok();
   }
 
   Status rename(const std::string& from, const std::string& to) override {
     if (::rename(from.c_str(), to.c_str()) != 0) return fromErrno(from, errno, "rename");
+    nameRemoved(nullptr, from);
+    nameAdded(nullptr, to);
     return Status::ok();
   }
 
@@ -220,6 +239,9 @@ class PosixEnv final : public Env {
       DirEntry entry;
       entry.name = name;
       struct stat st {};
+      entry.link = e->d_type == DT_LNK;
+      if (e->d_type == DT_UNKNOWN && ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        entry.link = S_ISLNK(st.st_mode);
       if (::fstatat(dfd, e->d_name, &st, 0) == 0) {
         entry.regular = S_ISREG(st.st_mode);
         entry.size = static_cast<uint64_t>(st.st_size);
@@ -234,15 +256,23 @@ class PosixEnv final : public Env {
   Status stat(const std::string& path, DirEntry* entry) override {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fromErrno(path, errno, "stat");
-    entry->name = baseName(path);
-    entry->regular = S_ISREG(st.st_mode);
-    entry->size = static_cast<uint64_t>(st.st_size);
-    entry->id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    entry->modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    entry->mode = static_cast<uint32_t>(st.st_mode & 07777);
-    entry->owner = st.st_uid;
-    entry->group = st.st_gid;
+    describe(path, st, entry);
     return Status::ok();
+  }
+
+  Status linkStat(const std::string& path, DirEntry* entry) override {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return fromErrno(path, errno, "stat");
+    describe(path, st, entry);
+    return Status::ok();
+  }
+
+  std::string realPath(const std::string& path) override {
+    char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (real == nullptr) return "";
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
   }
 
   std::string linkTarget(const std::string& path) override {
@@ -263,6 +293,8 @@ class PosixEnv final : public Env {
 };
 
 }  // namespace
+
+Env::~Env() { forgetListings(this); }
 
 Env& hostEnv() {
   static PosixEnv env;

@@ -63,6 +63,7 @@ struct OpenMode {
   bool create = false;    // create when missing
   bool truncate = false;  // empty an existing file
   bool exclusive = false; // with create: fail when the file exists
+  bool noFollow = false;  // a symbolic link at the name is not followed (the open fails)
 };
 
 struct DirEntry {
@@ -73,6 +74,7 @@ struct DirEntry {
   int64_t modifiedNs = 0;  // last modification, nanoseconds since 1970; filled by stat()
   uint32_t mode = 0;       // permission bits; filled by stat()
   uint32_t owner = 0, group = 0;
+  bool link = false;  // a symbolic link (filled by linkStat)
 };
 
 // A file as it is now: which file, how long, when last changed. Two equal
@@ -87,7 +89,7 @@ inline FileStamp stampOf(const DirEntry& e) { return {e.id, e.size, e.modifiedNs
 
 class Env {
  public:
-  virtual ~Env() = default;
+  virtual ~Env();
   // Opens regular files only, without waiting for anything (another
   // program's lease, a FIFO's writer): anything else is NotFound.
   virtual Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) = 0;
@@ -104,6 +106,10 @@ class Env {
   // The file a symbolic link at `path` leads to, as a path without links; the
   // path itself when it is no link.
   virtual std::string linkTarget(const std::string& path) { return path; }
+  // Like stat, but a symbolic link at `path` is described as itself (`link`, its own size).
+  virtual Status linkStat(const std::string& path, DirEntry* entry) { return stat(path, entry); }
+  // The path with every symbolic link and "." or ".." resolved; "" when it cannot be resolved.
+  virtual std::string realPath(const std::string& path) { return path; }
 };
 
 // The real file system of the host.

@@ -117,7 +117,7 @@ std::vector<DirectoryEntry> DosFiles::directory(std::string_view mask) {
   for (const auto& e : entries) {
     if (!e.regular || isHiddenName(e.name)) continue;
     std::string name = hostNameToCp866(e.name);
-    if (matchesMask(name, pattern)) out.push_back({name, e.size});
+    if (matchesMask(name, pattern)) out.push_back({name, e.size, e.name});
   }
   return out;
 }
@@ -128,11 +128,28 @@ bool DosFiles::erase(std::string_view name) {
   return s.isOk();
 }
 
-std::optional<uint64_t> DosFiles::eraseUnused(std::string_view name) {
-  const std::string path = hostPath(env_, name);
+std::optional<uint64_t> DosFiles::eraseUnused(std::string_view folder, const std::string& hostName) {
+  lastError_ = 2;  // file not found
+  if (hostName.empty() || hostName == "." || hostName == ".." || hostName.find('/') != std::string::npos)
+    return std::nullopt;
+  std::string dir = folder.empty() ? "." : hostPath(env_, folder);
+  if (dir.empty()) return std::nullopt;
+  const std::string path = dir.back() == '/' ? dir + hostName : dir + "/" + hostName;
+  DirEntry at;
+  if (Status s = env_.linkStat(path, &at); !s) {
+    lastError_ = s.dosError();
+    return std::nullopt;
+  }
+  if (at.link) {
+    // Only the link goes: what it leads to is not this folder's.
+    Status s = env_.remove(path);
+    lastError_ = s.dosError();
+    if (!s) return std::nullopt;
+    return at.size;
+  }
   std::unique_ptr<File> file;
   OpenMode how;
-  how.write = true;
+  how.write = how.noFollow = true;
   if (!env_.open(path, how, &file).isOk()) {
     how.write = false;  // a read-only file may still be deleted from a writable folder
     if (Status s = env_.open(path, how, &file); !s) {
@@ -147,6 +164,10 @@ std::optional<uint64_t> DosFiles::eraseUnused(std::string_view name) {
     s = file->takeLease();
     if (s.code() == Status::Code::Unsupported) s = Status::ok();
   }
+  // The name must still name the file that was locked, or another one would go.
+  DirEntry now;
+  if (s && (!env_.linkStat(path, &now).isOk() || now.link || (now.id.known() && !(now.id == file->id()))))
+    s = Status::busy(path);
   uint64_t size = 0;
   if (s) s = file->size(&size);
   if (s) s = env_.remove(path);

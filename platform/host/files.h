@@ -17,6 +17,7 @@ namespace quern {
 struct DirectoryEntry {
   std::string name;  // with extension, without folder; CP866
   uint64_t size = 0;
+  std::string hostName;  // the name as the folder lists it
 };
 
 class DosFiles {
@@ -44,10 +45,13 @@ class DosFiles {
   // system returns them. The whole mask counts, however long.
   std::vector<DirectoryEntry> directory(std::string_view mask);
   bool erase(std::string_view name);
-  // Deletes a regular file that no other program has open or locked, as DOS
-  // deletes only a file nobody has open; the bytes removed, or nothing when
-  // the file stays (in use, or the folder does not allow it).
-  std::optional<uint64_t> eraseUnused(std::string_view name);
+  // Deletes the entry `hostName` of the folder `folder`, as its listing gave
+  // it (the name is never mapped again, so it cannot lead elsewhere): a
+  // regular file only when no other program has it open or locked, as DOS
+  // deletes only a file nobody has open; a symbolic link as the link, not
+  // where it leads. The bytes freed, or nothing when the entry stays (in
+  // use, or the folder does not allow it).
+  std::optional<uint64_t> eraseUnused(std::string_view folder, const std::string& hostName);
 
   Env& env() { return env_; }
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/host/dosname.h"
+
 namespace quern {
 namespace {
 
@@ -96,6 +98,7 @@ Status PlanEnv::remove(const std::string& path) {
   if (Status s = folderWritable(path, "remove"); !s) return s;
   moved_.erase(normal(path));
   gone_.insert(normal(path));
+  nameRemoved(this, path);
   return Status::ok();
 }
 
@@ -109,6 +112,8 @@ Status PlanEnv::rename(const std::string& from, const std::string& to) {
   gone_.insert(normal(from));
   gone_.erase(normal(to));
   moved_[normal(to)] = hostFile;
+  nameRemoved(this, from);
+  nameAdded(this, to);
   return Status::ok();
 }
 
@@ -152,6 +157,15 @@ Status PlanEnv::stat(const std::string& path, DirEntry* entry) {
   if (Status s = host_.stat(hostFile, entry); !s) return s;
   entry->name = baseName(normal(path));
   applyPlannedSize(hostFile, entry);
+  return Status::ok();
+}
+
+Status PlanEnv::linkStat(const std::string& path, DirEntry* entry) {
+  const std::string hostFile = hostFileOf(path);
+  if (hostFile.empty()) return Status::notFound(path, ENOENT);
+  if (Status s = host_.linkStat(hostFile, entry); !s) return s;
+  entry->name = baseName(normal(path));
+  if (!entry->link) applyPlannedSize(hostFile, entry);
   return Status::ok();
 }
 

@@ -32,6 +32,8 @@ class PlanEnv final : public Env {
   Status stat(const std::string& path, DirEntry* entry) override;
   std::string currentDir() override { return host_.currentDir(); }
   std::string linkTarget(const std::string& path) override { return host_.linkTarget(path); }
+  Status linkStat(const std::string& path, DirEntry* entry) override;
+  std::string realPath(const std::string& path) override { return host_.realPath(path); }
 
   // The size a planned rewrite leaves to the file `id` (shown from now on).
   void planSize(const FileId& id, uint64_t size);

@@ -1,12 +1,12 @@
 #include "platform/table/observers.h"
 
-#include <iostream>
+#include "platform/core/errors.h"
 
 namespace quern {
 
 WarningSink& errorOutputWarnings() {
   struct ErrorOutput final : WarningSink {
-    void warn(const std::string& line) override { std::cerr << line << std::endl; }
+    void warn(const std::string& line) override { writeNote(line); }
   };
   static ErrorOutput sink;
   return sink;

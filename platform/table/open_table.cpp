@@ -8,6 +8,7 @@
 #include "platform/core/cp866.h"
 #include "platform/table/field_value.h"
 #include "platform/table/format.h"
+#include "platform/table/rewrite/stream_io.h"
 
 namespace quern::table {
 namespace {
@@ -38,8 +39,8 @@ Status openLocked(Env& env, const std::string& path, bool write, bool lock, std:
 void OpenTable::noteNoLease(const Status& s) {
   if (leasesUnavailable_) return;
   leasesUnavailable_ = true;
-  notes.push_back("DBFQRN: " + s.file() + ": аренда файла недоступна (" + s.what() +
-                  "); другие программы исключены только блокировками");
+  notes.push_back(shown(s.file()) + ": no lease can be had here (" + s.what() +
+                  "); only the locks keep other programs out");
 }
 
 Status OpenTable::beginRewrite() {
@@ -137,6 +138,32 @@ Failure validateMemo(File& memo, const std::string& path, uint64_t* size, fpt::H
   return {};
 }
 
+std::string OpenTable::shown(const std::string& path) const {
+  if (shownTable.empty()) return path;  // opened without names to show: the host's
+  if (path == tablePath || path.empty()) return toUtf8(shownTable);
+  if (path == memoPath) return toUtf8(shownMemo);
+  const size_t cut = shownTable.find_last_of("\\/:");
+  return toUtf8((cut == std::string::npos ? "" : shownTable.substr(0, cut + 1)) + hostNameToCp866(baseName(path)));
+}
+
+bool hasDeletedRecords(Env& env, const std::string& path) {
+  std::unique_ptr<File> f;
+  uint64_t size = 0;
+  dbf::Header h;
+  std::vector<uint8_t> headerBytes;
+  if (path.empty() || !env.open(path, {}, &f).isOk() || validateTable(*f, path, &size, &h, &headerBytes)) return false;
+  Reader records(*f, size);
+  const uint64_t chunk = std::max<uint64_t>(1, records.capacity() / h.recordLength);
+  for (uint64_t i = 0; i < h.count; i += chunk) {
+    const uint64_t n = std::min<uint64_t>(chunk, h.count - i);
+    const uint8_t* p = nullptr;
+    if (!records.view(h.headerLength + i * h.recordLength, static_cast<size_t>(n * h.recordLength), &p).isOk()) return false;
+    for (uint64_t j = 0; j < n; ++j)
+      if (p[j * h.recordLength] == dbf::kDeleted) return true;
+  }
+  return false;
+}
+
 Failure OpenTable::open(Env& env, const OpenParams& p, std::unique_ptr<OpenTable>* out) {
   std::unique_ptr<OpenTable> t;
   Failure f = openLeased(env, p, &t);
@@ -154,6 +181,8 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
   *out = std::make_unique<OpenTable>(env);
   OpenTable* t = out->get();
   t->tablePath = p.tablePath;
+  t->shownTable = p.shownTable;
+  t->shownMemo = p.shownMemo;
   t->names = {parentDir(p.tablePath), baseName(p.tablePath)};
   t->exclusive = p.exclusive;
   t->readOnly = p.readOnly;

@@ -36,6 +36,8 @@ struct OpenParams {
   bool exclusive = true;
   bool readOnly = false;
   bool planOnly = false;  // a dry run: nothing is written, not even the memo file's signature
+  // The names the caller knows the files by (CP866, DOS style), for the lines said.
+  std::string shownTable, shownMemo;
 };
 
 class OpenTable {
@@ -55,6 +57,7 @@ class OpenTable {
   uint64_t memoSize = 0;
   bool exclusive = true;
   bool readOnly = false;
+  bool passedOver = false;  // a rewrite was abandoned for another program: the table is not rewritten again
   // In a dry run, what the planned rewrites left of the table: its deleted
   // records gone (navigation passes over them), the memo file's block size.
   struct Planned {
@@ -63,6 +66,10 @@ class OpenTable {
   } planned;
 
   bool hasMemo() const { return memo != nullptr; }
+  // A file of the table's folder as the lines said name it (UTF-8): the table
+  // and its memo file as the caller named them, others in the same folder.
+  std::string shown(const std::string& path) const;
+  std::string shownTable, shownMemo;  // CP866
 
   // Exclusive use of the table's files for a rewrite: leases on the table and
   // its memo file, so that no other process has them open and an open by one
@@ -110,5 +117,9 @@ class OpenTable {
   std::vector<uint8_t> rec_;
   uint64_t loaded_ = 0;  // record number in rec_, 0 for none
 };
+
+// Whether the table file at `path` holds records marked as deleted, read
+// without locks or recovery; false when it cannot be read as a table.
+bool hasDeletedRecords(Env& env, const std::string& path);
 
 }  // namespace quern::table

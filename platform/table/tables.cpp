@@ -65,7 +65,11 @@ struct Tables::Impl {
     if (said.insert(line).second) warnings.warn(line);
   };
   table::WorkContext context() { return {observer, warnOnce, hideDeleted(), dryRun.get()}; }
-  void settle(Area& a) { a.due.carryOut(a.table.get(), context()); }
+  bool inUseSeen = false;
+  void settle(Area& a) {
+    a.due.carryOut(a.table.get(), context());
+    if (a.table && a.table->passedOver) inUseSeen = true;
+  }
   // The current area after its due work: its table, or null when it is empty.
   table::OpenTable* settledHere() {
     settle(here());
@@ -109,6 +113,8 @@ bool Tables::use(const OpenRequest& request) {
   params.exclusive = request.shared ? !*request.shared : settings().on(Setting::Exclusive);
   params.readOnly = request.readOnly;
   params.planOnly = impl_->dryRun != nullptr;
+  params.shownTable = dos.table;
+  params.shownMemo = dos.memo;
   params.memoPath = [&env, &params, &dos] { return table::hostMemoPath(env, dos, params.tablePath); };
   for (;;) {
     params.tablePath = table::hostTablePath(env, dos);
@@ -125,9 +131,11 @@ bool Tables::use(const OpenRequest& request) {
     }
     // In use by another program: the default handling lets it fail quietly,
     // and the error output says which table was passed over.
-    if (f.status.code() == Status::Code::Busy)
-      impl_->warnings.warn("DBFQRN: " + (f.file.empty() ? params.tablePath : f.file) +
-                           ": файл занят другой программой; таблица пропущена");
+    if (f.status.code() == Status::Code::Busy) {
+      impl_->inUseSeen = true;
+      const bool memo = !f.file.empty() && f.file != params.tablePath;
+      impl_->warnings.warn(toUtf8(memo ? dos.memo : dos.table) + ": in use by another program; passed over");
+    }
     if (handleError(table::errorFor(f, dos.table)) != Recovery::Retry) return false;
   }
 }
@@ -217,6 +225,12 @@ Value Tables::field(std::string_view alias, std::string_view fieldName) {
 Value Tables::field(std::string_view fieldName) {
   auto* t = impl_->settledHere();
   return t == nullptr ? Value() : t->fieldValue(fieldName);
+}
+
+bool Tables::passedOverInUse() const { return impl_->inUseSeen; }
+
+bool Tables::packWouldMoveRecords(std::string_view name) {
+  return table::hasDeletedRecords(impl_->env, hostPath(impl_->env, table::namesFor(name).table));
 }
 
 void Tables::setProgressObserver(ProgressObserver observer) { impl_->observer = std::move(observer); }

@@ -89,6 +89,14 @@ class Tables {
   Value field(std::string_view alias, std::string_view fieldName);
   Value field(std::string_view fieldName);  // in the current area
 
+  // Whether a table was passed over since these areas were made because
+  // another program had it in use: an open refused, a rewrite abandoned.
+  bool passedOverInUse() const;
+  // Whether packing the table `name` would move records (some are marked as
+  // deleted), found by reading its file alone, without opening it in an area;
+  // false when it cannot be read as a table.
+  bool packWouldMoveRecords(std::string_view name);
+
   // A progress observer for long work (the packer's progress line).
   void setProgressObserver(ProgressObserver observer);
 

@@ -44,12 +44,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OptionCase{"PackHelp", QUERN_PACK, {"--help"}, 0, "usage: quern-pack", ""},
         OptionCase{"PackVersion", QUERN_PACK, {"--version"}, 0, "quern-pack " QUERN_VERSION "\n", ""},
-        OptionCase{"PackUnknownOption", QUERN_PACK, {"--pack-it"}, 2, "", "usage: quern-pack"},
-        OptionCase{"PackHelpWithMore", QUERN_PACK, {"--help", "x"}, 2, "", "usage: quern-pack"},
-        OptionCase{"PackWord", QUERN_PACK, {"now"}, 2, "", "usage: quern-pack"},
+        OptionCase{"PackShortHelp", QUERN_PACK, {"-h"}, 0, "usage: quern-pack", ""},
+        OptionCase{"PackUnknownOption", QUERN_PACK, {"--pack-it"}, 2, "", "quern-pack: unknown option --pack-it\nusage: quern-pack"},
+        OptionCase{"PackHelpWithMore", QUERN_PACK, {"--help", "x"}, 2, "", "quern-pack: unexpected argument x\nusage: quern-pack"},
+        OptionCase{"PackDryRunWithOption", QUERN_PACK, {"--dry-run", "-v"}, 2, "", "quern-pack: unknown option -v\nusage: quern-pack"},
+        OptionCase{"PackWord", QUERN_PACK, {"now"}, 2, "", "quern-pack: unexpected argument now\nusage: quern-pack"},
         OptionCase{"DemoHelp", QUERN_DEMO, {"--help"}, 0, "usage: quern-demo", ""},
         OptionCase{"DemoVersion", QUERN_DEMO, {"--version"}, 0, "quern-demo " QUERN_VERSION "\n", ""},
         OptionCase{"DemoUnknownOption", QUERN_DEMO, {"--screens", "1"}, 2, "", "quern-demo: unknown option --screens"},
+        OptionCase{"DemoShortHelp", QUERN_DEMO, {"-h"}, 0, "usage: quern-demo", ""},
+        // A dash and a letter is an option; an expression that starts so goes after "--".
+        OptionCase{"DemoUnknownShortOption", QUERN_DEMO, {"-x"}, 2, "", "quern-demo: unknown option -x"},
         OptionCase{"DemoNoExpression", QUERN_DEMO, {"--headless"}, 2, "", "usage: quern-demo"},
         OptionCase{"DemoListWithExpression", QUERN_DEMO, {"--list", "1"}, 2, "", "usage: quern-demo"},
         // Without a terminal there is no gallery to show.

@@ -193,12 +193,12 @@ def dbt_memo_table(base):
 CASES = [
     # name, set-up, exit code, words on the error output, check
     ("shared_name_is_a_users_table", shared_name_is_a_users_table, 0, ["$$$$$$$$.FPT"], check_shared_name_users_table),
-    ("shared_name_is_a_users_file", shared_name_is_a_users_file, 0, ["$$$$$$$$.FPT", "не создан"], check_art_packed),
+    ("shared_name_is_a_users_file", shared_name_is_a_users_file, 0, ["$$$$$$$$.FPT", "could not be made"], check_art_packed),
     ("foreign_intent", foreign_intent, 0, [], check_art_packed),
     ("nul_padded_name", nul_padded_name, 0, ["is not there"], None),
     ("wildcard_names", wildcard_names, 0, ["*.DBF", "A?.DBF"], None),
     ("case_twins", case_twins, 0, [], check_case_twins),
-    ("fifo_intents", fifo_intents, 0, ["ART.DBF.qrn-intent", "не создан"], check_art_packed),
+    ("fifo_intents", fifo_intents, 0, ["ART.DBF.qrn-intent", "could not be made"], check_art_packed),
     ("symlinked_table", symlinked_table, 0, [], check_symlinked),
     ("table_named_areas", table_named_areas, 0, [], check_areas),
     ("memo_flag_without_memo_fields", memo_flag_without_memo_fields, 0, [], check_memo_flag),

@@ -88,7 +88,7 @@ class InUse(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def run_while_held(self, name, how):
+    def run_while_held(self, name, how, code=0):
         """quern-pack while another process holds `name` open, plainly or with flock or lockf."""
         with open(os.path.join(self.base, name), "r+b") as held:
             if how == "flock":
@@ -96,19 +96,20 @@ class InUse(unittest.TestCase):
             elif how == "lockf":
                 fcntl.lockf(held, fcntl.LOCK_EX)
             run = subprocess.run([PACK], cwd=self.dir.name, capture_output=True)
-        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.returncode, code, run.stderr)
         return run
 
     def test_a_table_held_open_is_passed_over_untouched(self):
         for how in ("plain", "flock", "lockf", "memo_only"):
             with self.subTest(how):
                 before = {n: read(os.path.join(self.base, n)) for n in ("ART.DBF", "ART.FPT")}
-                run = self.run_while_held("ART.FPT" if how == "memo_only" else "ART.DBF", how)
+                # Passed over in use: the exit code says so.
+                run = self.run_while_held("ART.FPT" if how == "memo_only" else "ART.DBF", how, 4)
                 for name, data in before.items():
                     self.assertEqual(read(os.path.join(self.base, name)), data, name)
                 err = run.stderr.decode()
                 self.assertEqual(err.count("ART."), 1, err)
-                self.assertIn("занят другой программой", err)
+                self.assertIn("in use by another program; passed over", err)
                 self.assertEqual(sorted(os.listdir(self.base)), ["ART.DBF", "ART.FPT", "QUERN.DBF"])
 
     def test_an_index_in_use_stays_and_is_not_counted(self):
@@ -134,9 +135,9 @@ class InUse(unittest.TestCase):
         self.assertEqual(run.returncode, 0, err)
         lines = err.splitlines()
         for table in ("QUERN.DBF", "ART.DBF"):
-            said = [l for l in lines if l.startswith("DBFQRN: ") and table in l]
+            said = [l for l in lines if l.startswith("quern-pack: ") and table in l]
             self.assertEqual(len(said), 1, err)
-            self.assertIn("аренда файла недоступна", said[0])
+            self.assertIn("no lease can be had", said[0])
         self.assertEqual(len(lines), 2, err)
         self.assertEqual(ids(self.table), [i for i in range(2000) if i % 3 != 0])
 
@@ -178,11 +179,12 @@ class AppendDuringTheRun(unittest.TestCase):
                 if end is None and pack.poll() is not None:
                     end = time.monotonic() + 0.1
             err = pack.communicate()[1].decode()
-            self.assertEqual(pack.returncode, 0, err)
             found = ids(table)
             self.assertEqual([i for i in found if i >= RECORDS], appended, err)
             old = [i for i in found if i < RECORDS]
             self.assertTrue(old in (live, list(range(RECORDS))), "the table is its packed or its old self")
+            # Passed over in use, the exit code says so.
+            self.assertEqual(pack.returncode, 4 if "passed over" in err else 0, err)
             leftovers = [n for n in os.listdir(base) if n not in ("ART.DBF", "ART.FPT", "QUERN.DBF")]
             self.assertEqual(leftovers, [])
             return appended, err
@@ -220,8 +222,8 @@ class OpenDuringTheRewrite(unittest.TestCase):
                 # The flock and lockf appenders wait for the run to close the table.
                 append_raw(table, RECORDS, lock)
                 err = pack.communicate()[1].decode()
-                self.assertEqual(pack.returncode, 0, err)
-                self.assertIn("упаковка отменена", err)
+                self.assertEqual(pack.returncode, 4, err)
+                self.assertIn("rewrite was abandoned", err)
                 found = ids(table)  # the live ones
                 old_live = [i for i in range(RECORDS) if i % 3 != 0]
                 self.assertTrue(found == old_live + [RECORDS], "%d records, last %s; %s" % (len(found), found[-3:], err))

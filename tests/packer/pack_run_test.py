@@ -81,8 +81,8 @@ class PackTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def lines_of(self, result):
-        self.assertEqual(result.returncode, 0, result.stderr.decode())
+    def lines_of(self, result, code=0):
+        self.assertEqual(result.returncode, code, result.stderr.decode())
         out = result.stdout.decode("utf-8")
         self.assertNotIn("\033", out, "no screen clearing when the output is not a terminal")
         return out.split("\n")
@@ -146,14 +146,16 @@ class SampleDatabase(PackTest):
             ini.write(("# written on Linux\nBASEDIR = %s\n" % self.base).encode())
         write_catalog(self.base, ["articles"])
         lines = self.lines_of(run_pack(self.root))
-        self.assertTrue(lines[6].startswith((self.base + "/articles.DBF")[:40]), lines[6])
+        name = self.base + "/articles.DBF"
+        shown = name if len(name) <= 40 else "..." + name[-37:]
+        self.assertTrue(lines[6].startswith(shown), lines[6])
         self.assert_packed_intact(os.path.join(self.base, "ARTICLES.DBF"), self.before["ARTICLES"])
 
     def test_table_in_use_elsewhere_is_passed_over_with_nothing_released(self):
         path = os.path.join(self.base, "ARTICLES.DBF")
         with open(path, "rb") as held:
             fcntl.flock(held, fcntl.LOCK_EX)
-            lines = self.lines_of(run_pack(self.root))
+            lines = self.lines_of(run_pack(self.root), 4)
         self.assertTrue(lines[6].endswith(field(self.sizes["ARTICLES.DBF"], True) * 2 + field(0)), lines[6])
         self.assertEqual(os.path.getsize(path), self.sizes["ARTICLES.DBF"])
         self.assert_packed_intact(os.path.join(self.base, "NOTES.DBF"), self.before["NOTES"])

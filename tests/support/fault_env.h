@@ -61,6 +61,8 @@ class FaultEnv final : public Env {
   Status stat(const std::string& path, DirEntry* entry) override;
   std::string currentDir() override;
   std::string linkTarget(const std::string& path) override { return base_.linkTarget(path); }
+  Status linkStat(const std::string& path, DirEntry* entry) override { return base_.linkStat(path, entry); }
+  std::string realPath(const std::string& path) override { return base_.realPath(path); }
 
   // For FaultFile.
   Status step(const std::string& path);

@@ -18,6 +18,7 @@ bool passedOver(OpenTable& t, const Failure& f, const WorkContext& c) {
   if (f.kind != Failure::Kind::InUse) return false;
   c.warn(inUseNote(t));
   t.exclusive = false;
+  t.passedOver = true;
   return true;
 }
 

@@ -15,23 +15,23 @@ using Outcome = MemoPackOutcome;
 
 Outcome failed(Kind kind, Status s) { return {Outcome::Kind::Failed, "", Failure::of(kind, std::move(s))}; }
 Outcome kept(const OpenTable& t, const char* why) {
-  return {Outcome::Kind::Kept, "DBFQRN: " + t.memoPath + ": " + why, {}};
+  return {Outcome::Kind::Kept, t.shown(t.memoPath) + ": " + why, {}};
 }
 Outcome notPossible() { return {Outcome::Kind::NotPossible, "", {}}; }
 // The working file could not be made: the compaction fails as a failed
 // creation does, and says so.
 Outcome noWorkingFile(const OpenTable& t, const Status& s) {
-  std::string why = s.code() == Status::Code::Busy       ? "занят"
-                    : s.code() == Status::Code::DiskFull ? "нет места на диске"
+  std::string why = s.code() == Status::Code::Busy       ? "in use"
+                    : s.code() == Status::Code::DiskFull ? "the disk is full"
                     : !s.what().empty()                  ? s.what()
-                                                         : "ошибка создания";
+                                                         : "it cannot be created";
   return {Outcome::Kind::NotPossible,
-          "DBFQRN: " + t.memoPath + ": рабочий файл " + baseName(s.file()) + " не создан (" + why +
-              "); мемо-файл оставлен как был",
+          t.shown(t.memoPath) + ": the working file " + t.shown(s.file()) + " could not be made (" + why +
+              "); the memo file was kept as it was",
           {}};
 }
 
-const char* const kTooMany = "новые номера блоков не помещаются в ссылки; мемо-файл оставлен как был";
+const char* const kTooMany = "the new block numbers do not fit the references; the memo file was kept as it was";
 
 // The copy of one table and its memo file, field by field.
 class MemoCopier {
@@ -209,12 +209,12 @@ Nowhere whyNowhere(const fpt::Ref& ref, uint32_t blockSize, uint64_t memoSize) {
 std::string leadsNowhereNote(const OpenTable& t, Nowhere why) {
   const char* what = "";
   switch (why) {
-    case Nowhere::NotANumber: what = "ссылка записи на мемо не число"; break;
-    case Nowhere::InsideTheHeader: what = "ссылка записи ведёт внутрь заголовка мемо-файла"; break;
-    case Nowhere::PastTheEnd: what = "ссылка записи ведёт за конец мемо-файла"; break;
-    case Nowhere::LengthPastTheEnd: what = "длина мемо по ссылке записи выходит за конец мемо-файла"; break;
+    case Nowhere::NotANumber: what = "a record's memo reference is not a number"; break;
+    case Nowhere::InsideTheHeader: what = "a record's memo reference leads into the memo file's header"; break;
+    case Nowhere::PastTheEnd: what = "a record's memo reference leads past the end of the memo file"; break;
+    case Nowhere::LengthPastTheEnd: what = "a memo a record refers to runs past the end of the memo file"; break;
   }
-  return "DBFQRN: " + t.memoPath + ": " + what + "; он оставлен как был";
+  return t.shown(t.memoPath) + ": " + what + "; the memo file was kept as it was";
 }
 
 Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fraction) {

@@ -45,13 +45,13 @@ Failure inUse(const OpenTable& t) {
 }
 
 std::string inUseNote(const OpenTable& t) {
-  return "DBFQRN: " + t.tablePath + ": таблицу открыла другая программа; упаковка отменена, файлы оставлены как были";
+  return t.shown(t.tablePath) + ": another program opened the table; its rewrite was abandoned, the files are as they were; passed over";
 }
 
 void noteOpenDuringSwitch(OpenTable& t) {
   if (!t.othersAsked()) return;
-  t.notes.push_back("DBFQRN: " + t.tablePath +
-                    ": другая программа открыла таблицу, пока файлы заменялись; она получила прежние файлы");
+  t.notes.push_back(t.shown(t.tablePath) +
+                    ": another program opened the table while its files were being switched; it got the old files");
 }
 
 Failure packTable(OpenTable& t, const Fraction& fraction) {

@@ -308,7 +308,7 @@ Status recover(Env& env, const WorkNames& names, bool* changed) {
 Status intentNameFree(Env& env, const WorkNames& names) {
   DirEntry e;
   const std::string path = names.path(names.intent());
-  if (env.stat(path, &e).isOk() && !e.regular) return Status::invalid(path, "это не обычный файл");
+  if (env.stat(path, &e).isOk() && !e.regular) return Status::invalid(path, "not a regular file");
   return Status::ok();
 }
 
@@ -340,7 +340,7 @@ bool oursToTakeOver(File& f) {
          std::memcmp(mark, fpt::kWorkMarker, sizeof mark) == 0;
 }
 
-const char* const kNotOurs = "файл с этим именем сделан не этой программой";
+const char* const kNotOurs = "a file of that name that this program did not make";
 
 }  // namespace
 

@@ -41,7 +41,7 @@ TEST(InUse, WithoutLeasesTheLocksStandAndItIsSaidOnce) {
   EXPECT_TRUE(log.errors.empty());
   EXPECT_EQ(readTable(dir.file("T.DBF"), dir.file("T.FPT")).rows, rowsOf(memoTable(), true));
   ASSERT_EQ(warnings.lines.size(), 1u);
-  EXPECT_NE(warnings.lines[0].find("аренда файла недоступна"), std::string::npos) << warnings.lines[0];
+  EXPECT_NE(warnings.lines[0].find("no lease can be had"), std::string::npos) << warnings.lines[0];
   EXPECT_NE(warnings.lines[0].find(dir.path()), std::string::npos);
 }
 
@@ -80,14 +80,14 @@ TEST(InUse, AnOpenAtEveryStepAbandonsTheRewriteOrIsNamed) {
     const bool old = slurp(dir.file("T.DBF")) == b.dbf;
     const TableContent c = readTable(dir.file("T.DBF"), dir.file("T.FPT"));
     ASSERT_EQ(c.error, "");
-    if (countWith(warnings.lines, "упаковка отменена") == 1 || countWith(warnings.lines, "таблица пропущена") == 1) {
+    if (countWith(warnings.lines, "rewrite was abandoned") == 1 || countWith(warnings.lines, "in use by another program") == 1) {
       // Abandoned, or (an open during ours) passed over as in use.
       ++abandoned;
       EXPECT_EQ(warnings.lines.size(), 1u);
       EXPECT_TRUE(old);
       // Only the open's signature in the memo header may differ.
       EXPECT_EQ(c.rows, rowsOf(memoTable()));
-    } else if (countWith(warnings.lines, "получила прежние файлы") == 1) {
+    } else if (countWith(warnings.lines, "it got the old files") == 1) {
       ++named;
       EXPECT_EQ(warnings.lines.size(), 1u);
       EXPECT_EQ(c.rows, rowsOf(memoTable(), true));

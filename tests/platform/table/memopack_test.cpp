@@ -274,11 +274,11 @@ TEST_P(MemoPackDangling, KeepsBothFilesAndSaysSoOnce) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // the same line once per table
   EXPECT_NE(err.find(dir.file("T.FPT")), std::string::npos) << err;
   // The line says what the reference is.
-  const std::map<std::string, std::string> says = {{"past_the_end", "ведёт за конец"},
-                                                   {"in_the_header", "внутрь заголовка"},
-                                                   {"not_a_number", "не число"},
-                                                   {"length_past_the_end", "длина мемо"},
-                                                   {"file_cut_short", "за конец"}};
+  const std::map<std::string, std::string> says = {{"past_the_end", "leads past the end"},
+                                                   {"in_the_header", "into the memo file's header"},
+                                                   {"not_a_number", "is not a number"},
+                                                   {"length_past_the_end", "runs past the end"},
+                                                   {"file_cut_short", "past the end"}};
   ASSERT_TRUE(says.count(GetParam().name));
   EXPECT_NE(err.find(says.at(GetParam().name)), std::string::npos) << err;
   EXPECT_TRUE(log.errors.empty());

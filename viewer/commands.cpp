@@ -13,6 +13,7 @@
 #include "platform/ui/memoview.h"
 #include "screen/screen.h"
 #include "windows/windows.h"
+#include "viewer/text_encoding.h"
 #include "viewer/viewer.h"
 
 namespace quern {
@@ -78,7 +79,7 @@ void TEXTVIEW(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
   if (top > 0 && left > 0)
     WINDOW(static_cast<int>(top - 1), static_cast<int>(left), static_cast<int>(bottom + 1), static_cast<int>(right),
            frame.title);
-  TVIEW(fs, name, top, left, bottom, right, kViewerAttr);
+  TVIEW(fs, name, top, left, bottom, right, kViewerAttr, frame.encoding);
 }
 
 void VIEWTEXT(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
@@ -101,7 +102,9 @@ void VIEWTEXT(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
   } else {
     std::string text;
     text.resize(static_cast<size_t>(fs.read(handle, text, kViewTextBytes)));
+    const bool more = fs.seek(handle, 0, 2) > static_cast<int64_t>(text.size());
     fs.close(handle);
+    if (readsAsUtf8(frame.encoding, text, more)) text = utf8ForScreen(text);
     text = trimRight(text);
 
     console().setColor(frame.color.value_or(keep->color()));

@@ -13,6 +13,9 @@
 
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
+#include "platform/core/codepages.h"
+#include "platform/core/cp866.h"
+#include "viewer/text_encoding.h"
 #include "viewer/viewer.h"
 
 namespace quern {
@@ -49,13 +52,14 @@ struct Area {
 
 class Viewer {
  public:
-  Viewer(DosFiles& fs, int handle, int64_t size, Area area, uint8_t attr)
+  Viewer(DosFiles& fs, int handle, int64_t size, Area area, uint8_t attr, TextEncoding encoding)
       : fs_(fs),
         handle_(handle),
         window_(std::min(size, kWindow)),
         lastStart_(size > kWindow ? size - kWindow : 0),
         area_(area),
-        attr_(attr) {
+        attr_(attr),
+        encoding_(encoding) {
     buffer_.assign(static_cast<size_t>(window_ + 2), '\0');
     markEnd();
   }
@@ -72,6 +76,7 @@ class Viewer {
   std::optional<int64_t> forward(int64_t from, int64_t lines);
   void back(int64_t from, int64_t lines);
   int64_t drawLine(uint8_t* row, int64_t p);
+  std::optional<int64_t> utf8Glyph(int64_t p, uint8_t* glyph) const;
   void draw(uint8_t* screen);
   void act(uint8_t scan);
   void home();
@@ -83,6 +88,8 @@ class Viewer {
   const int64_t lastStart_;  // Smax
   const Area area_;
   const uint8_t attr_;
+  const TextEncoding encoding_;
+  bool utf8_ = false;    // decided once, from the first window
   std::string buffer_;   // W + 2 bytes
   int64_t len_ = 0;      // bytes read into the window, at most W
   int64_t start_ = 0;    // S
@@ -181,13 +188,25 @@ int64_t Viewer::drawLine(uint8_t* row, int64_t p) {
       p += c == '\n' ? 1 : 2;
       break;
     }
-    ++p;
+    uint8_t glyph = c;
+    if (utf8_ && c >= 0x80) {
+      const auto next = utf8Glyph(p, &glyph);
+      if (!next) {
+        // A character cut by the window's end is not drawn: the line ends as at the end mark.
+        p = len_ + 2;
+        break;
+      }
+      p = *next;
+      if (glyph == 0) continue;  // the tail of a character begun before the window
+    } else {
+      ++p;
+    }
     if (c == '\t') {
       const int64_t stop = col + kTabStop - col % kTabStop;
       for (; col < stop; ++col)
         if (col >= shift_ && col < edge) put(' ');
     } else {
-      if (col >= shift_ && col < edge) put(c);
+      if (col >= shift_ && col < edge) put(glyph);
       ++col;
     }
     if (col >= edge) {
@@ -198,6 +217,30 @@ int64_t Viewer::drawLine(uint8_t* row, int64_t p) {
   }
   while (cells < area_.width) put(' ');
   return p;
+}
+
+// The UTF-8 character whose first byte is at p, as its CP866 glyph ("■" where
+// the code page has none, and for a malformed byte, which counts alone); the
+// offset past it. Nothing when the window's end cuts it. A continuation byte at
+// the window's start belongs to a character begun before it and is skipped.
+std::optional<int64_t> Viewer::utf8Glyph(int64_t p, uint8_t* glyph) const {
+  const std::string_view window(buffer_.data(), static_cast<size_t>(len_));
+  const auto b0 = static_cast<uint8_t>(buffer_[static_cast<size_t>(p)]);
+  char32_t cp = 0;
+  if (const size_t n = decodeUtf8(window, static_cast<size_t>(p), &cp); n != 0) {
+    *glyph = static_cast<uint8_t>(cp866ByteOf(cp).value_or(kMissingGlyph));
+    return p + static_cast<int64_t>(n);
+  }
+  const int64_t want = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+  if (want != 0 && b0 < 0xF8 && p + want > len_ && !atEnd_) return std::nullopt;
+  int64_t q = p + 1;
+  if (p == 0 && !atStart_ && (b0 & 0xC0) == 0x80) {
+    while (q < len_ && q < 4 && (static_cast<uint8_t>(buffer_[static_cast<size_t>(q)]) & 0xC0) == 0x80) ++q;
+    *glyph = 0;
+    return q;
+  }
+  *glyph = static_cast<uint8_t>(kMissingGlyph);
+  return q;
 }
 
 void Viewer::draw(uint8_t* screen) {
@@ -280,6 +323,7 @@ void Viewer::act(uint8_t scan) {
 
 void Viewer::run() {
   home();
+  utf8_ = readsAsUtf8(encoding_, std::string_view(buffer_.data(), static_cast<size_t>(len_)), !atEnd_);
   for (;;) {
     draw(console().cells().memory());
     KeyPress k;
@@ -314,7 +358,8 @@ class Leaving {
 
 }  // namespace
 
-void TVIEW(DosFiles& fs, const std::string& name, long top, long left, long bottom, long right, long attribute) {
+void TVIEW(DosFiles& fs, const std::string& name, long top, long left, long bottom, long right, long attribute,
+           TextEncoding encoding) {
   // A rectangle reaching off the screen is cut to it.
   Area area;
   area.top = static_cast<int>(std::clamp<long>(top, 0, Console::kMaxRow + 1));
@@ -332,7 +377,7 @@ void TVIEW(DosFiles& fs, const std::string& name, long top, long left, long bott
   Leaving leaving(fs, handle);
   std::optional<Viewer> viewer;
   try {
-    viewer.emplace(fs, handle, size, area, attr);
+    viewer.emplace(fs, handle, size, area, attr, encoding);
   } catch (const std::bad_alloc&) {
     return;  // no memory for the window: nothing is drawn
   }

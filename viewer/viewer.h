@@ -12,11 +12,19 @@
 
 namespace quern {
 
+// How the viewers read a file's bytes: as CP866, as UTF-8 (each character drawn
+// as its CP866 glyph, "■" where the code page has none), or decided once per file
+// from its first window (UTF-8 when that is well-formed UTF-8 with a character
+// beyond ASCII). kFromEnvironment takes QUERN_VIEW_ENCODING ("utf-8" or "cp866";
+// anything else decides per file).
+enum class TextEncoding { kDecide, kCp866, kUtf8, kFromEnvironment };
+
 // Shows the file in the screen rectangle until Esc or F10: lines, pages, start
 // and end, sideways shifts. At most 32,000 bytes of the file are held, whatever
 // its size. Draws only inside the rectangle (clipped to the screen); a file that
 // cannot be opened shows nothing. An attribute of 0 means light cyan on blue.
-void TVIEW(DosFiles& fs, const std::string& name, long top, long left, long bottom, long right, long attribute);
+void TVIEW(DosFiles& fs, const std::string& name, long top, long left, long bottom, long right, long attribute,
+           TextEncoding encoding = TextEncoding::kFromEnvironment);
 
 // The names of the files matching the mask, in the listing's order: full names
 // with `withExtension`, otherwise the text before the first ".".
@@ -32,6 +40,7 @@ std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, cons
 struct ViewFrame {
   std::optional<long> top = std::nullopt, left = std::nullopt, bottom = std::nullopt, right = std::nullopt;
   std::optional<std::string> title = std::nullopt, color = std::nullopt;
+  TextEncoding encoding = TextEncoding::kFromEnvironment;
 };
 
 // The file in a light-cyan-on-blue window through TVIEW (no window when top or

@@ -40,7 +40,8 @@ const std::unordered_map<char32_t, char>& reverseTable() {
   return table;
 }
 
-// Decodes one UTF-8 sequence at s[i]; returns its length, 0 when malformed.
+}  // namespace
+
 size_t decodeUtf8(std::string_view s, size_t i, char32_t* cp) {
   auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) { *cp = b0; return 1; }
@@ -56,7 +57,39 @@ size_t decodeUtf8(std::string_view s, size_t i, char32_t* cp) {
   return len;
 }
 
-}  // namespace
+std::optional<char> cp866ByteOf(char32_t cp) {
+  if (cp < 0x80 && cp >= 0x20 && cp != 0x7F) return static_cast<char>(cp);
+  const auto& table = reverseTable();
+  const auto it = table.find(cp);
+  if (it == table.end()) return std::nullopt;
+  return it->second;
+}
+
+bool looksLikeUtf8(std::string_view s, bool mayBeCut) {
+  bool beyondAscii = false;
+  for (size_t i = 0; i < s.size();) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const size_t len = decodeUtf8(s, i, &cp);
+    if (len == 0) {
+      // Only a lead byte whose continuation bytes all lie past the end may be cut.
+      const size_t want = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+      if (!mayBeCut || want == 0 || b0 >= 0xF8 || i + want <= s.size()) return false;
+      for (size_t k = i + 1; k < s.size(); ++k)
+        if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return false;
+      break;
+    }
+    const char32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    beyondAscii = true;
+    i += len;
+  }
+  return beyondAscii;
+}
 
 char32_t cp866Glyph(unsigned char byte) {
   if (byte < 32) return kControlGlyphs[byte];

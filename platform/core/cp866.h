@@ -25,6 +25,17 @@ std::optional<std::string> toCp866Exact(std::string_view utf8);
 std::string hostNameToCp866(std::string_view host);
 
 std::string encodeUtf8(char32_t cp);
+// One UTF-8 sequence at s[i]: its length, with its code point in *cp; 0 when it is
+// malformed or runs past the end of `s`.
+size_t decodeUtf8(std::string_view s, size_t i, char32_t* cp);
+// The CP866 byte whose glyph is `cp` (control-code glyphs included); nothing when
+// the code page has none.
+std::optional<char> cp866ByteOf(char32_t cp);
+// Whether `s` reads as UTF-8 text rather than CP866: every sequence well formed
+// (no overlong forms, surrogates or code points past U+10FFFF) and at least one
+// beyond ASCII. With `mayBeCut`, a sequence cut short by the end of `s` is
+// allowed, for a piece taken from a longer file.
+bool looksLikeUtf8(std::string_view s, bool mayBeCut);
 
 // Source files are UTF-8: `cp("Ошибка ")` gives the system's CP866 text.
 inline std::string cp(std::string_view utf8) { return toCp866(utf8); }

@@ -261,6 +261,24 @@ TEST_F(InTmux, YesNoQuestionInAWindowTakesLeftThenEnterAsYes) {
   EXPECT_EQ(pane("#{alternate_on}"), "0");
 }
 
+// A UTF-8 text file, as Linux has them, shows its Cyrillic in TEXTVIEW and in
+// TVIEW alike, decided from the file itself.
+TEST_F(InTmux, AUtf8FileShowsItsCharactersInTextViewAndTview) {
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "Строка " + std::to_string(i) + ": съешь же ещё этих мягких булок\n";
+  dir_.write("utf8.txt", text);
+  for (const std::string& call : {"TEXTVIEW(\"" + dir_.file("utf8.txt") + "\")",
+                                 "TVIEW(\"" + dir_.file("utf8.txt") + "\", 0, 0, 24, 79, 0)"}) {
+    SCOPED_TRACE(call);
+    start(std::string(QUERN_DEMO) + " '" + call + "'");
+    ASSERT_TRUE(waitForText("Строка 2: съешь же ещё этих мягких булок")) << screen();
+    EXPECT_EQ(screen().find("╨"), std::string::npos) << "no UTF-8 bytes shown as CP866 glyphs" << screen();
+    keys("Escape");
+    ASSERT_TRUE(waitForExit()) << screen();
+    tmux({"kill-server"});
+  }
+}
+
 // TEXTVIEW on a CP866 text file: the terminal shows its Cyrillic glyphs in the
 // blue window, PgDn moves a page, Esc leaves and the terminal is given back.
 TEST_F(InTmux, TextViewShowsACp866FileAndGivesTheTerminalBack) {

@@ -8,6 +8,8 @@
 #include "fuzz/viewer_harness.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
+#include "platform/core/codepages.h"
+#include "platform/core/cp866.h"
 #include "viewer/viewer.h"
 
 namespace quern::test {
@@ -62,11 +64,12 @@ class Tview : public ::testing::Test {
   void SetUp() override { console().reset(); }
   void TearDown() override { keyboard().setSource(nullptr); }
 
-  std::vector<Page> view(const std::string& bytes, Rect r, std::vector<KeyPress> typed, long attr = 0) {
+  std::vector<Page> view(const std::string& bytes, Rect r, std::vector<KeyPress> typed, long attr = 0,
+                         TextEncoding encoding = TextEncoding::kDecide) {
     dir_.write("view.txt", bytes);
     Typist t(r, std::move(typed));
     keyboard().setSource(&t);
-    TVIEW(files(), dir_.file("view.txt"), r.top, r.left, r.bottom, r.right, attr);
+    TVIEW(files(), dir_.file("view.txt"), r.top, r.left, r.bottom, r.right, attr, encoding);
     keyboard().setSource(nullptr);
     typist_ = t.pages;
     cursor_ = t.cursorVisible;
@@ -415,6 +418,70 @@ TEST_F(Tview, MovesAcrossWindowsShowTheRowsOfTheWholeFile) {
     }
   }
   EXPECT_GT(windowsRead, rounds * 8) << "the scripts move the window often";
+}
+
+// A UTF-8 file shows its characters as their CP866 glyphs; CP866 files stay as
+// they were; the decision is made once per file and can be forced.
+TEST_F(Tview, ShowsUtf8TextAsItsCharacters) {
+  struct Case {
+    const char* title;
+    std::string file;
+    TextEncoding encoding;
+    std::string expected;  // the first row
+  };
+  const std::string missing(1, kMissingGlyph);
+  const Case cases[] = {
+      {"Cyrillic in UTF-8", "Привет, мир\r\n", TextEncoding::kDecide, cp("Привет, мир")},
+      {"a CP866 file as before", cp("Привет, мир\r\n"), TextEncoding::kDecide, cp("Привет, мир")},
+      {"a character CP866 lacks is marked", "Цена 5 €, №1\r\n", TextEncoding::kDecide, cp("Цена 5 ") + missing + cp(", №1")},
+      {"a tab after Cyrillic counts characters, not bytes", "Жук\tX\r\n", TextEncoding::kDecide, cp("Жук     X")},
+      {"a first window of ASCII alone is read as CP866", std::string(40000, 'a') + "Ж", TextEncoding::kDecide,
+       std::string(20, 'a')},
+      {"forced CP866 shows the bytes", "Жук\r\n", TextEncoding::kCp866, "\xD0\x96\xD1\x83\xD0\xBA"},
+      {"forced UTF-8 marks a malformed byte", cp("Жук") + "\r\n", TextEncoding::kUtf8, missing + missing + missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto pages = view(c.file, {0, 0, 1, 19}, {}, 0, c.encoding);
+    EXPECT_EQ(pages.back()[0], row(c.expected, 20));
+  }
+}
+
+// A character cut by the window's edge (at 16,000 and 32,000 bytes) is never
+// shown as the glyphs of its bytes: each row holding the marked line shows it
+// whole or up to the cut, and the whole line is seen on the way down.
+TEST_F(Tview, ACharacterCutByTheWindowEdgeIsNeverShownAsItsBytes) {
+  for (const std::string& ch : {std::string("Ж"), std::string("№")}) {
+    for (const int64_t edge : {16000, 32000}) {
+      SCOPED_TRACE(ch + " at " + std::to_string(edge));
+      std::string file = "Начало\n";  // the first window tells UTF-8
+      while (static_cast<int64_t>(file.size()) < edge - 30) file += "filler line of plain text\n";
+      file += std::string(static_cast<size_t>(edge - 1 - static_cast<int64_t>(file.size()) - 1), '.') + "x";
+      file += ch + "y\n";
+      while (file.size() < 48000) file += "filler line of plain text\n";
+      std::vector<KeyPress> down(1800, *keyByName("Down"));
+      const auto pages = view(file, {0, 0, 4, 79}, down);
+      bool seenWhole = false;
+      for (const Page& page : pages)
+        for (const std::string& r : page) {
+          if (r.find(cp("x") + cp(ch)) != std::string::npos) seenWhole = true;
+          if (r.find('x') == std::string::npos || r.find("filler") != std::string::npos) continue;
+          const std::string shown = r.substr(0, r.find_last_not_of(' ') + 1);
+          EXPECT_TRUE(shown.ends_with("x") || shown.ends_with(cp(ch) + "y")) << "[" << shown << "]";
+        }
+      EXPECT_TRUE(seenWhole);
+    }
+  }
+  // A page that reaches the first window's end (longer than the windows'
+  // overlap): its last row stops before the cut character.
+  std::string file = "Ж\n";
+  for (int i = 0; i < 23; ++i) file += std::string(1390, 'a') + "\n";
+  file += std::string(32000 - 1 - file.size(), '.') + "Ж-\n";
+  file += std::string(20000, 'b') + "\n";
+  const auto pages = view(file, {0, 0, 24, 79}, {});
+  const std::string dots(static_cast<size_t>(32000 - 1 - file.find("..")), '.');
+  ASSERT_LT(dots.size(), 79u);
+  EXPECT_EQ(pages[0][24], row(dots, 80)) << "the cut character is not drawn";
 }
 
 }  // namespace

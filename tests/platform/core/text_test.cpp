@@ -81,4 +81,32 @@ TEST(Cp866, KnownBytesShowTheirGlyphsAndGlyphsGiveTheirBytes) {
   EXPECT_EQ(cp("Ёлка №1"), "\xF0\xAB\xAA\xA0 \xFC" "1");
 }
 
+// The viewers' one decision per file: UTF-8 text, or CP866 bytes as they are.
+TEST(Cp866, TellsUtf8TextFromCp866Bytes) {
+  struct Case {
+    const char* title;
+    std::string bytes;
+    bool mayBeCut;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"Cyrillic in UTF-8", "Привет, мир\n", false, true},
+      {"the same text in CP866", cp("Привет, мир\n"), false, false},
+      {"ASCII alone needs no decoding", "plain text\n", false, false},
+      {"box drawing and other three-byte characters", "┌─┐ € №", false, true},
+      {"an overlong form of '/'", "ok \xC0\xAF", false, false},
+      {"a surrogate", "ok \xED\xA0\x80", false, false},
+      {"past U+10FFFF", "ok \xF4\x90\x80\x80", false, false},
+      {"a lone continuation byte", "Привет \x80", false, false},
+      {"cut at the end of a piece of a longer file", "Привет \xD0", true, true},
+      {"cut at the end of the whole file", "Привет \xD0", false, false},
+      {"a three-byte character cut after two", "Привет \xE2\x94", true, true},
+      {"a cut lead byte followed by ASCII is malformed", "Привет \xE2" "a", true, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(looksLikeUtf8(c.bytes, c.mayBeCut), c.utf8) << c.title;
+  EXPECT_EQ(cp866ByteOf(U'Ж'), '\x86');
+  EXPECT_EQ(cp866ByteOf(U'№'), '\xFC');
+  EXPECT_EQ(cp866ByteOf(U'€'), std::nullopt) << "no glyph in the code page";
+}
+
 }  // namespace quern

@@ -39,11 +39,26 @@ void background() {
     console().setColor("W/B");
     console().clear();
   }
-  if (available("MENUPROMPT")) {
-    ValueList labels;
-    for (const char* l : {"Помощь", "Вызовы", "", "", "", "", "", "", "", "Выход"}) labels.push_back(list({text(l)}));
-    call("MENUPROMPT", {num(kKeyBarRow), Value::makeList(std::move(labels)), Value("W/N"), Value("N/BG")});
-  }
+}
+
+// The key bar names the keys of the screen it is on: F1, F2 and F10 in the
+// gallery's menus; inside an item only Esc, which leaves it.
+void menuKeyBar() {
+  ValueList labels;
+  for (const char* l : {"Помощь", "Вызовы", "", "", "", "", "", "", "", "Выход"}) labels.push_back(list({text(l)}));
+  call("MENUPROMPT", {num(kKeyBarRow), Value::makeList(std::move(labels)), Value("W/N"), Value("N/BG")});
+}
+
+void itemKeyBar() {
+  Console& con = console();
+  const std::string color = con.colorText();
+  con.setColor("W/N");
+  con.clear(kKeyBarRow, 0, kKeyBarRow, Console::kMaxCol);
+  con.setColor("N/BG");
+  con.writeAt(kKeyBarRow, 0, cp("Esc"));
+  con.setColor("W/N");
+  con.writeAt(kKeyBarRow, 3, cp(" Назад из пункта"));
+  con.setColor(color);
 }
 
 void help() {
@@ -82,6 +97,7 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
     message(s && s->run ? cp(s->about) : std::string());
   };
   describe(first >= 1 && first <= static_cast<int>(shows.size()) ? &shows[static_cast<size_t>(first - 1)] : nullptr);
+  menuKeyBar();
   bool leave = false;
   const Value handler = Value::makeBlock([&](std::vector<Value>& a) {
     const long key = wholeArg(a, 0, op::kGallery);
@@ -94,6 +110,11 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
       memvars().assign("STOP", Value(true));
     } else {
       call("HANDLEMENU", {a[0]});
+      // The bar is invisible on a rule line, so it never rests there: it goes on the way it was moving.
+      if (const Show* s = current(); s && !s->run) {
+        const bool upward = key == key::kUp || key == key::kPgUp || key == key::kCtrlHome;
+        call("HANDLEMENU", {num(upward ? key::kUp : key::kDown)});
+      }
     }
     describe(current());
     return Value();
@@ -114,6 +135,7 @@ void runShow(const Show& show, GalleryContext& context) {
   const Console::Saved screen = con.save();
   const std::string color = con.colorText();
   const bool cursor = con.cursorVisible();
+  itemKeyBar();
   show.run(context);
   con.restore(screen);
   con.setColor(color);
@@ -124,7 +146,7 @@ int runGallery() {
   GalleryContext context;
   memvars().assign("ROWMSG", num(kMessageRow));
   // Dates as the gallery's Russian readers write them.
-  const Value dateFormat = settings().set(Setting::DateFormat, Value("dd.mm.yy"));
+  const Value dateFormat = settings().set(Setting::DateFormat, Value("dd.mm.yyyy"));
   titleScreen();
   for (int current = 1;;) {
     background();

@@ -70,7 +70,7 @@ std::string bytes(const std::string& path) {
 void windowsShow(GalleryContext&) {
   console().setColor("W+/B,GR+/B");
   call("WINDOW", {num(4), num(6), num(11), num(38), text("Обычное окно")});
-  call("SAYAT", {num(6), num(8), text("Рамка: одинарная сверху и слева,")});
+  call("SAYAT", {num(6), num(8), text("Одинарная рамка сверху/слева,")});
   call("SAYAT", {num(7), num(8), text("двойная справа и снизу,")});
   call("SAYAT", {num(8), num(8), text("справа и снизу - тень.")});
   call("SAYAT", {num(9), num(8), text("WINDOW(4, 6, 11, 38, title)")});
@@ -78,6 +78,8 @@ void windowsShow(GalleryContext&) {
   call("WINDOW", {num(6), num(44), num(12), num(72), text("Другой стиль"), Value("AL")});
   call("SAYAT", {num(8), num(46), text("Окно второго вида:")});
   call("SAYAT", {num(9), num(46), text("WINDOW(..., title, \"AL\")")});
+  call("SAYAT", {num(10), num(46), text("Байты рамки - как есть:")});
+  call("SAYAT", {num(11), num(46), text("в CP866: ☺, ☻, полублоки")});
   console().setColor("GR+/G");
   call("WINDOW", {num(13), num(6), num(17), num(50), text("PAINT и CFILL")});
   call("SAYAT", {num(14), num(8), text("Эта строка перекрашена через PAINT,")});
@@ -102,10 +104,15 @@ void warningsShow(GalleryContext&) {
   Value r = call("WARNING", {text("Вопрос в окне WARNING:;;Нравится ли вам библиотека?"), texts(options),
                              Value("W+/R,N/W")});
   const int answer = static_cast<int>(r.num());
+  // Esc in any of the item's boxes leaves the item.
+  const auto escaped = [] { return keyboard().last() == key::kEsc; };
+  if (answer == 0) return;
   call(answer == 1 ? "BEEP" : "ALARM", answer == 1 ? std::vector<Value>{} : std::vector<Value>{Value("BADKEY")});
-  tell(cp("Ответ: ") + (answer ? cp(options[answer - 1]) : cp("Esc (0)")) +
-       cp(";;Прозвучал сигнал ") + (answer == 1 ? "BEEP()" : "ALARM(\"BADKEY\")") + ".");
+  tell(cp("Ответ: ") + cp(options[answer - 1]) + cp(";;Прозвучал сигнал ") +
+       (answer == 1 ? "BEEP()" : "ALARM(\"BADKEY\")") + ".");
+  if (escaped()) return;
   call("NOTFOUND", {text("SAMPLE.TXT")});
+  if (escaped()) return;
   console().setColor("W+/B");
   call("WINDOW", {num(5), num(10), num(12), num(69), text("MEMOSAY: текст с переносом слов")});
   call("MEMOSAY", {text("Длинный текст выводится в прямоугольник: строки переносятся по словам, "
@@ -325,7 +332,7 @@ void stringsShow(GalleryContext&) {
       "CENTER(0, 80, \"Заголовок\")",
       "S := \"  alpha, beta\"; W := NEXTWORD(@S, \", \"); {W, S}",
       "ALLTRANS(\"мама мыла раму\", \"ма\", \"па\")",
-      "DIVSTR(\"Длинная строка делится на две части\", 15, 30)",
+      "DIVSTR(\"Строка делится на части\", 10, 15)",
       "NUMPOS(\"Заказ 2026/17\")",
       "ADDBACKSLA(\"C:\\BASE\")",
       "PREPDATE(STOD(\"20261223\"))",
@@ -343,7 +350,7 @@ void stringsShow(GalleryContext&) {
     console().setColor("BG+/B");
     console().writeAt(row, 5, cp(c));
     console().setColor("W+/B");
-    console().writeAt(row + 1, 9, "= " + result.substr(0, 64));
+    console().writeAt(row + 1, 9, "= " + result.substr(0, 64));  // up to the window's right frame
     row += 2;
   }
   call("WARNING", {text("Строковые и календарные помощники"), answers({"Дальше"}), Value(kBoxColor), num(20)});
@@ -371,6 +378,8 @@ void formShow(GalleryContext&) {
                      field("STAFF", "L", 12, 30, Value(), Value("Y")),
                      field("NOTES", "M", 14, 30, num(15), num(64))});
   call("SAYARRAY", {form, Value("W+/B,N/BG")});
+  // The memo field is the last: Ctrl-W keeps its text and stays in it, Esc ends the form.
+  call("MSGLINE", {text("Enter, стрелки - поля; в заметках Ctrl-W сохраняет текст; Esc - конец формы")});
   call("GETARRAY", {form, Value("W+/B,N/BG")});
   std::string out = cp("Переменные после GETARRAY:;");
   for (const char* name : {"FIO", "BORN", "SALARY", "STAFF", "NOTES"})
@@ -387,14 +396,14 @@ const ScratchFolder* GalleryContext::scratch() {
 
 const std::vector<Show>& mainShows() {
   static const std::vector<Show> shows = {
-      {"Окна и тени", "WINDOW, SHADOW, PAINT, CFILL: окна двух видов, тени и перекраска",
+      {"Окна и тени", "WINDOW, SHADOW, PAINT, CFILL; окно второго вида рисует байты рамки как есть",
        {"WINDOW", "SHADOW", "PAINT", "CFILL", "WARNING"}, windowsShow},
       {"Предупреждения и звуки", "WARNING с ответами, NOTFOUND, MEMOSAY, сигналы ALARM и BEEP",
        {"WARNING", "NOTFOUND", "MEMOSAY", "ALARM", "BEEP"}, warningsShow},
       {"Шкала выполнения", "DRAWSCALE и SCALE во время упаковки образца базы во временной папке",
        {"DRAWSCALE", "SCALE", "WARNING"}, scaleShow},
       {"\\-", "", {}, nullptr},
-      {"Меню всех видов", "Семь видов меню: просмотровое, подсказки, да/нет, строка, список, отметки",
+      {"Меню всех видов", "Семь видов: просмотровое, подсказки, да/нет, строка, список, состояния, отметки",
        {"READMENU"}, menusShow},
       {"\\-", "", {}, nullptr},
       {"Просмотр файла", "GETFILE выбирает файл этой папки, TEXTVIEW показывает его",

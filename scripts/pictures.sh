@@ -64,7 +64,7 @@ TITLE_ARGS='{"       Q  U  E  R  N", "Библиотека текстового 
 picture title "" "TITUL($TITLE_ARGS); INKEY(0)"
 picture window "" "${BACK}SETCOLOR(\"W+/B,GR+/B\"); WINDOW(6, 8, 14, 42, \"Обычное окно\"); SAYAT(8, 10, \"Рамка, заголовок и тень\"); SAYAT(10, 10, \"WINDOW(6, 8, 14, 42, title)\"); SETCOLOR(\"N/W,W+/R\"); WINDOW(10, 38, 17, 70, \"Другой стиль\", \"AL\"); SAYAT(12, 40, \"Окно второго вида\"); INKEY(0)"
 picture warning "" "${BACK}WARNING(\"Удалить таблицу ARTICLES.DBF?;;Отменить это будет нельзя.\", {\"Да\", \"Нет\", \"Подумать\"}, \"W+/R,N/W\")"
-picture browse "Down,Down,Down" "${BACK}M := {\"\\1 квартал\", \" Январь\", \" Февраль\", \" Март\", \"\\-\", \"\\2 квартал\", \" Апрель\", \" Май\", \" Июнь\", \"\\-\", \"\\3 квартал\", \" Июль\", \" Август\", \" Сентябрь\"}; READMENU(6, 30, 15, 49, M, 2, \"Месяц\", , \"W+/BG,W+/B,,,N/BG\", \"GR+/BG\")"
+picture browse "Down,Down" "${BACK}M := {\"\\1 квартал\", \" Январь\", \" Февраль\", \" Март\", \"\\-\", \"\\2 квартал\", \" Апрель\", \" Май\", \" Июнь\", \"\\-\", \"\\3 квартал\", \" Июль\", \" Август\", \" Сентябрь\"}; READMENU(6, 30, 15, 49, M, 2, \"Месяц\", , \"W+/BG,W+/B,,,N/BG\", \"GR+/BG\")"
 picture multi "Space,Down,Down,Space,Down,Space" "${BACK}MULTIMENU(7, 30, 14, 49, {\"  Алматы\", \"  Астана\", \"  Москва\", \"  Новосибирск\", \"  Омск\", \"  Самара\", \"  Томск\", \"  Уфа\"}, 1, \"Города\", , , , \"W+/BG,W+/B,,,N/BG\", \"GR+/BG\")"
 picture scale "" "${BACK}DRAWSCALE(10, 16, \"Упаковка базы\", \"W+/B,GR+/B\"); SCALE(3, 2); INKEY(0)"
 picture viewer "PgDn" "${BACK}TEXTVIEW(\"$work/ARTICLES.TXT\", , 3, 4, 20, 75, \"ARTICLES.TXT\")"

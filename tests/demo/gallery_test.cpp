@@ -46,6 +46,9 @@ TEST_F(Gallery, TheMainScreenNamesTheGroupsTheKeysAndWhatTheItemDoes) {
       {"Enter,End", {"SAYARRAY и GETARRAY"}},
       {"Enter,F1", {"F10 - выход из галереи"}},
       {"Enter,F2", {"WINDOW(", "SHADOW("}},
+      // The bar never rests on a rule line, where it could not be seen: it goes on past it.
+      {"Enter,Down,Down,Down", {"Семь видов:"}},
+      {"Enter,End,Up,Up,Up", {"TEXTVIEW на файле в миллион строк"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -55,8 +58,17 @@ TEST_F(Gallery, TheMainScreenNamesTheGroupsTheKeysAndWhatTheItemDoes) {
   }
 }
 
+// The key bar names the keys of the screen it is on: F1 and F2 in the menus, Esc inside an item.
+TEST_F(Gallery, TheKeyBarNamesTheKeysOfItsScreen) {
+  const std::string inItem = after("Enter,Enter");
+  EXPECT_NE(inItem.find("Esc Назад из пункта"), std::string::npos) << inItem;
+  EXPECT_EQ(inItem.find("1Помощь"), std::string::npos) << inItem;
+  const std::string backInMenu = after("Enter,Enter,Enter");
+  EXPECT_NE(backInMenu.find("1Помощь 2Вызовы"), std::string::npos) << backInMenu;
+}
+
 TEST_F(Gallery, EscOnTheMainMenuAndF10AnywhereLeaveWithCodeZeroAndAClearedScreen) {
-  for (const char* keys : {"Enter,Esc", "Enter,F10", "Enter,Down,Down,Down,Down,Enter,Down,F10"}) {
+  for (const char* keys : {"Enter,Esc", "Enter,F10", "Enter,Down,Down,Down,Enter,Down,F10"}) {
     SCOPED_TRACE(keys);
     Outcome r;
     // Had the gallery waited for one more key, the picture would show it waiting.

@@ -36,7 +36,7 @@ TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
   EXPECT_NE(messageLine(s).find("WINDOW, SHADOW"), std::string::npos) << "the message line names item 1\n" << s;
 
   // A menu: the choice list among the menus of every kind.
-  ASSERT_TRUE(downTo("Семь видов меню")) << screen();
+  ASSERT_TRUE(downTo("Семь видов:")) << screen();
   keys("Enter");
   ASSERT_TRUE(waitForText("Просмотровое меню")) << screen();
   ASSERT_TRUE(downTo("READMENUOL")) << screen();

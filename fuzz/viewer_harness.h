@@ -166,11 +166,10 @@ class ViewerScript final : public KeySource {
   }
 
  private:
-  static constexpr KeyPress kKeys[13] = {
-      {key::kHome, 0, 0x47}, {key::kUp, 0, 0x48},        {key::kPgUp, 0, 0x49},      {key::kEnd, 0, 0x4F},
-      {key::kDown, 0, 0x50}, {key::kPgDn, 0, 0x51},      {key::kLeft, 0, 0x4B},      {key::kRight, 0, 0x4D},
-      {key::kCtrlLeft, 0, 0x73}, {key::kCtrlRight, 0, 0x74}, {key::kCtrlPgUp, 0, 0x84}, {key::kCtrlPgDn, 0, 0x76},
-      {key::fn(5), 0, 0x3F}};
+  static constexpr KeyPress kKeys[13] = {press::kHome,     press::kUp,        press::kPgUp,     press::kEnd,
+                                         press::kDown,     press::kPgDn,      press::kLeft,     press::kRight,
+                                         press::kCtrlLeft, press::kCtrlRight, press::kCtrlPgUp, press::kCtrlPgDn,
+                                         press::fn(5)};
 
   void change(uint8_t how) {
     std::string& d = env_.data;

@@ -28,23 +28,6 @@ constexpr int64_t kSideStep = 16;
 constexpr int kParkRow = 43;
 constexpr uint8_t kDefaultAttr = 0x1B;
 
-// Scan codes of the keys the viewer knows.
-enum Scan : uint8_t {
-  kF5 = 0x3F,
-  kF10 = 0x44,
-  kHome = 0x47,
-  kUp = 0x48,
-  kPgUp = 0x49,
-  kLeft = 0x4B,
-  kRight = 0x4D,
-  kEnd = 0x4F,
-  kDown = 0x50,
-  kPgDn = 0x51,
-  kCtrlLeft = 0x73,
-  kCtrlRight = 0x74,
-  kCtrlPgDn = 0x76,
-  kCtrlPgUp = 0x84,
-};
 
 struct Area {
   int top = 0, left = 0, height = 0, width = 0;
@@ -78,7 +61,7 @@ class Viewer {
   int64_t drawLine(uint8_t* row, int64_t p);
   std::optional<int64_t> utf8Glyph(int64_t p, uint8_t* glyph) const;
   void draw(uint8_t* screen);
-  void act(uint8_t scan);
+  void act(uint8_t scanCode);
   void home();
   void end();
 
@@ -275,47 +258,47 @@ void Viewer::end() {
   back(len_, area_.height);
 }
 
-void Viewer::act(uint8_t scan) {
-  switch (scan) {
-    case kHome:
-    case kCtrlPgUp:
+void Viewer::act(uint8_t scanCode) {
+  switch (scanCode) {
+    case scan::kHome:
+    case scan::kCtrlPgUp:
       home();
       break;
-    case kUp:
+    case scan::kUp:
       back(top_, 1);
       break;
-    case kPgUp:
+    case scan::kPgUp:
       back(top_, area_.height);
       break;
-    case kEnd:
-    case kCtrlPgDn:
+    case scan::kEnd:
+    case scan::kCtrlPgDn:
       end();
       break;
-    case kDown:
+    case scan::kDown:
       if (forward(bottom_, 1)) {
         if (auto next = forward(top_, 1)) top_ = *next;
       }
       break;
-    case kPgDn:
+    case scan::kPgDn:
       if (forward(bottom_, area_.height)) {
         top_ = bottom_;
       } else {
         back(len_, area_.height);
       }
       break;
-    case kLeft:
+    case scan::kLeft:
       shift_ = std::max<int64_t>(shift_ - 1, 0);
       break;
-    case kRight:
+    case scan::kRight:
       ++shift_;
       break;
-    case kCtrlLeft:
+    case scan::kCtrlLeft:
       shift_ = std::max<int64_t>(shift_ - kSideStep, 0);
       break;
-    case kCtrlRight:
+    case scan::kCtrlRight:
       shift_ += kSideStep;
       break;
-    case kF5:
+    case scan::kF5:
     default:  // F5 does nothing, and so does a key the table does not hold
       break;
   }
@@ -331,7 +314,7 @@ void Viewer::run() {
       k = keyboard().readDirect();
       if (k.ch == key::kEsc) return;
     } while (k.ch != 0);
-    if (k.scan == kF10) return;
+    if (k.scan == scan::kF10) return;
     act(k.scan);
   }
 }

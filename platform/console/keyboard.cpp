@@ -17,40 +17,40 @@ struct NamedKey {
   KeyPress press;
 };
 
-// The keys that are not characters, with the scan codes a PC keyboard reports.
+// The names of the keys that are not characters.
 constexpr NamedKey kNamedKeys[] = {
-    {"ENTER", {key::kEnter, 13, 0x1C}},
-    {"ESC", {key::kEsc, 27, 0x01}},
-    {"BACKSPACE", {key::kBackspace, 8, 0x0E}},
-    {"TAB", {key::kTab, 9, 0x0F}},
-    {"SPACE", {key::kSpace, 32, 0x39}},
-    {"UP", {key::kUp, 0, 0x48}},
-    {"DOWN", {key::kDown, 0, 0x50}},
-    {"LEFT", {key::kLeft, 0, 0x4B}},
-    {"RIGHT", {key::kRight, 0, 0x4D}},
-    {"HOME", {key::kHome, 0, 0x47}},
-    {"END", {key::kEnd, 0, 0x4F}},
-    {"PGUP", {key::kPgUp, 0, 0x49}},
-    {"PGDN", {key::kPgDn, 0, 0x51}},
-    {"INS", {key::kIns, 0, 0x52}},
-    {"DEL", {key::kDel, 0, 0x53}},
-    {"CTRL-LEFT", {key::kCtrlLeft, 0, 0x73}},
-    {"CTRL-RIGHT", {key::kCtrlRight, 0, 0x74}},
-    {"CTRL-HOME", {key::kCtrlHome, 0, 0x77}},
-    {"CTRL-END", {key::kCtrlEnd, 0, 0x75}},
-    {"CTRL-PGUP", {key::kCtrlPgUp, 0, 0x84}},
-    {"CTRL-PGDN", {key::kCtrlPgDn, 0, 0x76}},
-    {"SHIFT-TAB", {key::kShiftTab, 0, 0x0F}},
-    {"F1", {key::fn(1), 0, 0x3B}},
-    {"F2", {key::fn(2), 0, 0x3C}},
-    {"F3", {key::fn(3), 0, 0x3D}},
-    {"F4", {key::fn(4), 0, 0x3E}},
-    {"F5", {key::fn(5), 0, 0x3F}},
-    {"F6", {key::fn(6), 0, 0x40}},
-    {"F7", {key::fn(7), 0, 0x41}},
-    {"F8", {key::fn(8), 0, 0x42}},
-    {"F9", {key::fn(9), 0, 0x43}},
-    {"F10", {key::fn(10), 0, 0x44}},
+    {"ENTER", press::kEnter},
+    {"ESC", press::kEsc},
+    {"BACKSPACE", press::kBackspace},
+    {"TAB", press::kTab},
+    {"SPACE", press::kSpace},
+    {"UP", press::kUp},
+    {"DOWN", press::kDown},
+    {"LEFT", press::kLeft},
+    {"RIGHT", press::kRight},
+    {"HOME", press::kHome},
+    {"END", press::kEnd},
+    {"PGUP", press::kPgUp},
+    {"PGDN", press::kPgDn},
+    {"INS", press::kIns},
+    {"DEL", press::kDel},
+    {"CTRL-LEFT", press::kCtrlLeft},
+    {"CTRL-RIGHT", press::kCtrlRight},
+    {"CTRL-HOME", press::kCtrlHome},
+    {"CTRL-END", press::kCtrlEnd},
+    {"CTRL-PGUP", press::kCtrlPgUp},
+    {"CTRL-PGDN", press::kCtrlPgDn},
+    {"SHIFT-TAB", press::kShiftTab},
+    {"F1", press::fn(1)},
+    {"F2", press::fn(2)},
+    {"F3", press::fn(3)},
+    {"F4", press::fn(4)},
+    {"F5", press::fn(5)},
+    {"F6", press::fn(6)},
+    {"F7", press::fn(7)},
+    {"F8", press::fn(8)},
+    {"F9", press::fn(9)},
+    {"F10", press::fn(10)},
 };
 
 // Scan codes of the US layout for the printable ASCII characters (0x20..0x7E).
@@ -80,11 +80,11 @@ char latinKeyOfCyrillic(uint8_t lowerCp866) {
 uint8_t scanOfChar(uint8_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return kAsciiScan[ch - 0x20];
   switch (ch) {
-    case 8: return 0x0E;
-    case 9: return 0x0F;
+    case key::kBackspace: return scan::kBackspace;
+    case key::kTab: return scan::kTab;
     case 10:
-    case 13: return 0x1C;
-    case 27: return 0x01;
+    case key::kEnter: return scan::kEnter;
+    case key::kEsc: return scan::kEsc;
   }
   if (ch >= 0x80) {
     char latin = latinKeyOfCyrillic(static_cast<uint8_t>(lowerChar(static_cast<char>(ch))));
@@ -135,7 +135,7 @@ std::optional<KeyPress> keyByName(std::string_view name) {
   // Ctrl with a letter types the control character of that letter (Ctrl-Y is 25,
   // Ctrl-W 23), on the letter's key.
   if (n.size() == 6 && n.starts_with("CTRL-") && n[5] >= 'A' && n[5] <= 'Z') {
-    const auto code = static_cast<uint8_t>(n[5] - 'A' + 1);
+    const auto code = static_cast<uint8_t>(key::ctrl(n[5]));
     return KeyPress{code, code, keyPressOf(n[5]).scan};
   }
   return std::nullopt;

@@ -10,49 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console/keys.h"
+
 namespace quern {
-
-// Key codes as reading a key returns them: the character code for character
-// keys, these numbers for the others, 256 plus the scan code for Alt keys.
-namespace key {
-inline constexpr int kHome = 1;
-inline constexpr int kCtrlRight = 2;
-inline constexpr int kPgDn = 3;
-inline constexpr int kRight = 4;
-inline constexpr int kUp = 5;
-inline constexpr int kEnd = 6;
-inline constexpr int kDel = 7;
-inline constexpr int kBackspace = 8;
-inline constexpr int kTab = 9;
-inline constexpr int kEnter = 13;
-inline constexpr int kPgUp = 18;
-inline constexpr int kLeft = 19;
-inline constexpr int kIns = 22;
-inline constexpr int kCtrlEnd = 23;
-inline constexpr int kDown = 24;
-inline constexpr int kCtrlLeft = 26;
-inline constexpr int kEsc = 27;
-inline constexpr int kF1 = 28;
-inline constexpr int kCtrlHome = 29;
-inline constexpr int kCtrlPgDn = 30;
-inline constexpr int kCtrlPgUp = 31;
-inline constexpr int kSpace = 32;
-// F2..F10 are -1..-9.
-inline constexpr int kF2 = -1;
-inline constexpr int kF10 = -9;
-inline constexpr int kShiftTab = 256 + 0x0F;
-inline constexpr int kAltBase = 256;
-inline constexpr int fn(int n) { return n == 1 ? kF1 : 1 - n; }  // F1..F10
-}  // namespace key
-
-// One key press: its key code, and the character code and scan code that the
-// direct read gives (character code 0 for an extended key).
-struct KeyPress {
-  int code = 0;
-  uint8_t ch = 0;
-  uint8_t scan = 0;
-  friend bool operator==(const KeyPress&, const KeyPress&) = default;
-};
 
 // The key press of a key code: the character and scan code a PC keyboard gives
 // for it. Character codes keep their byte and get the scan code of their key on

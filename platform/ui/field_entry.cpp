@@ -13,7 +13,6 @@
 namespace quern {
 namespace {
 
-constexpr int kCtrlY = 25;
 constexpr int kStatusRow = 0;
 constexpr int kInsertMarkCol = 60;
 constexpr int kMessageCol = 66;
@@ -115,7 +114,7 @@ class FieldEditor {
           settings().set(Setting::Insert, Value(!settings().on(Setting::Insert)));
           firstKey_ = firstKey;  // the mode changes nothing in the field
           break;
-        case kCtrlY:
+        case key::kCtrlY:
           for (size_t i = pos_; i < text_.size(); ++i)
             if (isEditable(i)) text_[i] = ' ';
           break;

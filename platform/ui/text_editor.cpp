@@ -11,8 +11,6 @@
 namespace quern {
 namespace {
 
-constexpr int kCtrlW = 23;
-constexpr int kCtrlY = 25;
 
 // The lines of a text as the user broke them: CR LF, a lone LF or a lone CR.
 std::vector<std::string> hardLines(std::string_view text) {
@@ -73,7 +71,7 @@ class Editor {
       show();
       const int k = keyboard().wait();
       switch (k) {
-        case kCtrlW: return true;
+        case key::kCtrlW: return true;
         case key::kEsc: return false;
         case key::kLeft:
           if (col_ > 0) --col_;
@@ -112,7 +110,7 @@ class Editor {
           if (col_ < lines_[line_].size()) lines_[line_].erase(col_, 1);
           else joinWithNext(line_);
           break;
-        case kCtrlY:
+        case key::kCtrlY:
           if (lines_.size() > 1) lines_.erase(lines_.begin() + static_cast<long>(line_));
           else lines_[0].clear();
           line_ = std::min(line_, lines_.size() - 1);

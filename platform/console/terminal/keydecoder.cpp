@@ -15,8 +15,6 @@ DecodeStep skip(size_t length) { return {DecodeStep::Status::Skip, {}, length}; 
 DecodeStep refused(size_t length) { return {DecodeStep::Status::Refused, {}, length}; }
 DecodeStep needMore() { return {DecodeStep::Status::NeedMore, {}, 0}; }
 
-KeyPress named(const char* name) { return *keyByName(name); }
-
 // The length of the UTF-8 sequence a lead byte starts, 0 for a stray byte.
 size_t utf8Length(unsigned char b) {
   if (b >= 0xC2 && b <= 0xDF) return 2;
@@ -50,35 +48,35 @@ DecodeStep character(std::string_view bytes, bool final, uint8_t* out) {
 }
 
 KeyPress plainCharacter(uint8_t c) {
-  if (c == 0x7F) return named("BACKSPACE");
+  if (c == 0x7F) return press::kBackspace;
   return keyPressOf(c);
 }
 
 // The key with the Ctrl modifier, where the keyboard has a code for it.
 KeyPress withCtrl(const KeyPress& k) {
   switch (k.code) {
-    case key::kLeft: return named("CTRL-LEFT");
-    case key::kRight: return named("CTRL-RIGHT");
-    case key::kHome: return named("CTRL-HOME");
-    case key::kEnd: return named("CTRL-END");
-    case key::kPgUp: return named("CTRL-PGUP");
-    case key::kPgDn: return named("CTRL-PGDN");
+    case key::kLeft: return press::kCtrlLeft;
+    case key::kRight: return press::kCtrlRight;
+    case key::kHome: return press::kCtrlHome;
+    case key::kEnd: return press::kCtrlEnd;
+    case key::kPgUp: return press::kCtrlPgUp;
+    case key::kPgDn: return press::kCtrlPgDn;
     default: return k;
   }
 }
 
 std::optional<KeyPress> letterKey(char f) {
   switch (f) {
-    case 'A': return named("UP");
-    case 'B': return named("DOWN");
-    case 'C': return named("RIGHT");
-    case 'D': return named("LEFT");
-    case 'H': return named("HOME");
-    case 'F': return named("END");
-    case 'P': return named("F1");
-    case 'Q': return named("F2");
-    case 'R': return named("F3");
-    case 'S': return named("F4");
+    case 'A': return press::kUp;
+    case 'B': return press::kDown;
+    case 'C': return press::kRight;
+    case 'D': return press::kLeft;
+    case 'H': return press::kHome;
+    case 'F': return press::kEnd;
+    case 'P': return press::fn(1);
+    case 'Q': return press::fn(2);
+    case 'R': return press::fn(3);
+    case 'S': return press::fn(4);
     default: return std::nullopt;
   }
 }
@@ -86,23 +84,23 @@ std::optional<KeyPress> letterKey(char f) {
 std::optional<KeyPress> tildeKey(int n) {
   switch (n) {
     case 1:
-    case 7: return named("HOME");
-    case 2: return named("INS");
-    case 3: return named("DEL");
+    case 7: return press::kHome;
+    case 2: return press::kIns;
+    case 3: return press::kDel;
     case 4:
-    case 8: return named("END");
-    case 5: return named("PGUP");
-    case 6: return named("PGDN");
-    case 11: return named("F1");
-    case 12: return named("F2");
-    case 13: return named("F3");
-    case 14: return named("F4");
-    case 15: return named("F5");
-    case 17: return named("F6");
-    case 18: return named("F7");
-    case 19: return named("F8");
-    case 20: return named("F9");
-    case 21: return named("F10");
+    case 8: return press::kEnd;
+    case 5: return press::kPgUp;
+    case 6: return press::kPgDn;
+    case 11: return press::fn(1);
+    case 12: return press::fn(2);
+    case 13: return press::fn(3);
+    case 14: return press::fn(4);
+    case 15: return press::fn(5);
+    case 17: return press::fn(6);
+    case 18: return press::fn(7);
+    case 19: return press::fn(8);
+    case 20: return press::fn(9);
+    case 21: return press::fn(10);
     default: return std::nullopt;
   }
 }
@@ -113,7 +111,7 @@ DecodeStep csi(std::string_view bytes, bool final) {
   if (bytes.size() >= 3 && bytes[2] == '[') {
     if (bytes.size() < 4) return final ? skip(3) : needMore();
     char f = bytes[3];
-    if (f >= 'A' && f <= 'E') return keyStep(*keyByName(std::string("F") + static_cast<char>('1' + (f - 'A'))), 4);
+    if (f >= 'A' && f <= 'E') return keyStep(press::fn(1 + (f - 'A')), 4);
     return skip(4);
   }
   size_t i = 2;
@@ -148,7 +146,7 @@ DecodeStep csi(std::string_view bytes, bool final) {
     if (!params.empty()) k = tildeKey(params[0]);
     if (k && (ctrl || f == '^' || f == '@')) k = withCtrl(*k);
   } else if (f == 'Z') {
-    k = named("SHIFT-TAB");
+    k = press::kShiftTab;
   } else {
     k = letterKey(f);
     if (k && ctrl) k = withCtrl(*k);
@@ -170,11 +168,11 @@ DecodeStep ss3(std::string_view bytes, bool final) {
   const char f = bytes[at];
   const size_t length = at + 1;
   switch (f) {
-    case 'a': return keyStep(named("UP"), length);  // rxvt's Ctrl forms
-    case 'b': return keyStep(named("DOWN"), length);
-    case 'c': return keyStep(named("CTRL-RIGHT"), length);
-    case 'd': return keyStep(named("CTRL-LEFT"), length);
-    case 'M': return keyStep(named("ENTER"), length);  // keypad Enter
+    case 'a': return keyStep(press::kUp, length);  // rxvt's Ctrl forms
+    case 'b': return keyStep(press::kDown, length);
+    case 'c': return keyStep(press::kCtrlRight, length);
+    case 'd': return keyStep(press::kCtrlLeft, length);
+    case 'M': return keyStep(press::kEnter, length);  // keypad Enter
     default: break;
   }
   auto k = letterKey(f);
@@ -194,11 +192,11 @@ DecodeStep decodeKey(std::string_view bytes, bool final) {
     if (s.status != DecodeStep::Status::Key) return s;
     return keyStep(plainCharacter(c), s.length);
   }
-  if (bytes.size() == 1) return final ? keyStep(named("ESC"), 1) : needMore();
+  if (bytes.size() == 1) return final ? keyStep(press::kEsc, 1) : needMore();
   const char b1 = bytes[1];
   if (b1 == '[') return csi(bytes, final);
   if (b1 == 'O') return ss3(bytes, final);
-  if (b1 == 0x1B) return keyStep(named("ESC"), 1);  // the first of two Esc keys
+  if (b1 == 0x1B) return keyStep(press::kEsc, 1);  // the first of two Esc keys
   // Esc before a character: the character's key with Alt held.
   uint8_t c = 0;
   DecodeStep s = character(bytes.substr(1), final, &c);

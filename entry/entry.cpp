@@ -1,5 +1,7 @@
 #include "entry/entry.h"
 
+#include "platform/console/keep_screen.h"
+
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
@@ -38,17 +40,6 @@ bool isLongText(const Value& field) {
   return kind.isText() && textEquals(kind.text(), "M");
 }
 
-// The colour setting of the caller, given back when the routine returns.
-class ColorScope {
- public:
-  explicit ColorScope(const std::optional<std::string>& color) : saved_(console().colorText()) {
-    console().setColor(color.value_or(saved_));
-  }
-  ~ColorScope() { console().setColor(saved_); }
-
- private:
-  std::string saved_;
-};
 
 // One field of GETARRAY, read from the private variables as they stand now.
 void editField() {
@@ -103,7 +94,7 @@ void SAYARRAY(const Value& form, std::optional<std::string> color) {
 }
 
 void SAYFIELD(const Value& form, long n, std::optional<std::string> color) {
-  ColorScope colors(color);
+  KeepColour colours(console(), color);
   Memvars::Scope scope(memvars());
   const Value field = element(form, n);
   memvars().declarePrivate("XVALUE", element(field, 1));
@@ -122,7 +113,7 @@ void GETARRAY(const Value& form, std::optional<std::string> color, std::optional
   if (!form.isList()) argumentError(op::kLen);
   const long count = static_cast<long>(form.list()->size());
   const Value exitBefore = settings().set(Setting::Exit, Value(true));
-  ColorScope colors(color);
+  KeepColour colours(console(), color);
   Memvars::Scope scope(memvars());
   Memvars& vars = memvars();
   vars.declarePrivate("XARRAY", form);

@@ -5,6 +5,7 @@
 
 #include "menus/menus.h"
 #include "platform/console/console.h"
+#include "platform/console/keep_screen.h"
 #include "platform/core/cp866.h"
 #include "platform/core/settings.h"
 
@@ -23,18 +24,6 @@ KeyBar& keyBar() {
   return bar;
 }
 
-// Restores the caller's colour setting on every way out.
-class ColorKeeper {
- public:
-  ColorKeeper() : saved_(console().colorText()) {}
-  ~ColorKeeper() { console().setColor(saved_); }
-  ColorKeeper(const ColorKeeper&) = delete;
-  ColorKeeper& operator=(const ColorKeeper&) = delete;
-  const std::string& saved() const { return saved_; }
-
- private:
-  std::string saved_;
-};
 
 }  // namespace
 
@@ -82,9 +71,8 @@ bool ANSWERYES(int row, int col, const std::string& question, bool yesFirst) {
 
 int HORMENU(int row, int col, const std::vector<std::string>& prompts, std::optional<long> first,
             std::optional<std::string> color) {
-  ColorKeeper keeper;
   Console& con = console();
-  if (color) con.setColor(*color);
+  KeepColour keeper(con, color);
   con.setCursor(row, col);
   std::vector<Prompt> placed;
   placed.reserve(prompts.size());
@@ -102,8 +90,8 @@ int HORMENU(int row, int col, const std::vector<std::string>& prompts, std::opti
 void MENUPROMPT(int row, const std::vector<std::string>& labels, std::optional<std::string> numberColor,
                 std::optional<std::string> labelColor) {
   if (labels.size() < 10) boundError(op::kIndex);  // the bar has ten labels
-  ColorKeeper keeper;
   Console& con = console();
+  KeepColour keeper(con);
   KeyBar& bar = keyBar();
   const std::string numbers = numberColor.value_or(keeper.saved());
   const std::string texts = labelColor.value_or(keeper.saved());
@@ -123,10 +111,9 @@ void MENUPROMPT(int row, const std::vector<std::string>& labels, std::optional<s
 
 void HIGHLIGHT(const std::vector<std::string>& labels, int index, std::optional<std::string> color) {
   if (index < 1 || index > 10 || static_cast<size_t>(index) > labels.size()) boundError(op::kIndex);
-  ColorKeeper keeper;
   Console& con = console();
+  KeepColour keeper(con, color);
   const int cursorRow = con.row(), cursorCol = con.col();
-  if (color) con.setColor(*color);
   const KeyBar& bar = keyBar();
   con.writeAt(bar.row, bar.cols[static_cast<size_t>(index - 1)], labels[static_cast<size_t>(index - 1)]);
   con.setCursor(cursorRow, cursorCol);

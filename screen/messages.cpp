@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/console/console.h"
+#include "platform/console/keep_screen.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen_area.h"
 #include "platform/console/speaker.h"
@@ -21,7 +22,7 @@ void MSGLINE(std::optional<std::string> message) {
   if (!color.isText()) argumentError(op::kSetColor);
   if (!row.isNumber()) argumentError(op::kSayAt);
   Console& con = console();
-  const std::string before = con.setColor(color.text());
+  KeepColour keep(con, color.text());
   const int r = static_cast<int>(std::clamp(std::trunc(row.num()), -1.0, 100.0));
   con.clear(r, 0, r, Console::kMaxCol);
   if (message) {
@@ -29,13 +30,11 @@ void MSGLINE(std::optional<std::string> message) {
     const double start = std::trunc((80.0 - static_cast<double>(message->size())) / 2.0 - 1.0);
     writeClipped(con, r, static_cast<int>(std::max(start, 0.0)), *message);
   }
-  con.setColor(before);
 }
 
 void NOTFOUND(std::string_view name, std::optional<std::string> lang) {
   Console& con = console();
-  const Console::Saved screen = con.save();
-  const std::string before = con.setColor("GR+/R,GR+/R");
+  KeepScreen keep(con, "GR+/R,GR+/R");
   const bool english = upper(lang && !isBlankText(*lang) ? *lang : "R").starts_with("E");
   WINDOW(10, 25, 15, 57);
   if (english) {
@@ -51,8 +50,6 @@ void NOTFOUND(std::string_view name, std::optional<std::string> lang) {
   speaker().tone(200, 1);
   speaker().tone(500, 1);
   keyboard().wait();
-  con.restore(screen);
-  con.setColor(before);
 }
 
 void MEMOSAY(std::string_view text, int top, int left, int bottom, int right) {

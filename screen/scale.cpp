@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/console/console.h"
+#include "platform/console/keep_screen.h"
 #include "platform/console/screen_area.h"
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
@@ -27,22 +28,21 @@ std::string scaleRuler() { return cp("╞═══╧═══╪═══╧═
 void DRAWSCALE(int y, int x, std::optional<std::string> title, std::optional<std::string> color,
                std::optional<bool> drawWindow, std::optional<std::string> winType) {
   Console& con = console();
-  const std::string before = con.colorText();
+  KeepColour keep(con);
   ScaleSettings& s = scaleSettings();
   s.yScale = y;
   s.xScale = x;
-  s.colorScale = color.value_or(before);
+  s.colorScale = color.value_or(keep.saved());
   con.setColor(s.colorScale);
   const std::string caption = title && !isBlankText(*title) ? left(allTrim(*title), kTitleWidth) : "";
   if (drawWindow.value_or(true)) WINDOW(y, x, y + 3, x + kTitleWidth, caption, winType.value_or("ME"));
   writeClipped(con, y + 2, x, scaleRuler() + "  0.0%");
-  con.setColor(before);
 }
 
 void SCALE(double total, double done) {
   Console& con = console();
   const ScaleSettings& s = scaleSettings();
-  const std::string before = con.setColor(s.colorScale);
+  KeepColour keep(con, s.colorScale);
   // The share as a fraction of whole numbers, so that 3 of 10 is 12 columns exactly.
   double columns = 0, tenths = 0;
   if (total != 0 && std::isfinite(done / total)) {
@@ -57,7 +57,6 @@ void SCALE(double total, double done) {
   char figure[16];
   std::snprintf(figure, sizeof figure, "%5.1f", std::clamp(tenths, -9999.0, 99999.0) / 10.0);
   writeClipped(con, s.yScale + 2, s.xScale + kRulerColumns + 1, figure);
-  con.setColor(before);
 }
 
 }  // namespace quern

@@ -3,6 +3,7 @@
 
 #include "menus/menus.h"
 #include "platform/console/console.h"
+#include "platform/console/keep_screen.h"
 #include "platform/console/screen_area.h"
 #include "screen/screen.h"
 #include "windows/windows.h"
@@ -24,8 +25,7 @@ std::vector<std::string> warningLines(std::string_view message) {
 int WARNING(std::string_view message, const std::vector<std::string>& answers, std::optional<std::string> color,
             std::optional<int> top, std::optional<int> left, std::optional<std::string> winType) {
   Console& con = console();
-  const std::string before = con.colorText();
-  const Console::Saved screen = con.save();
+  KeepScreen keep(con);
   int result = 0;
 
   const std::vector<std::string> lines = warningLines(message);
@@ -41,7 +41,7 @@ int WARNING(std::string_view message, const std::vector<std::string>& answers, s
   const int y = top.value_or(12 - height / 2);
   const int x = left.value_or(39 - width / 2);
 
-  con.setColor(color.value_or(before));
+  if (color) con.setColor(*color);
   WINDOW(y, x - 1, y + height + 1, x + width + 1, std::nullopt, winType.value_or("ME"));
   for (size_t i = 0; i < lines.size(); ++i)
     writeClipped(con, y + 1 + static_cast<int>(i), x + 1, centredField(lines[i], width));
@@ -55,9 +55,9 @@ int WARNING(std::string_view message, const std::vector<std::string>& answers, s
       col += static_cast<int>(a.size()) + 1;
     }
     result = PROMPTMENU(prompts, 1);
-    con.restore(screen);
+  } else {
+    keep.leaveDrawn();  // a box without answers stays for the caller to read
   }
-  con.setColor(before);
   return result;
 }
 

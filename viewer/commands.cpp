@@ -5,6 +5,7 @@
 
 #include "menus/menus.h"
 #include "platform/console/console.h"
+#include "platform/console/keep_screen.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen_area.h"
 #include "platform/core/cp866.h"
@@ -23,22 +24,6 @@ constexpr uint8_t kViewerAttr = 0x1B;
 constexpr long kViewTextBytes = 64000;
 constexpr long kMemoLineLength = 256;
 
-// The screen and the colour setting of the caller, given back on leaving.
-class KeepScreen {
- public:
-  KeepScreen() : screen_(console().save()), color_(console().colorText()) {}
-  ~KeepScreen() {
-    console().restore(screen_);
-    console().setColor(color_);
-  }
-  KeepScreen(const KeepScreen&) = delete;
-  KeepScreen& operator=(const KeepScreen&) = delete;
-  const std::string& color() const { return color_; }
-
- private:
-  Console::Saved screen_;
-  std::string color_;
-};
 
 }  // namespace
 
@@ -53,7 +38,7 @@ std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, cons
                     const std::string& title) {
   std::vector<std::string> names = FILELIST(fs, mask, withExtension);
   std::string chosen;
-  KeepScreen keep;
+  KeepScreen keep(console());
   if (names.empty()) {
     const Value& color = visibleVariable("WARNCOLOR");
     if (!color.isText()) argumentError(op::kWarning);
@@ -67,10 +52,9 @@ std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, cons
 }
 
 void TEXTVIEW(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
-  KeepScreen keep;
+  KeepScreen keep(console(), frame.color);
   const long top = frame.top.value_or(1), left = frame.left.value_or(1);
   const long bottom = frame.bottom.value_or(Console::kMaxRow - 1), right = frame.right.value_or(Console::kMaxCol - 1);
-  console().setColor(frame.color.value_or(keep.color()));
   if (!fs.exists(name)) {
     WARNING(" File " + allTrim(name) + " not found!", {"Ok"}, "GR+/R,W+/N");
     return;
@@ -84,7 +68,7 @@ void TEXTVIEW(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
 
 void VIEWTEXT(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
   std::optional<KeepScreen> keep;
-  keep.emplace();
+  keep.emplace(console());
   if (isBlankText(name)) return;
   if (!fs.exists(name)) {
     WARNING("Sorry, File " + name + " not found.", {"Ok"}, "W+/R,W+/N");
@@ -107,7 +91,7 @@ void VIEWTEXT(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
     if (readsAsUtf8(frame.encoding, text, more)) text = utf8ForScreen(text);
     text = trimRight(text);
 
-    console().setColor(frame.color.value_or(keep->color()));
+    console().setColor(frame.color.value_or(keep->savedColour()));
     // A standard window needs its blank margins and shadow on the screen.
     if (top == 0 || left < 2 || bottom > Console::kMaxRow - 1 || right > Console::kMaxCol - 4) {
       console().box(top, left, bottom, right, cp("╔═╗║╝═╚║ "));

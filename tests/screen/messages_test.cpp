@@ -2,10 +2,14 @@
 // on the headless console with scripted keys and a recording speaker.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/speaker.h"
 #include "platform/core/cp866.h"
+#include "platform/core/errors.h"
+#include "platform/script/routines.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
 #include "tests/support/screen_model.h"
@@ -284,6 +288,37 @@ TEST_F(Messages, SignalsAreRecordedToneByTone) {
     if (c.kind) ALARM(c.kind);
     else BEEP();
     EXPECT_EQ(tones.tones(), c.tones);
+  }
+}
+
+// A key source whose wait meets an argument error, as a key handler's mistake
+// would while a box waits for its answer.
+class FailingKeys : public KeySource {
+ public:
+  KeyPress wait() override { argumentError(op::kInkey); }
+  std::optional<KeyPress> look() override { return wait(); }
+  bool pending() override { return true; }
+};
+
+// The error unwinds through the box: the caller gets its screen and colour
+// back all the same.
+TEST_F(Messages, AnErrorWhileABoxWaitsGivesTheCallerItsScreenAndColourBack) {
+  setErrorAsker([](const Error&) { return Choice::Quit; });
+  const std::vector<std::pair<const char*, std::function<void()>>> boxes{
+      {"WARNING", [] { WARNING("Attention;Saving", {"Yes", "No"}, std::string("W+/R")); }},
+      {"NOTFOUND", [] { NOTFOUND("DATA.DBF", std::nullopt); }},
+  };
+  for (const auto& [name, box] : boxes) {
+    SCOPED_TRACE(name);
+    FailingKeys failing;
+    keyboard().setSource(&failing);
+    console().setColor("GR+/B");
+    const std::string colour = console().colorText();
+    const CellBuffer before = console().cells();
+    EXPECT_THROW(box(), ProgramExit);
+    EXPECT_TRUE(console().cells() == before) << "the box is gone";
+    EXPECT_EQ(console().colorText(), colour);
+    keyboard().setSource(nullptr);
   }
 }
 

@@ -35,12 +35,12 @@ namespace {
 constexpr int kMessageRow = 0;
 constexpr int kKeyBarRow = 24;
 constexpr const char* kBackground = "W/B";
-constexpr const char* kMessageColor = "GR+/B";
-constexpr const char* kMenuColor = "W+/B,N/BG,,,N+/B";  // entry 5: tables that cannot be read
-constexpr const char* kTitleColor = "GR+/B";
-constexpr const char* kRowsColor = "W+/B,N/BG,,,R+/B";   // entry 5: records marked as deleted
-constexpr const char* kFormColor = "W+/BG,N/W";
-constexpr const char* kWarnColor = "W+/R,N/W";
+constexpr const char* kMessageColour = "GR+/B";
+constexpr const char* kMenuColour = "W+/B,N/BG,,,N+/B";  // entry 5: tables that cannot be read
+constexpr const char* kTitleColour = "GR+/B";
+constexpr const char* kRowsColour = "W+/B,N/BG,,,R+/B";   // entry 5: records marked as deleted
+constexpr const char* kFormColour = "W+/BG,N/W";
+constexpr const char* kWarnColour = "W+/R,N/W";
 constexpr size_t kMemoShown = size_t{1} << 20;  // a memo is shown up to its first megabyte
 constexpr uint64_t kScaleAfter = 20000;        // a search past this many records shows the scale
 
@@ -60,9 +60,9 @@ void message(const std::string& text) { MSGLINE(padRight(text, 80)); }
 
 void help(const Screen& s) { WARNING(cp(s.help), {cp("Хорошо")}, "N/W,W+/B"); }
 
-bool ask(const std::string& question) { return WARNING(question, {cp("Да"), cp("Нет")}, kWarnColor) == 1; }
+bool ask(const std::string& question) { return WARNING(question, {cp("Да"), cp("Нет")}, kWarnColour) == 1; }
 
-void tell(const std::string& text) { WARNING(text, {cp("Хорошо")}, kWarnColor); }
+void tell(const std::string& text) { WARNING(text, {cp("Хорошо")}, kWarnColour); }
 
 std::string number(uint64_t n) { return std::to_string(n); }
 
@@ -118,7 +118,7 @@ struct FormField {
 bool form(const std::string& title, const std::vector<FormField>& fields) {
   Console& con = console();
   const Console::Saved saved = con.save();
-  const std::string color = con.setColor(kFormColor);
+  const std::string colour = con.setColour(kFormColour);
   const int top = 8, bottom = top + 1 + 2 * static_cast<int>(fields.size());
   WINDOW(top, 10, bottom, 69, title);
   std::vector<EntryField> entry;
@@ -133,7 +133,7 @@ bool form(const std::string& title, const std::vector<FormField>& fields) {
   con.setCursorVisible(true);
   const int last = readFields(entry);
   con.setCursorVisible(false);
-  con.setColor(color);
+  con.setColour(colour);
   con.restore(saved);
   return last != key::kEsc;
 }
@@ -142,7 +142,7 @@ bool form(const std::string& title, const std::vector<FormField>& fields) {
 void showText(const std::string& title, const std::string& text, const Screen& screen) {
   Console& con = console();
   const Console::Saved saved = con.save();
-  const std::string color = con.setColor("BG+/B,N/BG");
+  const std::string colour = con.setColour("BG+/B,N/BG");
   WINDOW(2, 2, 22, 77, title);
   keyBar(screen);
   const Value keys = Value::makeBlock([&screen](std::vector<Value>&) {
@@ -155,7 +155,7 @@ void showText(const std::string& title, const std::string& text, const Screen& s
     return Value::num(0);
   });
   viewMemo(con, keyboard(), text, 3, 2, 21, 77, 256, keys);
-  con.setColor(color);
+  con.setColour(colour);
   con.restore(saved);
 }
 
@@ -271,11 +271,11 @@ std::string TableView::heading() const {
 
 void TableView::frame() {
   Console& con = console();
-  con.setColor(kBackground);
+  con.setColour(kBackground);
   con.clear(1, 0, 23, 79);
-  con.setColor("W+/B,GR+/B");
+  con.setColour("W+/B,GR+/B");
   WINDOW(1, kLeft, 23, kRight, title());
-  con.writeAt(2, kLeft, heading(), ColorSetting::parsePair("GR+/B"));
+  con.writeAt(2, kLeft, heading(), ColourSetting::parsePair("GR+/B"));
   keyBar(kTableScreen);
 }
 
@@ -316,7 +316,7 @@ void TableView::run() {
                                                                         : BrowseView::Colours{1, 2};
   };
   BrowseView view(console(), kTop, kLeft, kBottom, kRight, source);
-  view.setColorSetting(kRowsColor);
+  view.setColourSetting(kRowsColour);
   view_ = &view;
   frame();
   where();
@@ -339,12 +339,12 @@ void TableView::handle(int k, BrowseView& view) {
     case key::kEnd: case key::kCtrlPgDn: view.goBottom(); break;
     case key::kLeft:
       if (firstField_ > 0) --firstField_;
-      con.writeAt(2, kLeft, heading(), ColorSetting::parsePair("GR+/B"));
+      con.writeAt(2, kLeft, heading(), ColourSetting::parsePair("GR+/B"));
       view.refreshAll();
       break;
     case key::kRight:
       if (firstField_ + 1 < r_->fields().size()) ++firstField_;
-      con.writeAt(2, kLeft, heading(), ColorSetting::parsePair("GR+/B"));
+      con.writeAt(2, kLeft, heading(), ColourSetting::parsePair("GR+/B"));
       view.refreshAll();
       break;
     case key::kEnter: if (r_->count() > 0) recordWindow(); break;
@@ -406,8 +406,8 @@ void TableView::recordWindow() {
   });
   keyBar(kRecordScreen);
   message(cp("База ") + db_.folder + " | " + entry_.label + cp(" | запись ") + number(n));
-  READMENU(3, 6, std::min(21, 3 + static_cast<int>(fields.size()) - 1), 73, menu, 1, title, Value(), kMenuColor,
-           kTitleColor, handler);
+  READMENU(3, 6, std::min(21, 3 + static_cast<int>(fields.size()) - 1), 73, menu, 1, title, Value(), kMenuColour,
+           kTitleColour, handler);
   keyBar(kTableScreen);
 }
 
@@ -537,7 +537,7 @@ std::string databaseName(const Database& db) {
 
 void background() {
   Console& con = console();
-  con.setColor(kBackground);
+  con.setColour(kBackground);
   con.clear();
   con.setCursorVisible(false);
 }
@@ -637,7 +637,7 @@ void pack(Database& db) {
     return;
   Console& con = console();
   const Console::Saved saved = con.save();
-  const std::string color = con.setColor("W/N");
+  const std::string colour = con.setColour("W/N");
   ReportCapture capture(con.backend());
   con.setBackend(&capture);
   ErrorOutputCapture errors;
@@ -660,7 +660,7 @@ void pack(Database& db) {
   tables().setProgressObserver({});
   const std::string notes = errors.stop();
   con.setBackend(capture.backend());
-  con.setColor(color);
+  con.setColour(colour);
   con.restore(saved);
   std::string text = capture.report();
   while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) text.erase(0, 1);
@@ -674,7 +674,7 @@ void pack(Database& db) {
 
 int runBrowser(Database& db) {
   memvars().declarePublic("ROWMSG", Value::num(kMessageRow));
-  memvars().declarePublic("MSGCOLOR", Value(kMessageColor));
+  memvars().declarePublic("MSGCOLOR", Value(kMessageColour));
   settings().set(Setting::DateFormat, Value("dd.mm.yyyy"));
 
   TITUL({{cp("        Q U E R N"), cp("   Просмотр базы статей"), cp("  таблицы, записи, мемо,"), cp("  поиск, выгрузка в CSV"),
@@ -727,9 +727,9 @@ int runBrowser(Database& db) {
     });
     message(databaseName(db) + " | " + db.tables[static_cast<size_t>(current - 1)].label + " (" +
             number(static_cast<uint64_t>(current)) + cp(" из ") + number(db.tables.size()) + ")");
-    console().setColor(kMenuColor);
-    const int n = READMENU(3, 2, 21, 77, menu, current, catalogHeading(), Value(), kMenuColor,
-                           kTitleColor, handler);
+    console().setColour(kMenuColour);
+    const int n = READMENU(3, 2, 21, 77, menu, current, catalogHeading(), Value(), kMenuColour,
+                           kTitleColour, handler);
     if (n >= 1) current = n;
     TableEntry& t = db.tables[static_cast<size_t>(current - 1)];
     switch (then) {

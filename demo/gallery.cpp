@@ -36,7 +36,7 @@ void background() {
   if (available("SUBTITLE")) {
     call("SUBTITLE", {text(kWorkstation), text(kAuthors)});
   } else {
-    console().setColor("W/B");
+    console().setColour("W/B");
     console().clear();
   }
 }
@@ -51,14 +51,14 @@ void menuKeyBar() {
 
 void itemKeyBar() {
   Console& con = console();
-  const std::string color = con.colorText();
-  con.setColor("W/N");
+  const std::string colour = con.colourText();
+  con.setColour("W/N");
   con.clear(kKeyBarRow, 0, kKeyBarRow, Console::kMaxCol);
-  con.setColor("N/BG");
+  con.setColour("N/BG");
   con.writeAt(kKeyBarRow, 0, cp("Esc"));
-  con.setColor("W/N");
+  con.setColour("W/N");
   con.writeAt(kKeyBarRow, 3, cp(" Назад из пункта"));
-  con.setColor(color);
+  con.setColour(colour);
 }
 
 void help() {
@@ -120,7 +120,7 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
     return Value();
   });
   const Value chosen = call("READMENU", {num(top), num(left), num(bottom), num(right), menu, num(first),
-                                         Value(std::string(title)), Value(), Value(kMenuColor), Value(kMenuTitleColor),
+                                         Value(std::string(title)), Value(), Value(kMenuColour), Value(kMenuTitleColour),
                                          handler});
   if (leave) return -1;
   const int n = chosen.isNumber() ? static_cast<int>(chosen.num()) : 0;
@@ -133,12 +133,12 @@ void runShow(const Show& show, GalleryContext& context) {
   if (!show.run) return;
   Console& con = console();
   const Console::Saved screen = con.save();
-  const std::string color = con.colorText();
+  const std::string colour = con.colourText();
   const bool cursor = con.cursorVisible();
   itemKeyBar();
   show.run(context);
   con.restore(screen);
-  con.setColor(color);
+  con.setColour(colour);
   con.setCursorVisible(cursor);
 }
 
@@ -159,7 +159,7 @@ int runGallery() {
   }
   settings().set(Setting::DateFormat, dateFormat);
   Console& con = console();
-  con.setColor("");
+  con.setColour("");
   con.clear();
   con.setCursorVisible(true);
   return 0;

@@ -17,7 +17,7 @@ namespace quern::demo {
 namespace {
 
 // Colours of the gallery's own boxes: black on grey, the answer white on blue.
-constexpr const char* kBoxColor = "N/W,W+/B";
+constexpr const char* kBoxColour = "N/W,W+/B";
 
 Value answers(std::initializer_list<const char*> utf8) {
   ValueList items;
@@ -68,19 +68,19 @@ std::string bytes(const std::string& path) {
 // --- windows and shadows
 
 void windowsShow(GalleryContext&) {
-  console().setColor("W+/B,GR+/B");
+  console().setColour("W+/B,GR+/B");
   call("WINDOW", {num(4), num(6), num(11), num(38), text("Обычное окно")});
   call("SAYAT", {num(6), num(8), text("Одинарная рамка сверху/слева,")});
   call("SAYAT", {num(7), num(8), text("двойная справа и снизу,")});
   call("SAYAT", {num(8), num(8), text("справа и снизу - тень.")});
   call("SAYAT", {num(9), num(8), text("WINDOW(4, 6, 11, 38, title)")});
-  console().setColor("N/W,W+/R");
+  console().setColour("N/W,W+/R");
   call("WINDOW", {num(6), num(44), num(12), num(72), text("Другой стиль"), Value("AL")});
   call("SAYAT", {num(8), num(46), text("Окно второго вида:")});
   call("SAYAT", {num(9), num(46), text("WINDOW(..., title, \"AL\")")});
   call("SAYAT", {num(10), num(46), text("Байты рамки - как есть:")});
   call("SAYAT", {num(11), num(46), text("в CP866: ☺, ☻, полублоки")});
-  console().setColor("GR+/G");
+  console().setColour("GR+/G");
   call("WINDOW", {num(13), num(6), num(17), num(50), text("PAINT и CFILL")});
   call("SAYAT", {num(14), num(8), text("Эта строка перекрашена через PAINT,")});
   call("SAYAT", {num(15), num(8), text("а эта - записью атрибутов CFILL")});
@@ -88,13 +88,13 @@ void windowsShow(GalleryContext&) {
   const std::string record{static_cast<char>(16), static_cast<char>(9), static_cast<char>(1), static_cast<char>(31),
                            static_cast<char>(0x3F)};
   call("CFILL", {Value(record)});
-  console().setColor("N/GR");
+  console().setColour("N/GR");
   console().clear(14, 56, 16, 74);
   call("SAYAT", {num(14), num(57), text("Прямоугольник")});
   call("SAYAT", {num(15), num(57), text("без рамки и тень")});
   call("SAYAT", {num(16), num(57), text("SHADOW(14,56,...)")});
   call("SHADOW", {num(14), num(56), num(16), num(74)});
-  call("WARNING", {text("Окна, тени и перекраска"), answers({"Дальше"}), Value(kBoxColor), num(19)});
+  call("WARNING", {text("Окна, тени и перекраска"), answers({"Дальше"}), Value(kBoxColour), num(19)});
 }
 
 // --- warnings and sounds
@@ -113,14 +113,14 @@ void warningsShow(GalleryContext&) {
   if (escaped()) return;
   call("NOTFOUND", {text("SAMPLE.TXT")});
   if (escaped()) return;
-  console().setColor("W+/B");
+  console().setColour("W+/B");
   call("WINDOW", {num(5), num(10), num(12), num(69), text("MEMOSAY: текст с переносом слов")});
   call("MEMOSAY", {text("Длинный текст выводится в прямоугольник: строки переносятся по словам, "
                         "табуляция\tраскрывается, а оставшиеся строки окна очищаются. Всё, что не "
                         "поместилось, просто не показывается."),
                    num(6), num(12), num(11), num(67)});
   for (const char* kind : {"BADENTER", "WAIT", "BADKEY"}) call("ALARM", {Value(kind)});
-  call("WARNING", {text("Прозвучали сигналы ALARM: BADENTER, WAIT, BADKEY"), answers({"Дальше"}), Value(kBoxColor),
+  call("WARNING", {text("Прозвучали сигналы ALARM: BADENTER, WAIT, BADKEY"), answers({"Дальше"}), Value(kBoxColour),
                    num(16)});
 }
 
@@ -191,14 +191,14 @@ void browseMenuShow(GalleryContext&) {
   }
   Value menu = texts(items);
   Value n = call("READMENU", {num(6), num(30), num(15), num(49), menu, num(2), text("Месяц"), Value(),
-                              Value(kMenuColor), Value(kMenuTitleColor)});
+                              Value(kMenuColour), Value(kMenuTitleColour)});
   const long chosen = static_cast<long>(n.num());
   tell(chosen ? cp("READMENU вернул ") + std::to_string(chosen) + ":;" + menu.list()->at(chosen - 1).text()
               : cp("READMENU вернул 0 (Esc)"));
 }
 
 void promptMenuShow(GalleryContext&) {
-  console().setColor("N/W,W+/B");
+  console().setColour("N/W,W+/B");
   call("WINDOW", {num(8), num(20), num(14), num(59), text("PROMPTMENU")});
   call("SAYAT", {num(10), num(22), text("Подсказки стоят где угодно на экране:")});
   ValueList prompts;
@@ -211,14 +211,14 @@ void promptMenuShow(GalleryContext&) {
 }
 
 void yesNoShow(GalleryContext&) {
-  console().setColor("W+/B,N/W");
+  console().setColour("W+/B,N/W");
   call("WINDOW", {num(10), num(16), num(12), num(62), text("ANSWERYES")});
   Value yes = call("ANSWERYES", {num(11), num(19), text("Сохранить изменения перед выходом?"), Value(false)});
   tell(cp("ANSWERYES вернул ") + literalForm(yes));
 }
 
 void horizontalShow(GalleryContext&) {
-  console().setColor("N/BG,W+/B");
+  console().setColour("N/BG,W+/B");
   console().clear(1, 0, 1, 79);
   std::vector<std::string> items = {"Файл", "Правка", "Вид", "Окно", "Справка"};
   Value n = call("HORMENU", {num(1), num(2), texts(items), num(1), Value("N/BG,W+/B")});
@@ -227,7 +227,7 @@ void horizontalShow(GalleryContext&) {
 }
 
 void choiceListShow(GalleryContext&) {
-  console().setColor("W+/RB,GR+/N,,,W/RB");
+  console().setColour("W+/RB,GR+/N,,,W/RB");
   std::vector<std::string> items = {"Новый документ", "Открыть...", "\\-", "\\Печать (нет принтера)", "Экспорт",
                                     "\\=", "Выход"};
   Value n = call("READMENUOL",
@@ -240,7 +240,7 @@ void statusShow(GalleryContext&) {
   std::vector<std::string> items = {"  Звук", "  Тени у окон", "  Часы", "  Автосохранение", "  Подсказки"};
   Value marks = list({Value(true), Value(true), Value(false), Value(false), Value(true)});
   Value got = call("STATUSMENU", {num(8), num(28), num(12), num(51), texts(items), marks, Value(), Value(),
-                                  text("Настройки"), Value(), Value(kMenuColor), Value(kMenuTitleColor)});
+                                  text("Настройки"), Value(), Value(kMenuColour), Value(kMenuTitleColour)});
   tell(cp("STATUSMENU (Пробел - отметка, Enter):;") + literalForm(got));
 }
 
@@ -248,7 +248,7 @@ void multiShow(GalleryContext&) {
   std::vector<std::string> items = {"  Алматы", "  Астана", "  Москва", "  Новосибирск", "  Омск", "  Самара",
                                     "  Томск", "  Уфа"};
   Value got = call("MULTIMENU", {num(7), num(30), num(14), num(49), texts(items), num(1), text("Города"), Value("*"),
-                                 Value(), Value(), Value(kMenuColor), Value(kMenuTitleColor)});
+                                 Value(), Value(), Value(kMenuColour), Value(kMenuTitleColour)});
   tell(cp("MULTIMENU: номера в порядке отметки;") + literalForm(got));
 }
 
@@ -306,7 +306,7 @@ void largeFileShow(GalleryContext& context) {
 void amountShow(GalleryContext&) {
   Memvars::Scope scope(memvars());
   memvars().declarePrivate("SUMMA", num(1234.56));
-  console().setColor("W+/B,N/W");
+  console().setColour("W+/B,N/W");
   call("WINDOW", {num(8), num(14), num(12), num(64), text("Сумма прописью")});
   call("SAYAT", {num(10), num(16), text("Введите сумму:")});
   Value form = list({list({Value("SUMMA"), Value("N"), Value(), Value(), num(10), num(31), Value(),
@@ -316,12 +316,12 @@ void amountShow(GalleryContext&) {
   const Value summa = *memvars().find("SUMMA");
   char figures[48];
   std::snprintf(figures, sizeof figures, "%.2f", summa.isNumber() ? summa.num() : 0.0);
-  console().setColor("N/W,W+/B");
+  console().setColour("N/W,W+/B");
   call("WINDOW", {num(5), num(4), num(15), num(75), text("RUB и TENGE")});
   call("SAYAT", {num(7), num(6), Value(cp("Сумма: ") + figures)});
   call("MEMOSAY", {call("RUB", {summa}), num(9), num(6), num(10), num(73)});
   call("MEMOSAY", {call("TENGE", {summa}), num(12), num(6), num(13), num(73)});
-  call("WARNING", {text("Сумма прописью: RUB и TENGE"), answers({"Дальше"}), Value(kBoxColor), num(17)});
+  call("WARNING", {text("Сумма прописью: RUB и TENGE"), answers({"Дальше"}), Value(kBoxColour), num(17)});
 }
 
 // --- strings and dates
@@ -337,7 +337,7 @@ void stringsShow(GalleryContext&) {
       "ADDBACKSLA(\"C:\\BASE\")",
       "PREPDATE(STOD(\"20261223\"))",
   };
-  console().setColor("W+/B,GR+/B");
+  console().setColour("W+/B,GR+/B");
   call("WINDOW", {num(3), num(3), num(18), num(76), text("Строки и даты: вызов и его значение")});
   int row = 4;
   for (const char* c : calls) {
@@ -347,13 +347,13 @@ void stringsShow(GalleryContext&) {
     } catch (const UnknownRoutine&) {
       result = cp("(нет в этой сборке)");
     }
-    console().setColor("BG+/B");
+    console().setColour("BG+/B");
     console().writeAt(row, 5, cp(c));
-    console().setColor("W+/B");
+    console().setColour("W+/B");
     console().writeAt(row + 1, 9, "= " + result.substr(0, 64));  // up to the window's right frame
     row += 2;
   }
-  call("WARNING", {text("Строковые и календарные помощники"), answers({"Дальше"}), Value(kBoxColor), num(20)});
+  call("WARNING", {text("Строковые и календарные помощники"), answers({"Дальше"}), Value(kBoxColour), num(20)});
 }
 
 // --- an entry form over several variables
@@ -366,7 +366,7 @@ void formShow(GalleryContext&) {
   vars.declarePrivate("SALARY", num(45000));
   vars.declarePrivate("STAFF", Value(true));
   vars.declarePrivate("NOTES", text("Принят на работу в 2020 году."));
-  console().setColor("W+/B,N/BG");
+  console().setColour("W+/B,N/BG");
   call("WINDOW", {num(4), num(12), num(16), num(66), text("Карточка сотрудника")});
   const char* labels[] = {"Фамилия, имя:", "Родился:", "Оклад:", "В штате:", "Заметки:"};
   for (int i = 0; i < 5; ++i) call("SAYAT", {num(6 + i * 2), num(14), text(labels[i])});
@@ -430,7 +430,7 @@ Value num(double v) { return Value::num(v); }
 Value list(std::initializer_list<Value> items) { return Value::makeList(ValueList(items)); }
 
 void tell(const std::string& lines) {
-  call("WARNING", {Value(lines), answers({"Ok"}), Value(kBoxColor)});
+  call("WARNING", {Value(lines), answers({"Ok"}), Value(kBoxColour)});
 }
 
 }  // namespace quern::demo

@@ -33,8 +33,8 @@ class GalleryContext {
 
 // The colours of the gallery's menus: white on cyan, the bar white on blue,
 // disabled lines black on cyan; their titles yellow.
-inline constexpr const char* kMenuColor = "W+/BG,W+/B,,,N/BG";
-inline constexpr const char* kMenuTitleColor = "GR+/BG";
+inline constexpr const char* kMenuColour = "W+/BG,W+/B,,,N/BG";
+inline constexpr const char* kMenuTitleColour = "GR+/BG";
 
 struct Show {
   const char* title;  // the menu line; "\-" is a rule between groups

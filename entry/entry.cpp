@@ -88,13 +88,13 @@ void editField() {
 
 }  // namespace
 
-void SAYARRAY(const Value& form, std::optional<std::string> color) {
+void SAYARRAY(const Value& form, std::optional<std::string> colour) {
   if (!form.isList()) argumentError(op::kLen);
-  for (size_t n = 1; n <= form.list()->size(); ++n) SAYFIELD(form, static_cast<long>(n), color);
+  for (size_t n = 1; n <= form.list()->size(); ++n) SAYFIELD(form, static_cast<long>(n), colour);
 }
 
-void SAYFIELD(const Value& form, long n, std::optional<std::string> color) {
-  KeepColour colours(console(), color);
+void SAYFIELD(const Value& form, long n, std::optional<std::string> colour) {
+  KeepColour colours(console(), colour);
   Memvars::Scope scope(memvars());
   const Value field = element(form, n);
   memvars().declarePrivate("XVALUE", element(field, 1));
@@ -109,15 +109,15 @@ void SAYFIELD(const Value& form, long n, std::optional<std::string> color) {
   console().writeAt(row, col, picture.isNil() ? displayValue(value) : transform(value, textOf(picture, op::kSay)));
 }
 
-void GETARRAY(const Value& form, std::optional<std::string> color, std::optional<long> first) {
+void GETARRAY(const Value& form, std::optional<std::string> colour, std::optional<long> first) {
   if (!form.isList()) argumentError(op::kLen);
   const long count = static_cast<long>(form.list()->size());
   const Value exitBefore = settings().set(Setting::Exit, Value(true));
-  KeepColour colours(console(), color);
+  KeepColour colours(console(), colour);
   Memvars::Scope scope(memvars());
   Memvars& vars = memvars();
   vars.declarePrivate("XARRAY", form);
-  vars.declarePrivate("XCOLOR", Value(console().colorText()));
+  vars.declarePrivate("XCOLOR", Value(console().colourText()));
   vars.declarePrivate("NUMGET", Value::fixed(static_cast<double>(first.value_or(1))));
   vars.declarePrivate("MYVALUE");
   vars.declarePrivate("XVALUE");

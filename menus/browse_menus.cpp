@@ -35,20 +35,20 @@ void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags) {
 }
 
 void SAYMENUWIN(int top, int left, int bottom, int right, std::optional<std::string> title,
-                std::optional<std::string> menuColor, std::optional<std::string> titleColor) {
+                std::optional<std::string> menuColour, std::optional<std::string> titleColour) {
   Console& con = console();
-  const std::string current = con.colorText();
-  const std::string menu = menuColor && !isBlankText(*menuColor) ? *menuColor : current;
-  const std::string heading = titleColor && !isBlankText(*titleColor) ? *titleColor : current;
+  const std::string current = con.colourText();
+  const std::string menu = menuColour && !isBlankText(*menuColour) ? *menuColour : current;
+  const std::string heading = titleColour && !isBlankText(*titleColour) ? *titleColour : current;
   const long width = std::max(0, right - left + 1);
   const std::string text = title && !isBlankText(*title) ? quern::left(*title, width) : "";
-  con.setColor(menu);
+  con.setColour(menu);
   WINDOW(top - 1, left - 1, bottom + 1, right + 1);
   if (!text.empty()) {
-    con.setColor(heading);
+    con.setColour(heading);
     con.writeAt(top - 1, left + static_cast<int>((width - static_cast<long>(text.size())) / 2), text);
   }
-  con.setColor(menu);
+  con.setColour(menu);
 }
 
 std::shared_ptr<BrowseView> CREATEMENU(int top, int left, int bottom, int right, const Value& menuArray,
@@ -87,11 +87,11 @@ void HANDLEMENU(int key) {
   }
 }
 
-long READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt,
-              std::optional<std::string> title, const Value& saver, std::optional<std::string> menuColor,
-              std::optional<std::string> titleColor, const Value& userBlock) {
-  const int first = firstItemOf(firstPunkt, menuItems(menuArray).size());
-  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColor, titleColor},
+long READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstItem,
+              std::optional<std::string> title, const Value& saver, std::optional<std::string> menuColour,
+              std::optional<std::string> titleColour, const Value& userBlock) {
+  const int first = firstItemOf(firstItem, menuItems(menuArray).size());
+  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColour, titleColour},
                   Value(saver.isText() ? upper(saver.text()) : std::string()), first);
   frame.declare(menuvar::kFirstPunkt, Value::num(first));
   const bool ours = isEmpty(userBlock);

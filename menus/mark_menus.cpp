@@ -55,19 +55,19 @@ void declareMarkColumn(MenuFrame& frame, const std::optional<std::string>& fille
 
 }  // namespace
 
-void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& filler, long fillPositi) {
+void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& filler, long markColumn) {
   if (filler.empty()) return;
   for (size_t i = 0; i < items.size(); ++i) {
     const bool on = i < marks.size() && marks[i].isLogical() && marks[i].logical();
-    putMark(items[i], fillPositi, on ? filler[0] : ' ');
+    putMark(items[i], markColumn, on ? filler[0] : ' ');
   }
 }
 
 Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray, const Value& markArray,
-                 std::optional<std::string> filler, std::optional<long> fillPositi, std::optional<std::string> title,
-                 const Value& saver, std::optional<std::string> menuColor, std::optional<std::string> titleColor) {
+                 std::optional<std::string> filler, std::optional<long> markColumn, std::optional<std::string> title,
+                 const Value& saver, std::optional<std::string> menuColour, std::optional<std::string> titleColour) {
   const size_t count = menuItems(menuArray).size();
-  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColor, titleColor}, saver,
+  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColour, titleColour}, saver,
                   firstItemOf(std::nullopt, count));
   MenuState& menu = frame.state();
   const Value marks = markArray.isList() && !markArray.list()->empty() ? markArray : Value::makeList();
@@ -75,7 +75,7 @@ Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArra
   working.resize(count, Value(false));
   menu.markArray = &frame.declare(kMarkArray, marks);
   menu.marked = &frame.declare(kMarked, Value::makeList(std::move(working)));
-  declareMarkColumn(frame, filler, fillPositi);
+  declareMarkColumn(frame, filler, markColumn);
   frame.run(STATMENUKE, [&menu] {
     fillerChar(menu);  // FILLER is a text
     MARKMENUAR(menu.items(), menuItems(*menu.marked), menu.filler->text(), fillColumn(menu));
@@ -118,16 +118,16 @@ void STATMENUKE(int key) {
   }
 }
 
-Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt,
-                std::optional<std::string> title, std::optional<std::string> filler, std::optional<long> fillPositi,
-                const Value& saver, std::optional<std::string> menuColor, std::optional<std::string> titleColor) {
-  const int first = firstItemOf(firstPunkt, menuItems(menuArray).size());
-  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColor, titleColor},
+Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstItem,
+                std::optional<std::string> title, std::optional<std::string> filler, std::optional<long> markColumn,
+                const Value& saver, std::optional<std::string> menuColour, std::optional<std::string> titleColour) {
+  const int first = firstItemOf(firstItem, menuItems(menuArray).size());
+  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColour, titleColour},
                   Value(saver.isText() ? upper(saver.text()) : std::string()), first);
   MenuState& menu = frame.state();
   menu.marked = &frame.declare(kMarked, Value::makeList());
   frame.declare(kFirstPunkt, Value::num(first));
-  declareMarkColumn(frame, filler, fillPositi);
+  declareMarkColumn(frame, filler, markColumn);
   frame.run(MULTIMENUK, [&menu] {
     const long column = fillColumn(menu);
     for (Value& item : menu.items()) putMark(item, column, ' ');

@@ -196,7 +196,7 @@ Value textOrNil(const std::optional<std::string>& t) { return t ? Value(*t) : Va
 MenuFrame::MenuFrame(int top, int left, int bottom, int right, const Value& menuArray, const MenuLook& look,
                      Value saver, long first)
     : screen_(console().save()),
-      color_(console().colorText()),
+      colour_(console().colourText()),
       scope_(memvars()),
       top_(top),
       left_(left),
@@ -205,8 +205,8 @@ MenuFrame::MenuFrame(int top, int left, int bottom, int right, const Value& menu
       b_(declare(menuvar::kB, Value())),
       logFlag_(declare(menuvar::kLogFlag, Value::makeList(ValueList(menuItems(menuArray).size())))),
       title_(declare(menuvar::kTitle, textOrNil(look.title))),
-      menuColor_(declare(menuvar::kMenuColor, textOrNil(look.menuColor))),
-      titleColor_(declare(menuvar::kTitleColor, textOrNil(look.titleColor))),
+      menuColour_(declare(menuvar::kMenuColour, textOrNil(look.menuColour))),
+      titleColour_(declare(menuvar::kTitleColour, textOrNil(look.titleColour))),
       saver_(declare(menuvar::kSaver, std::move(saver))) {
   declare(menuvar::kYTop, Value::num(top));
   declare(menuvar::kXLeft, Value::num(left));
@@ -218,14 +218,14 @@ MenuFrame::MenuFrame(int top, int left, int bottom, int right, const Value& menu
 
 MenuFrame::~MenuFrame() {
   if (!keepsWindow(saver_)) console().restore(screen_);
-  console().setColor(color_);
+  console().setColour(colour_);
 }
 
 void MenuFrame::run(const std::function<void(int)>& handler, const std::function<void()>& afterFormat) {
   const Value menuArray = *state_.menuArray;
   FORMMENUAR(left_, right_, menuItems(menuArray), *logFlag_.list());
   if (afterFormat) afterFormat();
-  SAYMENUWIN(top_, left_, bottom_, right_, textOrNothing(title_), textOrNothing(menuColor_), textOrNothing(titleColor_));
+  SAYMENUWIN(top_, left_, bottom_, right_, textOrNothing(title_), textOrNothing(menuColour_), textOrNothing(titleColour_));
   Value& n = *state_.n;
   view_ = menuView(top_, left_, bottom_, right_, menuArray, logFlag_, [&n]() -> Value& { return n; });
   b_ = browseValue(view_, false);

@@ -33,8 +33,8 @@ inline constexpr std::string_view kXRight = "XRIGHT";
 inline constexpr std::string_view kFirstPunkt = "FIRSTPUNKT";
 inline constexpr std::string_view kTitle = "TITLE";
 inline constexpr std::string_view kSaver = "SAVER";
-inline constexpr std::string_view kMenuColor = "MENUCOLOR";
-inline constexpr std::string_view kTitleColor = "TITLECOLOR";
+inline constexpr std::string_view kMenuColour = "MENUCOLOR";
+inline constexpr std::string_view kTitleColour = "TITLECOLOR";
 inline constexpr std::string_view kUserBlock = "USERBLOCK";
 inline constexpr std::string_view kFiller = "FILLER";
 inline constexpr std::string_view kFillPositi = "FILLPOSITI";
@@ -108,7 +108,7 @@ bool moveByKey(const MenuState& menu, int key, bool pageDownAtLast);
 
 // The title and colours of a browse menu: empty is the default.
 struct MenuLook {
-  std::optional<std::string> title, menuColor, titleColor;
+  std::optional<std::string> title, menuColour, titleColour;
 };
 
 // One call of a browse menu: saves the screen and the colour setting, opens the
@@ -134,15 +134,15 @@ class MenuFrame {
 
  private:
   Console::Saved screen_;
-  std::string color_;
+  std::string colour_;
   Memvars::Scope scope_;
   int top_, left_, bottom_, right_;
   MenuState state_;
   Value& b_;
   Value& logFlag_;
   Value& title_;
-  Value& menuColor_;
-  Value& titleColor_;
+  Value& menuColour_;
+  Value& titleColour_;
   Value& saver_;
   std::shared_ptr<BrowseView> view_;
 };

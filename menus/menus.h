@@ -23,12 +23,12 @@ bool ANSWERYES(int row, int col, const std::string& question, bool yesFirst = fa
 // Prompts laid out on one row from (row, col), one blank apart, run by the
 // console's light-bar prompt menu. 0 after Esc.
 int HORMENU(int row, int col, const std::vector<std::string>& prompts, std::optional<long> first = std::nullopt,
-            std::optional<std::string> color = std::nullopt);
+            std::optional<std::string> colour = std::nullopt);
 // The key bar: ten numbered labels on a row; its layout is kept for HIGHLIGHT.
-void MENUPROMPT(int row, const std::vector<std::string>& labels, std::optional<std::string> numberColor = std::nullopt,
-                std::optional<std::string> labelColor = std::nullopt);
+void MENUPROMPT(int row, const std::vector<std::string>& labels, std::optional<std::string> numberColour = std::nullopt,
+                std::optional<std::string> labelColour = std::nullopt);
 // Redraws label `index` (1..10) of the key bar at its recorded place.
-void HIGHLIGHT(const std::vector<std::string>& labels, int index, std::optional<std::string> color = std::nullopt);
+void HIGHLIGHT(const std::vector<std::string>& labels, int index, std::optional<std::string> colour = std::nullopt);
 
 // A framed menu over `count` items run by the choice list: an item that begins
 // with a backslash is a disabled line (a minus after it a single rule, "=" a double
@@ -47,7 +47,7 @@ void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags);
 // The menu's framed window around the menu area, with the title centred on its
 // top line; leaves the menu colour set.
 void SAYMENUWIN(int top, int left, int bottom, int right, std::optional<std::string> title = std::nullopt,
-                std::optional<std::string> menuColor = std::nullopt, std::optional<std::string> titleColor = std::nullopt);
+                std::optional<std::string> menuColour = std::nullopt, std::optional<std::string> titleColour = std::nullopt);
 // The browse view over the menu array; its callbacks move the variable N
 // visible when they run.
 std::shared_ptr<BrowseView> CREATEMENU(int top, int left, int bottom, int right, const Value& menuArray,
@@ -60,9 +60,9 @@ void BROWSEMENU(BrowseView& browse, const Value& handler);
 void HANDLEMENU(int key);
 // The single-choice browse menu. Returns the item under the cursor, 0 when
 // Esc, Left or Right ended it.
-long READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt = std::nullopt,
+long READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstItem = std::nullopt,
               std::optional<std::string> title = std::nullopt, const Value& saver = Value(),
-              std::optional<std::string> menuColor = std::nullopt, std::optional<std::string> titleColor = std::nullopt,
+              std::optional<std::string> menuColour = std::nullopt, std::optional<std::string> titleColour = std::nullopt,
               const Value& userBlock = Value());
 
 // Status and multi-select menus: a mark character (FILLER, default "√") in a
@@ -70,20 +70,20 @@ long READMENU(int top, int left, int bottom, int right, const Value& menuArray, 
 
 // Writes the mark or a blank into every item at the mark column (nothing
 // when the mark character is empty).
-void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& filler, long fillPositi);
+void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& filler, long markColumn);
 // Edits one on/off state per item; returns the edited states after Enter,
 // `markArray` itself after Esc.
 Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray, const Value& markArray = Value(),
-                 std::optional<std::string> filler = std::nullopt, std::optional<long> fillPositi = std::nullopt,
+                 std::optional<std::string> filler = std::nullopt, std::optional<long> markColumn = std::nullopt,
                  std::optional<std::string> title = std::nullopt, const Value& saver = Value(),
-                 std::optional<std::string> menuColor = std::nullopt, std::optional<std::string> titleColor = std::nullopt);
+                 std::optional<std::string> menuColour = std::nullopt, std::optional<std::string> titleColour = std::nullopt);
 void STATMENUKE(int key);
 // Picks several items; returns their numbers in the order they were marked
 // (the current item alone when none was), an empty list after Esc.
-Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstPunkt = std::nullopt,
+Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstItem = std::nullopt,
                 std::optional<std::string> title = std::nullopt, std::optional<std::string> filler = std::nullopt,
-                std::optional<long> fillPositi = std::nullopt, const Value& saver = Value(),
-                std::optional<std::string> menuColor = std::nullopt, std::optional<std::string> titleColor = std::nullopt);
+                std::optional<long> markColumn = std::nullopt, const Value& saver = Value(),
+                std::optional<std::string> menuColour = std::nullopt, std::optional<std::string> titleColour = std::nullopt);
 void MULTIMENUK(int key);
 
 void registerMenuRoutines(RoutineTable& table);

@@ -31,7 +31,7 @@ int PROMPTMENU(const std::vector<Prompt>& prompts, std::optional<long> first) {
   Console& con = console();
   const int count = static_cast<int>(prompts.size());
   if (count == 0) return 0;
-  LightBar bar(con, prompts, con.colors().standard(), con.colors().enhanced());
+  LightBar bar(con, prompts, con.colours().standard(), con.colours().enhanced());
   const long start = first.value_or(0);
   bar.setCurrent(start >= 1 && start <= count ? static_cast<int>(start) : 1);
   bar.drawAll();
@@ -70,9 +70,9 @@ bool ANSWERYES(int row, int col, const std::string& question, bool yesFirst) {
 }
 
 int HORMENU(int row, int col, const std::vector<std::string>& prompts, std::optional<long> first,
-            std::optional<std::string> color) {
+            std::optional<std::string> colour) {
   Console& con = console();
-  KeepColour keeper(con, color);
+  KeepColour keeper(con, colour);
   con.setCursor(row, col);
   std::vector<Prompt> placed;
   placed.reserve(prompts.size());
@@ -87,32 +87,32 @@ int HORMENU(int row, int col, const std::vector<std::string>& prompts, std::opti
   return runLightBarMenu(con, keyboard(), std::move(placed), initial, settings().on(Setting::Wrap));
 }
 
-void MENUPROMPT(int row, const std::vector<std::string>& labels, std::optional<std::string> numberColor,
-                std::optional<std::string> labelColor) {
+void MENUPROMPT(int row, const std::vector<std::string>& labels, std::optional<std::string> numberColour,
+                std::optional<std::string> labelColour) {
   if (labels.size() < 10) boundError(op::kIndex);  // the bar has ten labels
   Console& con = console();
   KeepColour keeper(con);
   KeyBar& bar = keyBar();
-  const std::string numbers = numberColor.value_or(keeper.saved());
-  const std::string texts = labelColor.value_or(keeper.saved());
+  const std::string numbers = numberColour.value_or(keeper.saved());
+  const std::string texts = labelColour.value_or(keeper.saved());
   bar.row = row;
-  con.setColor(numbers);
+  con.setColour(numbers);
   con.clear(row, 0, row, Console::kMaxCol);
   con.setCursor(row, 0);
   for (int i = 0; i < 10; ++i) {
     con.writeAt(row, con.col(), std::string(1, static_cast<char>('0' + (i + 1) % 10)));
     bar.cols[static_cast<size_t>(i)] = con.col();
-    con.setColor(texts);
+    con.setColour(texts);
     con.writeAt(row, con.col(), labels[static_cast<size_t>(i)]);
-    con.setColor(numbers);
+    con.setColour(numbers);
     con.writeAt(row, con.col(), " ");
   }
 }
 
-void HIGHLIGHT(const std::vector<std::string>& labels, int index, std::optional<std::string> color) {
+void HIGHLIGHT(const std::vector<std::string>& labels, int index, std::optional<std::string> colour) {
   if (index < 1 || index > 10 || static_cast<size_t>(index) > labels.size()) boundError(op::kIndex);
   Console& con = console();
-  KeepColour keeper(con, color);
+  KeepColour keeper(con, colour);
   const int cursorRow = con.row(), cursorCol = con.col();
   const KeyBar& bar = keyBar();
   con.writeAt(bar.row, bar.cols[static_cast<size_t>(index - 1)], labels[static_cast<size_t>(index - 1)]);

@@ -18,11 +18,11 @@ namespace quern {
 
 void MSGLINE(std::optional<std::string> message) {
   const Value& row = visibleVariable("ROWMSG");
-  const Value& color = visibleVariable("MSGCOLOR");
-  if (!color.isText()) argumentError(op::kSetColor);
+  const Value& colour = visibleVariable("MSGCOLOR");
+  if (!colour.isText()) argumentError(op::kSetColor);
   if (!row.isNumber()) argumentError(op::kSayAt);
   Console& con = console();
-  KeepColour keep(con, color.text());
+  KeepColour keep(con, colour.text());
   const int r = static_cast<int>(std::clamp(std::trunc(row.num()), -1.0, 100.0));
   con.clear(r, 0, r, Console::kMaxCol);
   if (message) {

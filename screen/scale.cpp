@@ -25,15 +25,15 @@ ScaleSettings& scaleSettings() {
 
 std::string scaleRuler() { return cp("╞═══╧═══╪═══╧═══╪═══╧═══╪═══╧═══╪═══╧═══╡"); }
 
-void DRAWSCALE(int y, int x, std::optional<std::string> title, std::optional<std::string> color,
+void DRAWSCALE(int y, int x, std::optional<std::string> title, std::optional<std::string> colour,
                std::optional<bool> drawWindow, std::optional<std::string> winType) {
   Console& con = console();
   KeepColour keep(con);
   ScaleSettings& s = scaleSettings();
   s.yScale = y;
   s.xScale = x;
-  s.colorScale = color.value_or(keep.saved());
-  con.setColor(s.colorScale);
+  s.colorScale = colour.value_or(keep.saved());
+  con.setColour(s.colorScale);
   const std::string caption = title && !isBlankText(*title) ? left(allTrim(*title), kTitleWidth) : "";
   if (drawWindow.value_or(true)) WINDOW(y, x, y + 3, x + kTitleWidth, caption, winType.value_or("ME"));
   writeClipped(con, y + 2, x, scaleRuler() + "  0.0%");

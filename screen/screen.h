@@ -21,7 +21,7 @@ namespace quern {
 // Without answers the box stays on the screen; with them the screen is
 // restored. The colour setting is always restored.
 int WARNING(std::string_view message, const std::vector<std::string>& answers = {},
-            std::optional<std::string> color = std::nullopt, std::optional<int> top = std::nullopt,
+            std::optional<std::string> colour = std::nullopt, std::optional<int> top = std::nullopt,
             std::optional<int> left = std::nullopt, std::optional<std::string> winType = std::nullopt);
 // The lines of a warning's message: cut at each ";", no empty last line.
 std::vector<std::string> warningLines(std::string_view message);
@@ -58,7 +58,7 @@ std::string scaleRuler();
 // DRAWSCALE: a framed window (unless `drawWindow` is false) with the ruler at
 // row y + 2 from column x and the figure "  0.0%" after it.
 void DRAWSCALE(int y, int x, std::optional<std::string> title = std::nullopt,
-               std::optional<std::string> color = std::nullopt, std::optional<bool> drawWindow = std::nullopt,
+               std::optional<std::string> colour = std::nullopt, std::optional<bool> drawWindow = std::nullopt,
                std::optional<std::string> winType = std::nullopt);
 // SCALE: the bar and the percentage for `done` of `total` (a share above 1
 // counts as 1, a total of 0 as 0 %).

@@ -60,10 +60,10 @@ std::vector<std::string> titleBackground() {
 
 void TITUL(const TitleTexts& t) {
   Console& con = console();
-  con.setColor("BG/N");
+  con.setColour("BG/N");
   con.clear(0, 0, Console::kMaxRow, Console::kMaxCol);
 
-  con.setColor("W+/R");
+  con.setColour("W+/R");
   const std::vector<std::string> bg = titleBackground();
   writeClipped(con, 1, 0, bg[kTop]);
   writeClipped(con, 2, 0, bg[kFirst]);
@@ -74,25 +74,25 @@ void TITUL(const TitleTexts& t) {
   }
   writeClipped(con, 24, 0, bg[kBottom]);
 
-  con.setColor("GR+/B");
+  con.setColour("GR+/B");
   WINDOW(3, 20, 12, 60);
   auto line = [&](size_t i) { return i < t.lines.size() ? std::string_view(t.lines[i]) : std::string_view(); };
-  con.setColor("BG+/B");
+  con.setColour("BG+/B");
   for (size_t i = 0; i < 5; ++i) writeClipped(con, 4 + static_cast<int>(i), 27, line(i));
-  con.setColor("GR+/B");
+  con.setColour("GR+/B");
   writeClipped(con, 9, 27, line(5));
-  con.setColor("BG+/B");
+  con.setColour("BG+/B");
   writeClipped(con, 10, 27, t.version + " (" + t.versionDate + ")");
 
-  con.setColor("GR+/BR");
+  con.setColour("GR+/BR");
   WINDOW(17, 10, 22, 71);
   writeClipped(con, 18, 13, cp("Автор:"));
-  con.setColor("W+/BR");
+  con.setColour("W+/BR");
   writeClipped(con, 18, 21, t.author);
   writeClipped(con, 19, 21, t.town);
-  con.setColor("GR+/BR");
+  con.setColour("GR+/BR");
   writeClipped(con, 20, 13, t.dealerCaption);
-  con.setColor("W+/BR");
+  con.setColour("W+/BR");
   writeClipped(con, 20, 13 + static_cast<int>(t.dealerCaption.size()) + 1, t.dealer);
 
   con.setCursorVisible(false);
@@ -118,12 +118,12 @@ void SUBTITLE(std::string_view workstation, std::string_view authors) {
   const Value& windows = visibleVariable("COLOR1");
   if (!background.isText() || !windows.isText()) argumentError(op::kSetColor);
   con.setCursorVisible(false);
-  con.setColor(background.text());
+  con.setColour(background.text());
   con.box(0, 0, Console::kMaxRow, Console::kMaxCol, std::string(9, '\xB0'));  // light shade
-  con.setColor(windows.text());
+  con.setColour(windows.text());
   WINDOW(1, 6, 3, 72);
   WINDOW(21, 4, 23, 74);
-  con.setColor("BG+/B");
+  con.setColour("BG+/B");
   writeClipped(con, 2, 7, centredField(workstation, 66));
   writeClipped(con, 22, 7, centredField(authors, 66));
 }

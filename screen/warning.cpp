@@ -22,7 +22,7 @@ std::vector<std::string> warningLines(std::string_view message) {
   return lines;
 }
 
-int WARNING(std::string_view message, const std::vector<std::string>& answers, std::optional<std::string> color,
+int WARNING(std::string_view message, const std::vector<std::string>& answers, std::optional<std::string> colour,
             std::optional<int> top, std::optional<int> left, std::optional<std::string> winType) {
   Console& con = console();
   KeepScreen keep(con);
@@ -41,7 +41,7 @@ int WARNING(std::string_view message, const std::vector<std::string>& answers, s
   const int y = top.value_or(12 - height / 2);
   const int x = left.value_or(39 - width / 2);
 
-  if (color) con.setColor(*color);
+  if (colour) con.setColour(*colour);
   WINDOW(y, x - 1, y + height + 1, x + width + 1, std::nullopt, winType.value_or("ME"));
   for (size_t i = 0; i < lines.size(); ++i)
     writeClipped(con, y + 1 + static_cast<int>(i), x + 1, centredField(lines[i], width));

@@ -74,7 +74,7 @@ bool AEQUAL(const ValueList& a, const ValueList& b);
 // always an attribute from 0 to 255.
 inline constexpr int kUnknownForeground = 7;
 inline constexpr int kUnknownBackground = 0;
-int COLORNUM(std::string_view color);
+int COLORNUM(std::string_view colour);
 
 // DECRYPT: each character c becomes (kDecryptKey - c) modulo 256; applied twice
 // it gives the text back, so the same routine scrambles what is stored.

@@ -40,9 +40,9 @@ std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, cons
   std::string chosen;
   KeepScreen keep(console());
   if (names.empty()) {
-    const Value& color = visibleVariable("WARNCOLOR");
-    if (!color.isText()) argumentError(op::kWarning);
-    WARNING(cp("Не найден ни один файл с именем ") + mask + ".", {"Ok"}, color.text());
+    const Value& colour = visibleVariable("WARNCOLOR");
+    if (!colour.isText()) argumentError(op::kWarning);
+    WARNING(cp("Не найден ни один файл с именем ") + mask + ".", {"Ok"}, colour.text());
   } else {
     std::sort(names.begin(), names.end());  // the code page's order, byte by byte
     const int n = READMENUOL(top, left, bottom, right, names, static_cast<int>(names.size()), 1, title, "Save");
@@ -52,14 +52,14 @@ std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, cons
 }
 
 void TEXTVIEW(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
-  KeepScreen keep(console(), frame.color);
+  KeepScreen keep(console(), frame.colour);
   const long top = frame.top.value_or(1), left = frame.left.value_or(1);
   const long bottom = frame.bottom.value_or(Console::kMaxRow - 1), right = frame.right.value_or(Console::kMaxCol - 1);
   if (!fs.exists(name)) {
     WARNING(" File " + allTrim(name) + " not found!", {"Ok"}, "GR+/R,W+/N");
     return;
   }
-  console().setColor("BG+/B,N/BG");
+  console().setColour("BG+/B,N/BG");
   if (top > 0 && left > 0)
     WINDOW(static_cast<int>(top - 1), static_cast<int>(left), static_cast<int>(bottom + 1), static_cast<int>(right),
            frame.title);
@@ -91,7 +91,7 @@ void VIEWTEXT(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
     if (readsAsUtf8(frame.encoding, text, more)) text = utf8ForScreen(text);
     text = trimRight(text);
 
-    console().setColor(frame.color.value_or(keep->savedColour()));
+    console().setColour(frame.colour.value_or(keep->savedColour()));
     // A standard window needs its blank margins and shadow on the screen.
     if (top == 0 || left < 2 || bottom > Console::kMaxRow - 1 || right > Console::kMaxCol - 4) {
       console().box(top, left, bottom, right, cp("╔═╗║╝═╚║ "));

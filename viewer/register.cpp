@@ -23,7 +23,7 @@ ViewFrame frameOf(const RoutineArgs& a, std::string_view operation) {
   f.bottom = a.optionalInteger("bottom", operation);
   f.right = a.optionalInteger("right", operation);
   f.title = optionalText(a, "title", operation);
-  f.color = optionalText(a, "colour", operation);
+  f.colour = optionalText(a, "colour", operation);
   return f;
 }
 

@@ -39,7 +39,7 @@ std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, cons
 // The optional arguments of the framed viewers; a missing one takes its default.
 struct ViewFrame {
   std::optional<long> top = std::nullopt, left = std::nullopt, bottom = std::nullopt, right = std::nullopt;
-  std::optional<std::string> title = std::nullopt, color = std::nullopt;
+  std::optional<std::string> title = std::nullopt, colour = std::nullopt;
   TextEncoding encoding = TextEncoding::kFromEnvironment;
 };
 

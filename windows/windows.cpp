@@ -10,15 +10,15 @@
 namespace quern {
 namespace {
 
-struct ColorParts {
+struct ColourParts {
   std::string standardForeground;
   std::string enhancedPair;  // "FG/BG", or empty when the setting has one pair
 };
 
 // The standard foreground and the enhanced pair of a colour setting.
-ColorParts splitColor(std::string_view color) {
-  ColorParts parts;
-  std::string_view c = color;
+ColourParts splitColour(std::string_view colour) {
+  ColourParts parts;
+  std::string_view c = colour;
   if (size_t slash = c.find('/'); slash != std::string_view::npos) parts.standardForeground = std::string(c.substr(0, slash));
   if (size_t comma = c.find(','); comma != std::string_view::npos) {
     std::string_view rest = c.substr(comma + 1);
@@ -62,18 +62,18 @@ void SHADOW(int top, int left, int bottom, int right) {
   storeAttr(bottom + 1, left + 2, 1, right - left + 1, kShadowAttr);
 }
 
-void PAINT(int top, int left, int bottom, int right, std::string_view color) {
+void PAINT(int top, int left, int bottom, int right, std::string_view colour) {
   // The rectangle is clipped here rather than packed into CFILL's bytes, where
   // a negative or reversed size would wrap round to a large one.
-  storeAttr(top, left, bottom - top + 1, right - left + 1, static_cast<uint8_t>(COLORNUM(color)));
+  storeAttr(top, left, bottom - top + 1, right - left + 1, static_cast<uint8_t>(COLORNUM(colour)));
 }
 
 void WINDOW(int top, int left, int bottom, int right, std::optional<std::string> title,
-            std::optional<std::string> winType, std::optional<std::string> color) {
+            std::optional<std::string> winType, std::optional<std::string> colour) {
   Console& con = console();
   const std::string type = upper(winType.value_or("ME"));
   const std::string caption = title ? allTrim(*title) : "";
-  const ColorParts parts = splitColor(color.value_or(con.colorText()));
+  const ColourParts parts = splitColour(colour.value_or(con.colourText()));
   const int width = right - left + 1;
 
   if (type == "ME") {
@@ -83,12 +83,12 @@ void WINDOW(int top, int left, int bottom, int right, std::optional<std::string>
   } else {
     con.box(top, left - 1, bottom, right + 1, kAlternativeFrame);
     SHADOW(top, left - 1, bottom, right + 1);
-    writeClipped(con, top, left - 1, kAlternativeMark, ColorSetting::parsePair(parts.standardForeground + "/N"));
+    writeClipped(con, top, left - 1, kAlternativeMark, ColourSetting::parsePair(parts.standardForeground + "/N"));
   }
 
   // A setting of one pair has no enhanced pair: the title keeps the frame's colour.
   const uint8_t titleAttr =
-      parts.enhancedPair.empty() ? con.colors().standard() : ColorSetting::parsePair(parts.enhancedPair);
+      parts.enhancedPair.empty() ? con.colours().standard() : ColourSetting::parsePair(parts.enhancedPair);
   if (type == "ME") {
     writeClipped(con, top, left + (width - static_cast<int>(caption.size())) / 2, caption, titleAttr);
   } else {

@@ -23,13 +23,13 @@ inline constexpr uint8_t kShadowAttr = 0x07;
 
 // A window whose frame edges stand on rows `top` and `bottom` and on columns
 // `left` - 1 and `right` + 1; text goes on rows top + 1 to bottom - 1, columns
-// left to right. The area and frame take the current standard colour; `color`
+// left to right. The area and frame take the current standard colour; `colour`
 // (default: the current setting) gives the title its enhanced pair. `winType`
 // "ME" (any letter case; the default) is the standard window, anything else
 // the alternative one. The colour setting is left as it was; the cursor ends
 // behind the title.
 void WINDOW(int top, int left, int bottom, int right, std::optional<std::string> title = std::nullopt,
-            std::optional<std::string> winType = std::nullopt, std::optional<std::string> color = std::nullopt);
+            std::optional<std::string> winType = std::nullopt, std::optional<std::string> colour = std::nullopt);
 
 // The shadow of a box with this outer rectangle: attribute 07h one row down
 // and two columns right of it, characters unchanged.
@@ -37,7 +37,7 @@ void SHADOW(int top, int left, int bottom, int right);
 
 // Recolours the rectangle (inclusive) with the attribute of one colour pair.
 // A reversed rectangle recolours nothing.
-void PAINT(int top, int left, int bottom, int right, std::string_view color);
+void PAINT(int top, int left, int bottom, int right, std::string_view colour);
 
 // The attribute store: five bytes, top row + 1, left column + 1, height, width,
 // attribute. Only attribute bytes change. A zero height or width, or a string

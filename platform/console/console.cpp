@@ -43,7 +43,7 @@ std::string CellBuffer::rowAttrsHex(int row) const {
 
 namespace {
 
-int colorIndex(std::string name) {
+int colourIndex(std::string name) {
   static const char* const names[] = {"N", "B", "G", "BG", "R", "RB", "GR", "W"};
   name = upper(name);
   if (name == "GB") name = "BG";
@@ -55,7 +55,7 @@ int colorIndex(std::string name) {
 }
 
 // One colour of a pair with its "+" and "*" marks.
-int parseColor(std::string_view token, bool* blink) {
+int parseColour(std::string_view token, bool* blink) {
   std::string name;
   int bright = 0;
   for (char c : token) {
@@ -63,7 +63,7 @@ int parseColor(std::string_view token, bool* blink) {
     else if (c == '*') *blink = true;
     else if (c != ' ') name += c;
   }
-  return colorIndex(name) + bright;
+  return colourIndex(name) + bright;
 }
 
 std::vector<std::string> splitEntries(std::string_view setting) {
@@ -80,16 +80,16 @@ std::vector<std::string> splitEntries(std::string_view setting) {
 
 }  // namespace
 
-uint8_t ColorSetting::parsePair(std::string_view pair) {
+uint8_t ColourSetting::parsePair(std::string_view pair) {
   bool blink = false;
   size_t slash = pair.find('/');
-  int fg = parseColor(pair.substr(0, slash), &blink);
-  int bg = slash == std::string_view::npos ? 0 : parseColor(pair.substr(slash + 1), &blink);
+  int fg = parseColour(pair.substr(0, slash), &blink);
+  int bg = slash == std::string_view::npos ? 0 : parseColour(pair.substr(slash + 1), &blink);
   if (blink) bg |= 8;
   return static_cast<uint8_t>((bg & 15) * 16 + (fg & 15));
 }
 
-void ColorSetting::set(std::string_view setting) {
+void ColourSetting::set(std::string_view setting) {
   if (isBlankText(setting)) setting = kDefault;
   if (texts_.empty()) {
     for (const auto& e : splitEntries(kDefault)) {
@@ -116,7 +116,7 @@ void ColorSetting::set(std::string_view setting) {
   }
 }
 
-std::string ColorSetting::text() const {
+std::string ColourSetting::text() const {
   std::string s;
   for (size_t i = 0; i < texts_.size(); ++i) {
     if (i) s += ',';
@@ -125,14 +125,14 @@ std::string ColorSetting::text() const {
   return s;
 }
 
-uint8_t ColorSetting::attr(int entry) const {
+uint8_t ColourSetting::attr(int entry) const {
   if (entry < 1 || static_cast<size_t>(entry) > attrs_.size()) return attrs_[0];
   return attrs_[static_cast<size_t>(entry) - 1];
 }
 
-std::string Console::setColor(std::string_view setting) {
-  std::string old = colors_.text();
-  colors_.set(setting);
+std::string Console::setColour(std::string_view setting) {
+  std::string old = colours_.text();
+  colours_.set(setting);
   return old;
 }
 
@@ -143,7 +143,7 @@ void Console::setCursor(int row, int col) {
 
 void Console::setCursorVisible(bool visible) { cursorVisible_ = visible; }
 
-void Console::writeAt(int row, int col, std::string_view text) { writeAt(row, col, text, colors_.standard()); }
+void Console::writeAt(int row, int col, std::string_view text) { writeAt(row, col, text, colours_.standard()); }
 
 void Console::writeAt(int row, int col, std::string_view text, uint8_t attr) {
   if (row < 0 || row > kMaxRow || col < 0) return;
@@ -169,7 +169,7 @@ void Console::newLineAtCursor() {
 }
 
 void Console::write(std::string_view text) {
-  const uint8_t attr = colors_.standard();
+  const uint8_t attr = colours_.standard();
   for (char ch : text) {
     if (ch == '\r') {
       col_ = 0;
@@ -206,14 +206,14 @@ void Console::clear() {
 }
 
 void Console::clear(int top, int left, int bottom, int right) {
-  const uint8_t attr = colors_.standard();
+  const uint8_t attr = colours_.standard();
   for (int r = std::max(top, 0); r <= std::min(bottom, kMaxRow); ++r)
     for (int c = std::max(left, 0); c <= std::min(right, kMaxCol); ++c) cells_.put(r, c, ' ', attr);
   setCursor(top, left);
 }
 
 void Console::box(int top, int left, int bottom, int right, std::string_view frame) {
-  box(top, left, bottom, right, frame, colors_.standard());
+  box(top, left, bottom, right, frame, colours_.standard());
 }
 
 void Console::box(int top, int left, int bottom, int right, std::string_view frame, uint8_t attr) {
@@ -240,7 +240,7 @@ void Console::box(int top, int left, int bottom, int right, std::string_view fra
 }
 
 void Console::scroll(int top, int left, int bottom, int right, int n) {
-  const uint8_t attr = colors_.standard();
+  const uint8_t attr = colours_.standard();
   top = std::max(top, 0);
   left = std::max(left, 0);
   bottom = std::min(bottom, kMaxRow);
@@ -279,7 +279,7 @@ void Console::refresh() {
 
 void Console::reset() {
   cells_.fill(' ', 0x07);
-  colors_ = ColorSetting();
+  colours_ = ColourSetting();
   row_ = col_ = 0;
   cursorVisible_ = true;
   cursorShape_ = CursorShape::Line;

@@ -44,10 +44,10 @@ class CellBuffer {
 
 // A colour string: pairs "FG/BG" separated by ",", names N B G BG R RB GR W,
 // "+" for a bright foreground and "*" for a bright background.
-class ColorSetting {
+class ColourSetting {
  public:
   static constexpr const char* kDefault = "W/N,N/W,N,N,N/W";
-  ColorSetting() { set(""); }
+  ColourSetting() { set(""); }
   // Sets the entries given; the empty text sets the default.
   void set(std::string_view setting);
   std::string text() const;           // at least five entries
@@ -85,9 +85,9 @@ class Console {
   const CellBuffer& cells() const { return cells_; }
 
   // Returns the setting in force, then sets the new one.
-  std::string setColor(std::string_view setting);
-  std::string colorText() const { return colors_.text(); }
-  const ColorSetting& colors() const { return colors_; }
+  std::string setColour(std::string_view setting);
+  std::string colourText() const { return colours_.text(); }
+  const ColourSetting& colours() const { return colours_; }
 
   int row() const { return row_; }
   int col() const { return col_; }
@@ -137,7 +137,7 @@ class Console {
  private:
   void newLineAtCursor();
   CellBuffer cells_;
-  ColorSetting colors_;
+  ColourSetting colours_;
   int row_ = 0;
   int col_ = 0;
   bool cursorVisible_ = true;

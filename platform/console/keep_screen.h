@@ -15,10 +15,10 @@ namespace quern {
 class KeepColour {
  public:
   explicit KeepColour(Console& con, const std::optional<std::string>& colour = std::nullopt)
-      : con_(con), saved_(con.colorText()) {
-    if (colour) con_.setColor(*colour);
+      : con_(con), saved_(con.colourText()) {
+    if (colour) con_.setColour(*colour);
   }
-  ~KeepColour() { con_.setColor(saved_); }
+  ~KeepColour() { con_.setColour(saved_); }
   KeepColour(const KeepColour&) = delete;
   KeepColour& operator=(const KeepColour&) = delete;
 

@@ -9,8 +9,8 @@ namespace quern {
 void registerConsoleRoutines(RoutineTable& table) {
   table.beginModule("CONSOLE");
   table.add("SETCOLOR", {"[colours]"}, "sets the colour setting, returns the one before", [](RoutineArgs& a) {
-    if (a["colours"].isNil()) return Value(console().colorText());
-    return Value(console().setColor(a.text("colours", op::kSetColor)));
+    if (a["colours"].isNil()) return Value(console().colourText());
+    return Value(console().setColour(a.text("colours", op::kSetColor)));
   });
   table.add("SAYAT", {"row", "col", "value"}, "writes a value at a position in the standard colour", [](RoutineArgs& a) {
     const int row = a.integer("row", op::kSayAtRoutine);

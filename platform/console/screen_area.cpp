@@ -16,7 +16,7 @@ void writeClipped(Console& con, int row, int col, std::string_view text, uint8_t
 }
 
 void writeClipped(Console& con, int row, int col, std::string_view text) {
-  writeClipped(con, row, col, text, con.colors().standard());
+  writeClipped(con, row, col, text, con.colours().standard());
 }
 
 SavedArea saveArea(const Console& con, int top, int left, int bottom, int right) {

@@ -13,7 +13,7 @@ BrowseView::BrowseView(Console& console, int top, int left, int bottom, int righ
       height_(std::max(1, bottom_ - top_ + 1)),
       width_(std::max(0, right_ - left_ + 1)),
       source_(std::move(source)),
-      colors_(console.colors()),
+      colours_(console.colours()),
       dirty_(static_cast<size_t>(height_), true),
       dirtyCount_(height_) {}
 
@@ -59,11 +59,11 @@ void BrowseView::drawRow(int row) {
   const long move = row - cursor_;
   const long moved = move == 0 ? 0 : skip(move);
   std::string text;
-  uint8_t attr = colors_.attr(1);
+  uint8_t attr = colours_.attr(1);
   if (moved == move) {
     text = source_.value();
     const Colours c = source_.colours ? source_.colours() : defaultColours_;
-    attr = colors_.attr(row == cursor_ ? c.second : c.first);
+    attr = colours_.attr(row == cursor_ ? c.second : c.first);
   }
   if (moved != 0) skip(-moved);
   text.resize(static_cast<size_t>(width_), ' ');

@@ -36,7 +36,7 @@ class BrowseView {
 
   BrowseView(Console& console, int top, int left, int bottom, int right, Source source);
 
-  void setColorSetting(std::string_view setting) { colors_.set(setting); }
+  void setColourSetting(std::string_view setting) { colours_.set(setting); }
   void setDefaultColours(Colours colours) { defaultColours_ = colours; }
   // The cursor's row within the rectangle, from 1; the rows above it are
   // filled from the list when it is drawn next (fewer when the list runs out).
@@ -75,7 +75,7 @@ class BrowseView {
   int top_, left_, bottom_, right_;
   int height_, width_;
   Source source_;
-  ColorSetting colors_;
+  ColourSetting colours_;
   Colours defaultColours_{1, 2};
   int cursor_ = 0;  // row of the cursor, from 0
   std::vector<bool> dirty_;

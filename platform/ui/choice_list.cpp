@@ -88,12 +88,12 @@ class ChoiceList {
   }
   void drawRow(int r) {
     const int i = firstRow_ + r;
-    const ColorSetting& colors = console_.colors();
+    const ColourSetting& colours = console_.colours();
     std::string text;
-    uint8_t attr = colors.standard();
+    uint8_t attr = colours.standard();
     if (i < count_) {
       text = items_[static_cast<size_t>(i)];
-      attr = !selectable(i) ? colors.attr(5) : (i == current_ ? colors.enhanced() : colors.standard());
+      attr = !selectable(i) ? colours.attr(5) : (i == current_ ? colours.enhanced() : colours.standard());
     }
     text.resize(static_cast<size_t>(width_), ' ');
     for (int c = 0; c < width_; ++c) console_.cells().put(top_ + r, left_ + c, text[static_cast<size_t>(c)], attr);

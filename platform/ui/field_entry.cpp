@@ -31,7 +31,7 @@ class StatusText {
     Console& con = console();
     under_.clear();
     for (size_t i = 0; i < text.size(); ++i) under_.push_back({con.cells().ch(kStatusRow, col_ + static_cast<int>(i)), con.cells().attr(kStatusRow, col_ + static_cast<int>(i))});
-    for (size_t i = 0; i < text.size(); ++i) con.cells().put(kStatusRow, col_ + static_cast<int>(i), text[i], con.colors().standard());
+    for (size_t i = 0; i < text.size(); ++i) con.cells().put(kStatusRow, col_ + static_cast<int>(i), text[i], con.colours().standard());
     shown_ = text;
   }
   void hide() {
@@ -47,11 +47,11 @@ class StatusText {
 };
 
 uint8_t activeAttr() {
-  const ColorSetting& c = console().colors();
+  const ColourSetting& c = console().colours();
   return settings().on(Setting::Intensity) ? c.enhanced() : c.standard();
 }
 uint8_t inactiveAttr() {
-  const ColorSetting& c = console().colors();
+  const ColourSetting& c = console().colours();
   return settings().on(Setting::Intensity) ? c.attr(5) : c.standard();
 }
 

@@ -44,8 +44,8 @@ int promptByLetter(const LightBar& bar, char ch) {
 
 int runLightBarMenu(Console& console, Keyboard& keyboard, std::vector<Prompt> prompts, int first, bool wrap) {
   if (prompts.empty()) return 0;
-  const ColorSetting& colors = console.colors();
-  LightBar bar(console, std::move(prompts), colors.standard(), colors.enhanced());
+  const ColourSetting& colours = console.colours();
+  LightBar bar(console, std::move(prompts), colours.standard(), colours.enhanced());
   bar.setCurrent(std::clamp(first, 1, bar.count()));
   bar.drawAll();
   const int last = bar.count();

@@ -24,7 +24,7 @@ void viewMemo(Console& console, Keyboard& keyboard, std::string_view text, int t
   const long count = static_cast<long>(lines.size());
   const long lastTop = std::max(count - height, 0L);
   const long lastCol = std::max(lineLength - width, 0L);
-  const uint8_t attr = console.colors().standard();
+  const uint8_t attr = console.colours().standard();
   long first = 0, col = 0;  // the line at the top (from 0) and the column at the left
   for (;;) {
     for (long r = 0; r < height; ++r) {

@@ -48,7 +48,7 @@ TEST_F(Entry, SayArrayShowsEachFieldAndALongTextOnlyAsItsMark) {
   memvars().declarePublic("SUM", Value::num(12.5, 2));
   memvars().declarePublic("BORN", Value(makeDate(1999, 3, 5)));
   memvars().declarePublic("NOTE", Value(cp("не показывать")));
-  console().setColor("W/N");
+  console().setColour("W/N");
   SAYARRAY(list({field("NAME", 1, 2, Value("@!")), field("SUM", 2, 2, Value("9999.99")), field("BORN", 3, 2),
                  longText("NOTE", 4, 2, 8, 30)}),
            "GR+/B");
@@ -57,7 +57,7 @@ TEST_F(Entry, SayArrayShowsEachFieldAndALongTextOnlyAsItsMark) {
   EXPECT_EQ(cellsAt(3, 2, 9), "05.03.99 ");
   EXPECT_EQ(cellsAt(4, 2, 14), "[Текст]       ");
   EXPECT_EQ(attr(1, 2), 0x1E) << "in the colour given";
-  EXPECT_EQ(console().colorText().substr(0, 4), "W/N,") << "the caller's colour comes back";
+  EXPECT_EQ(console().colourText().substr(0, 4), "W/N,") << "the caller's colour comes back";
   EXPECT_EQ(memvars().find("XVALUE"), nullptr) << "SAYFIELD's private is gone";
 }
 
@@ -191,13 +191,13 @@ TEST_F(Entry, AWindowOrFieldPlacedFarOffTheScreenIsClippedToIt) {
 
 TEST_F(Entry, ColoursAndSwitchesOfTheCallerComeBack) {
   settings().set(Setting::Exit, Value(true));
-  console().setColor("W/N");
+  console().setColour("W/N");
   memvars().declarePublic("A", Value("ab"));
   keys.type("Enter");
   GETARRAY(list({field("A", 2, 5)}), "GR+/B,W+/R");
   EXPECT_EQ(keys.seen[0].cells.attr(2, 5), 0x4F) << "edited in the enhanced pair of the colour given";
   EXPECT_TRUE(settings().on(Setting::Exit));
-  EXPECT_EQ(console().colorText().substr(0, 4), "W/N,");
+  EXPECT_EQ(console().colourText().substr(0, 4), "W/N,");
   EXPECT_EQ(memvars().find("NUMGET"), nullptr);
 }
 

@@ -75,14 +75,14 @@ TEST(FormMenuArrayErrors, AFlagListShorterThanTheMenuIsAnArrayError) {
 class SayMenuWin : public Headless {};
 
 TEST_F(SayMenuWin, FramesTheAreaAndCentresTheTitleCutToTheWidth) {
-  console().setColor("W/B,W+/N");
+  console().setColour("W/B,W+/N");
   SAYMENUWIN(5, 10, 8, 19, "Files", "GR+/B", "W+/R");
   EXPECT_EQ(cells(4, 8, 14), "┌───Files────╖");
   EXPECT_EQ(cells(5, 8, 14), "│" + std::string(12, ' ') + "║");
   EXPECT_EQ(cells(9, 8, 14), "╘" + repeat("═", 12) + "╝");
   EXPECT_EQ(attr(4, 8), 0x1E);
   EXPECT_EQ(attr(4, 12), 0x4F) << "the title in the standard pair of its colour";
-  EXPECT_EQ(console().colorText().substr(0, 6), "GR+/B,") << "the menu colour stays set";
+  EXPECT_EQ(console().colourText().substr(0, 6), "GR+/B,") << "the menu colour stays set";
 
   SAYMENUWIN(5, 10, 8, 19, "A title wider than ten");
   EXPECT_EQ(cells(4, 10, 10), "A title wi");
@@ -113,13 +113,13 @@ TEST_F(ReadMenu, FirstPunktOneShowsTheFirstWindowAndThirtyPutsItOnTop) {
   EXPECT_EQ(read(fifty(), {key::kEnter}, 1, Value("SAVE")), 1);
   EXPECT_EQ(item(0), "Item 1");
   EXPECT_EQ(item(9), "Item 10");
-  EXPECT_EQ(attr(5, 10), console().colors().enhanced());
-  EXPECT_EQ(attr(6, 10), console().colors().standard());
+  EXPECT_EQ(attr(5, 10), console().colours().enhanced());
+  EXPECT_EQ(attr(6, 10), console().colours().standard());
   console().reset();
   EXPECT_EQ(read(fifty(), {key::kEnter}, 30, Value("SAVE")), 30);
   EXPECT_EQ(item(0), "Item 30");
   EXPECT_EQ(item(9), "Item 39");
-  EXPECT_EQ(attr(5, 10), console().colors().enhanced());
+  EXPECT_EQ(attr(5, 10), console().colours().enhanced());
 }
 
 struct ReadCase {
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ReadMenu, DisabledLinesShowInTheFifthEntryAndEnterReturnsThem) {
-  console().setColor("W/B,GR+/R,N,N,N+/B");
+  console().setColour("W/B,GR+/R,N,N,N+/B");
   const Value items = Value::makeList({Value("Open"), Value("\\-"), Value("\\Gone"), Value("Quit")});
   EXPECT_EQ(read(items, {key::kDown, kE}, 1, Value("save")), 2);
   EXPECT_EQ(cells(6, 10, 20), repeat("─", 20));
@@ -171,7 +171,7 @@ TEST_F(ReadMenu, DisabledLinesShowInTheFifthEntryAndEnterReturnsThem) {
 }
 
 TEST_F(ReadMenu, SaverInAnyLetterCaseKeepsTheWindowAndOtherwiseTheScreenComesBack) {
-  console().setColor("W/B,GR+/R");
+  console().setColour("W/B,GR+/R");
   console().writeAt(5, 10, "underneath");
   const CellBuffer before = console().cells();
   for (const char* keep : {"Save", "SAVE", "save", "sAvEr"}) {
@@ -184,7 +184,7 @@ TEST_F(ReadMenu, SaverInAnyLetterCaseKeepsTheWindowAndOtherwiseTheScreenComesBac
     read(fifty(), {kE}, 1, restore);
     EXPECT_TRUE(console().cells() == before);
   }
-  EXPECT_EQ(console().colorText(), "W/B,GR+/R,N,N,GR+/R");
+  EXPECT_EQ(console().colourText(), "W/B,GR+/R,N,N,GR+/R");
 }
 
 TEST_F(ReadMenu, ACallersHandlerEndsItAndSeesTheMenuState) {
@@ -248,7 +248,7 @@ TEST_F(ReadMenu, AnEmptyMenuShowsItsFrameMovesNothingAndReturnsNoChoice) {
     EXPECT_EQ(READMENU(5, 10, 14, 29, Value::makeList(), std::nullopt, std::nullopt, saver), 0);
     EXPECT_EQ(cells(4, 8, 3), "┌──");
     EXPECT_EQ(item(0), "");
-    EXPECT_EQ(attr(5, 10), console().colors().standard()) << "no bar on a line without an item";
+    EXPECT_EQ(attr(5, 10), console().colours().standard()) << "no bar on a line without an item";
     keys(last);
     EXPECT_TRUE(MULTIMENU(5, 10, 14, 29, Value::makeList(), 3, std::nullopt, std::nullopt, std::nullopt, saver)
                     .list()

@@ -20,7 +20,7 @@ class ReadMenuOl : public Headless {
 };
 
 TEST_F(ReadMenuOl, ShowsRulesDisabledTextAndBlankLinesAndChoosesOnlySelectableOnes) {
-  console().setColor("W/B,GR+/R,N,N,N+/B");
+  console().setColour("W/B,GR+/R,N,N,N+/B");
   EXPECT_EQ(read({key::kDown, key::kEnter}), 4) << "the rule and the disabled word are passed over";
   EXPECT_EQ(cells(2, 8, 24), "┌" + repeat("─", 22) + "╖");
   EXPECT_EQ(cells(3, 10, 20), "Word" + std::string(16, ' '));
@@ -41,7 +41,7 @@ TEST_F(ReadMenuOl, ShowsRulesDisabledTextAndBlankLinesAndChoosesOnlySelectableOn
 TEST_F(ReadMenuOl, ATitleWiderThanTheMenuIsCutAndStartsAtTheLeftColumn) {
   read({key::kEnter}, 1, "A title that is much wider than twenty");
   EXPECT_EQ(cells(2, 10, 20), "A title that is much");
-  EXPECT_EQ(attr(2, 10), console().colors().standard());
+  EXPECT_EQ(attr(2, 10), console().colours().standard());
   read({key::kEnter}, 1, "Menu");
   EXPECT_EQ(cells(2, 18, 4), "Menu");
 }

@@ -84,7 +84,7 @@ TEST_F(StatusMenu, ShowsTheMarksInTheMarkColumnAndSpaceMovesTheCursorDown) {
   EXPECT_EQ(asLogicals(result), (std::vector<bool>{true, true, true}));
   EXPECT_EQ(cells(5, 10, 8), "√ Item 1");
   EXPECT_EQ(cells(6, 10, 8), "√ Item 2");
-  EXPECT_EQ(attr(7, 10), console().colors().enhanced()) << "the cursor went on to item 3";
+  EXPECT_EQ(attr(7, 10), console().colours().enhanced()) << "the cursor went on to item 3";
   EXPECT_EQ(toUtf8(menu.list()->at(1).text()).substr(0, 10), "√ Item 2") << "the caller's array holds the marks";
 }
 

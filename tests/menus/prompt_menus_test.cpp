@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PromptCase>& i) { return std::string(i.param.name); });
 
 TEST_F(PromptMenu, DrawsTheBarInTheEnhancedPairAndLeavesTheCallersColour) {
-  console().setColor("W+/B,GR+/R");
+  console().setColour("W+/B,GR+/R");
   type({key::kRight, key::kRight, key::kLeft, key::kEnter});
   EXPECT_EQ(PROMPTMENU(three, 1), 2);
   EXPECT_EQ(cells(5, 10, 13), "One       Two");
@@ -55,7 +55,7 @@ TEST_F(PromptMenu, DrawsTheBarInTheEnhancedPairAndLeavesTheCallersColour) {
   EXPECT_EQ(attr(5, 10), 0x1F);  // left by the bar
   EXPECT_EQ(attr(5, 20), 0x4E);
   EXPECT_EQ(attr(6, 14), 0x1F);  // passed over and put back
-  EXPECT_EQ(console().colorText(), "W+/B,GR+/R,N,N,GR+/R");
+  EXPECT_EQ(console().colourText(), "W+/B,GR+/R,N,N,GR+/R");
 }
 
 // Marks the first cell of a prompt when the menu first waits, so a redraw would show.
@@ -73,7 +73,7 @@ struct MarkingKeys : KeySource {
 TEST_F(PromptMenu, OnePromptStaysHighlightedAndUndrawnUnderEveryMove) {
   type({key::kEnter});
   EXPECT_EQ(PROMPTMENU({{"Ok", 1, 1}}, 1), 1);
-  EXPECT_EQ(attr(1, 2), console().colors().enhanced());
+  EXPECT_EQ(attr(1, 2), console().colours().enhanced());
   MarkingKeys keys;
   keys.codes = {key::kRight, key::kLeft, key::kUp, key::kDown, key::kPgUp, key::kPgDn, key::kEnter};
   keyboard().setSource(&keys);
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, AnswerYes,
                          [](const testing::TestParamInfo<AnswerCase>& i) { return std::string(i.param.name); });
 
 TEST_F(AnswerYes, PlacesTheAnswersAfterTheQuestion) {
-  console().setColor("W/B,N/W");
+  console().setColour("W/B,N/W");
   type({key::kEnter});
   EXPECT_FALSE(ANSWERYES(3, 5, "Delete it?"));  // ten characters at column 5
   EXPECT_EQ(cells(3, 5, 18), "Delete it? Да  Нет");
@@ -118,7 +118,7 @@ TEST_F(AnswerYes, PlacesTheAnswersAfterTheQuestion) {
 class HorMenu : public Headless {};
 
 TEST_F(HorMenu, LaysPromptsOneBlankApartAndRestoresTheColour) {
-  console().setColor("W/N,N/W");
+  console().setColour("W/N,N/W");
   type({key::kRight, key::kEnter});
   EXPECT_EQ(HORMENU(4, 0, {"A", "BB", "C"}, 1, "GR+/B,W+/R"), 2);
   EXPECT_EQ(cells(4, 0, 7), "A BB C ");
@@ -127,7 +127,7 @@ TEST_F(HorMenu, LaysPromptsOneBlankApartAndRestoresTheColour) {
   EXPECT_EQ(attr(4, 2), 0x4F);
   EXPECT_EQ(attr(4, 5), 0x1E);
   EXPECT_EQ(attr(4, 6), 0x07);
-  EXPECT_EQ(console().colorText(), "W/N,N/W,N,N,N/W");
+  EXPECT_EQ(console().colourText(), "W/N,N/W,N,N,N/W");
 }
 
 TEST_F(HorMenu, EscGivesZeroAndALetterChooses) {
@@ -152,7 +152,7 @@ class KeyBar : public Headless {
 };
 
 TEST_F(KeyBar, NumbersAndLabelsFollowEachOtherAndHighlightFindsThem) {
-  console().setColor("W/N");
+  console().setColour("W/N");
   console().writeAt(22, 70, "xyz");
   MENUPROMPT(22, labels, "GR+/B", "N/W");
   EXPECT_EQ(row(22), "1Help 2Save 3Open 4Find 5Repl 6Goto 7Mark 8Copy 9Move 0Quit" + std::string(21, ' '));
@@ -162,7 +162,7 @@ TEST_F(KeyBar, NumbersAndLabelsFollowEachOtherAndHighlightFindsThem) {
   EXPECT_EQ(attr(22, 7), 0x70);  // label 2 at column 7
   EXPECT_EQ(attr(22, 55), 0x70);  // label 10 at column 55
   EXPECT_EQ(attr(22, 79), 0x1E);  // the whole row cleared in the number colour
-  EXPECT_EQ(console().colorText(), "W/N,N/W,N,N,N/W");
+  EXPECT_EQ(console().colourText(), "W/N,N/W,N,N,N/W");
 
   console().setCursor(2, 3);
   HIGHLIGHT(labels, 10, "W+/R");
@@ -172,7 +172,7 @@ TEST_F(KeyBar, NumbersAndLabelsFollowEachOtherAndHighlightFindsThem) {
   EXPECT_EQ(attr(22, 54), 0x1E);
   EXPECT_EQ(console().row(), 2);
   EXPECT_EQ(console().col(), 3);
-  EXPECT_EQ(console().colorText(), "W/N,N/W,N,N,N/W");
+  EXPECT_EQ(console().colourText(), "W/N,N/W,N,N,N/W");
 
   HIGHLIGHT(labels, 10, "N/W");  // the label colour again undoes it
   EXPECT_EQ(attr(22, 55), 0x70);

@@ -73,25 +73,25 @@ TEST_F(Messages, WarningWithAnswersOffersThemAndRestoresTheScreen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    console().setColor("W+/R,N/W");
+    console().setColour("W+/R,N/W");
     const CellBuffer before = console().cells();
-    const std::string colors = console().colorText();
+    const std::string colours = console().colourText();
     type(c.keys);
     EXPECT_EQ(WARNING("Attention;Saving", {"Yes", "No"}), c.result);
     ASSERT_GE(keys->seen.size(), 1u);
     expectScreen(keys->seen[0], yesNoBox(0x70, 0x4F));
     if (c.keys.size() == 2) expectScreen(keys->seen[1], yesNoBox(0x4F, 0x70));
     EXPECT_EQ(console().cells(), before);
-    EXPECT_EQ(console().colorText(), colors);
+    EXPECT_EQ(console().colourText(), colours);
   }
 }
 
 TEST_F(Messages, WarningWithoutAnswersLeavesItsBoxAndReturnsAtOnce) {
-  console().setColor("W+/B,N/W");
+  console().setColour("W+/B,N/W");
   type({});
   EXPECT_EQ(WARNING("Done", {}, std::string("GR+/R,W+/N")), 0);
   EXPECT_EQ(keys->seen.size(), 0u) << "no key is read";
-  EXPECT_EQ(console().colorText(), "W+/B,N/W,N,N,N/W");
+  EXPECT_EQ(console().colourText(), "W+/B,N/W,N,N,N/W");
   // Width 4, height 1: Y = 12, X = 37; the box in the colour given.
   EXPECT_EQ(console().cells().rowUtf8(12), repeat(".", 34) + " ┌" + repeat("─", 7) + "╖ " + repeat(".", 35));
   EXPECT_EQ(console().cells().rowUtf8(13), repeat(".", 34) + " │  Done ║ " + repeat(".", 35));
@@ -110,7 +110,7 @@ TEST_F(Messages, WarningPlacedAtTheGivenTopAndLeft) {
 }
 
 TEST_F(Messages, WarningPastTheRightEdgeIsClippedAndNothingWraps) {
-  console().setColor("W+/R,N/W");
+  console().setColour("W+/R,N/W");
   const CellBuffer before = console().cells();
   type({key::kRight, key::kEnter});
   // Width 7, so "Yes" stands at columns 76 to 78 and "No" at 80 and 81, off the screen.
@@ -153,7 +153,7 @@ TEST_F(Messages, MsglineCentresOnTheMessageRowInItsColour) {
     SetUp();
     memvars().declarePublic("ROWMSG", Value::fixed(24));
     memvars().declarePublic("MSGCOLOR", Value("W+/B"));
-    console().setColor("GR/N");
+    console().setColour("GR/N");
     std::optional<std::string> msg;
     if (c.length) {
       msg = std::string();
@@ -166,7 +166,7 @@ TEST_F(Messages, MsglineCentresOnTheMessageRowInItsColour) {
     EXPECT_EQ(console().cells().rowText(24), expected);
     EXPECT_EQ(console().cells().rowAttrsHex(24), repeat("1F", 80));
     EXPECT_EQ(console().cells().rowText(23), std::string(80, '.')) << "nothing wraps onto another row";
-    EXPECT_EQ(console().colorText(), "GR/N,N/W,N,N,N/W");
+    EXPECT_EQ(console().colourText(), "GR/N,N/W,N,N,N/W");
   }
 }
 
@@ -194,7 +194,7 @@ TEST_F(Messages, NotfoundShowsItsBoxSoundsAndWaitsForAKey) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lang ? "\"" + *c.lang + "\"" : "NIL");
     SetUp();
-    console().setColor("W/B");
+    console().setColour("W/B");
     const CellBuffer before = console().cells();
     type({'x'});
     NOTFOUND(name, c.lang);
@@ -218,7 +218,7 @@ TEST_F(Messages, NotfoundShowsItsBoxSoundsAndWaitsForAKey) {
     }
     EXPECT_EQ(tones.tones(), (std::vector<Tone>{{200, 1}, {500, 1}}));
     EXPECT_EQ(console().cells(), before);
-    EXPECT_EQ(console().colorText(), "W/B,N/W,N,N,N/W");
+    EXPECT_EQ(console().colourText(), "W/B,N/W,N,N,N/W");
   }
 }
 
@@ -246,7 +246,7 @@ TEST_F(Messages, MemosayWrapsIntoTheRectangleAndClearsTheRest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    console().setColor("W+/B");
+    console().setColour("W+/B");
     MEMOSAY(c.text, 3, 10, 7, 17);
     ExpectedScreen e('.', kBackground);
     for (int i = 0; i < 5; ++i) e.text(3 + i, 10, c.rows[static_cast<size_t>(i)]);
@@ -312,12 +312,12 @@ TEST_F(Messages, AnErrorWhileABoxWaitsGivesTheCallerItsScreenAndColourBack) {
     SCOPED_TRACE(name);
     FailingKeys failing;
     keyboard().setSource(&failing);
-    console().setColor("GR+/B");
-    const std::string colour = console().colorText();
+    console().setColour("GR+/B");
+    const std::string colour = console().colourText();
     const CellBuffer before = console().cells();
     EXPECT_THROW(box(), ProgramExit);
     EXPECT_TRUE(console().cells() == before) << "the box is gone";
-    EXPECT_EQ(console().colorText(), colour);
+    EXPECT_EQ(console().colourText(), colour);
     keyboard().setSource(nullptr);
   }
 }

@@ -18,7 +18,7 @@ struct Scale : testing::Test {
   void SetUp() override {
     console().reset();
     console().cells().fill('.', kBackground);
-    console().setColor("W+/B,N/W");
+    console().setColour("W+/B,N/W");
     scaleSettings() = ScaleSettings();
   }
   void TearDown() override { console().reset(); }
@@ -33,7 +33,7 @@ TEST_F(Scale, DrawscaleFramesTheRulerAndTheFirstFigure) {
   EXPECT_EQ(row(8), repeat(".", 8) + " ╘" + repeat("═", 47) + "╝ " + repeat(".", 21));
   EXPECT_EQ(console().cells().attr(7, 10), 0x1F);
   EXPECT_EQ(console().cells().attr(7, 56), 0x1F);
-  EXPECT_EQ(console().colorText(), "W+/B,N/W,N,N,N/W");
+  EXPECT_EQ(console().colourText(), "W+/B,N/W,N,N,N/W");
   EXPECT_EQ(scaleSettings().yScale, 5);
   EXPECT_EQ(scaleSettings().xScale, 10);
   EXPECT_EQ(scaleSettings().colorScale, "W+/B,N/W,N,N,N/W");
@@ -66,7 +66,7 @@ TEST_F(Scale, WithoutAWindowOnlyTheRulerIsWrittenInTheScaleColours) {
   }
   EXPECT_EQ(row(7), repeat(".", 10) + kRuler + "  0.0%" + repeat(".", 23));
   EXPECT_EQ(console().cells().attr(7, 10), 0x4E);
-  EXPECT_EQ(console().colorText(), "W+/B,N/W,N,N,N/W");
+  EXPECT_EQ(console().colourText(), "W+/B,N/W,N,N,N/W");
 }
 
 TEST_F(Scale, ScaleFillsTheBarAndWritesThePercentage) {
@@ -84,13 +84,13 @@ TEST_F(Scale, ScaleFillsTheBarAndWritesThePercentage) {
     SCOPED_TRACE(std::to_string(c.done) + " of " + std::to_string(c.total));
     SetUp();
     DRAWSCALE(5, 10, std::nullopt, std::string("GR+/B"));
-    console().setColor("W/N");
+    console().setColour("W/N");
     SCALE(c.total, c.done);
     EXPECT_EQ(row(6), repeat(".", 8) + " │" + repeat("▄", c.blocks) + repeat(" ", 47 - c.blocks) + "║ " + repeat(".", 21));
     EXPECT_EQ(row(7), repeat(".", 8) + " │" + kRuler + c.figure + "%║ " + repeat(".", 21));
     EXPECT_EQ(console().cells().attr(6, 10), 0x1E);
     EXPECT_EQ(console().cells().attr(7, 51), 0x1E);
-    EXPECT_EQ(console().colorText(), "W/N,N/W,N,N,N/W");
+    EXPECT_EQ(console().colourText(), "W/N,N/W,N,N,N/W");
   }
 }
 

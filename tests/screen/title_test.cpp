@@ -80,7 +80,7 @@ TEST_F(Title, DrawsTheBackgroundTheTwoWindowsAndTheirTexts) {
   EXPECT_EQ(s.attr(20, 13), 0x5E);
   EXPECT_EQ(s.attr(20, 20), 0x5F);
 
-  EXPECT_EQ(console().colorText(), "W+/BR,N/W,N,N,N/W");
+  EXPECT_EQ(console().colourText(), "W+/BR,N/W,N,N,N/W");
   EXPECT_FALSE(console().cursorVisible());
 }
 
@@ -150,7 +150,7 @@ TEST_F(Subtitle, ShadedScreenWithTheTwoWindowsAndCentredNames) {
   EXPECT_EQ(toUtf8(s.rowText(22).substr(7, 66)), std::string(30, ' ') + "Авторы" + std::string(30, ' '));
   EXPECT_EQ(toUtf8(s.rowText(21)), repeat("░", 2) + " ┌" + repeat("─", 71) + "╖ " + repeat("░", 3));
   EXPECT_EQ(s.attr(4, 10), 0x07) << "the shadow";
-  EXPECT_EQ(console().colorText(), "BG+/B,N/W,N,N,N/W");
+  EXPECT_EQ(console().colourText(), "BG+/B,N/W,N,N,N/W");
   EXPECT_FALSE(console().cursorVisible());
 }
 

@@ -66,7 +66,7 @@ class ViewerCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     console().reset();
-    console().setColor("W/B,N/W");
+    console().setColour("W/B,N/W");
     console().clear();
     console().writeAt(12, 30, "the caller's screen");
     memvars().declarePublic("WARNCOLOR", Value("W+/R,N/W"));
@@ -82,12 +82,12 @@ class ViewerCommands : public ::testing::Test {
   Watcher typed(std::vector<int> codes, const std::function<void()>& body) {
     Watcher w(std::move(codes));
     const CellBuffer before = console().cells();
-    const std::string color = console().colorText();
+    const std::string colour = console().colourText();
     keyboard().setSource(&w);
     body();
     keyboard().setSource(nullptr);
     EXPECT_EQ(console().cells(), before) << "the screen is put back";
-    EXPECT_EQ(console().colorText(), color) << "the colour setting is put back";
+    EXPECT_EQ(console().colourText(), colour) << "the colour setting is put back";
     return w;
   }
   std::string mask(const std::string& pattern) const { return dir_.path() + "/" + pattern; }

@@ -130,7 +130,7 @@ TEST_F(Tview, DrawsEachRowWithTabsShiftAndBlankFill) {
 }
 
 TEST_F(Tview, EveryCellOfTheRectangleTakesTheAttributeAndNothingOutsideChanges) {
-  console().setColor("W/N");
+  console().setColour("W/N");
   console().clear();
   console().writeAt(5, 0, "outside the viewer");
   const CellBuffer before = console().cells();

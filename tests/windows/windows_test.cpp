@@ -22,7 +22,7 @@ struct Screen : testing::Test {
   void SetUp() override {
     console().reset();
     console().cells().fill(kDot, kBackground);
-    console().setColor("W+/B,N/W");
+    console().setColour("W+/B,N/W");
   }
   void TearDown() override { console().reset(); }
   ExpectedScreen background() const { return ExpectedScreen(kDot, kBackground); }
@@ -31,7 +31,7 @@ struct Screen : testing::Test {
 std::string glyphs(std::string_view cp866) { return screenToUtf8(cp866); }
 
 TEST_F(Screen, StandardWindowBlankAreaFrameAndShadow) {
-  const std::string before = console().colorText();
+  const std::string before = console().colourText();
   WINDOW(5, 10, 12, 40);
 
   ExpectedScreen e = background();
@@ -41,7 +41,7 @@ TEST_F(Screen, StandardWindowBlankAreaFrameAndShadow) {
   e.text(12, 8, " ╘" + repeat("═", 31) + "╝ ");
   e.attrs(6, 43, 13, 44, 0x07).attrs(13, 10, 13, 44, 0x07);
   expectScreen(console().cells(), e);
-  EXPECT_EQ(console().colorText(), before);
+  EXPECT_EQ(console().colourText(), before);
   EXPECT_EQ(console().row(), 5);
   EXPECT_EQ(console().col(), 25) << "the cursor stands where the empty title was written";
 }
@@ -102,18 +102,18 @@ TEST_F(Screen, WindowStyleComesFromTheTypeInAnyLetterCase) {
 
 TEST_F(Screen, TitleTakesTheEnhancedPairOfTheGivenColourAndTheFrameTheCurrentOne) {
   struct Case {
-    std::optional<std::string> color;
+    std::optional<std::string> colour;
     uint8_t title;
   } cases[] = {{std::nullopt, 0x70}, {"GR+/R,W+/N", 0x0F}, {"GR+/R,BG/RB,W/N", 0x53},
                {"GR+/R", 0x1F}};  // one pair: no enhanced pair, the title keeps the frame's colour
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.color.value_or("NIL"));
+    SCOPED_TRACE(c.colour.value_or("NIL"));
     SetUp();
-    WINDOW(5, 10, 12, 40, "Ab", std::nullopt, c.color);
+    WINDOW(5, 10, 12, 40, "Ab", std::nullopt, c.colour);
     EXPECT_EQ(console().cells().attr(5, 24), c.title);
     EXPECT_EQ(console().cells().attr(5, 9), 0x1F);
     EXPECT_EQ(console().cells().attr(5, 23), 0x1F);
-    EXPECT_EQ(console().colorText(), "W+/B,N/W,N,N,N/W");
+    EXPECT_EQ(console().colourText(), "W+/B,N/W,N,N,N/W");
   }
 }
 

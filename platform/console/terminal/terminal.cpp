@@ -71,7 +71,7 @@ void addRescueBytes(const char* capability) {
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to curses.
-constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 int64_t nowMs() {
@@ -105,7 +105,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
   SCREEN* screen = nullptr;
   bool running = false;
 
-  enum class Colors { None, Eight, Sixteen } colors = Colors::None;
+  enum class Colours { None, Eight, Sixteen } colours = Colours::None;
   bool pairMade[257] = {};
   uint8_t monoStandard = 0x07, monoEnhanced = 0x70;  // the colour setting's pairs, for a terminal without colours
 
@@ -159,9 +159,9 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     leaveok(stdscr, FALSE);
     if (has_colors() && start_color() == OK) {
       if (COLORS >= 16 && COLOR_PAIRS >= 257) {
-        colors = Colors::Sixteen;
+        colours = Colours::Sixteen;
       } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-        colors = Colors::Eight;
+        colours = Colours::Eight;
         assume_default_colors(COLOR_BLACK, COLOR_BLACK);  // pair 0 is black on black
       }
     }
@@ -214,29 +214,29 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     const int fg = attr & 15, bg = attr >> 4;
     *a = A_NORMAL;
     *pair = 0;
-    switch (colors) {
-      case Colors::Sixteen: {
+    switch (colours) {
+      case Colours::Sixteen: {
         int p = 1 + bg * 16 + fg;
         if (!pairMade[p]) {
-          init_pair(static_cast<short>(p), static_cast<short>(kCursesColor[fg & 7] + (fg & 8)),
-                    static_cast<short>(kCursesColor[bg & 7] + (bg & 8)));
+          init_pair(static_cast<short>(p), static_cast<short>(kCursesColour[fg & 7] + (fg & 8)),
+                    static_cast<short>(kCursesColour[bg & 7] + (bg & 8)));
           pairMade[p] = true;
         }
         *pair = static_cast<short>(p);
         break;
       }
-      case Colors::Eight: {
+      case Colours::Eight: {
         // Eight colours: a bright foreground is bold, a bright background is lost.
         int p = (bg & 7) * 8 + (fg & 7);
         if (p != 0 && !pairMade[p]) {
-          init_pair(static_cast<short>(p), kCursesColor[fg & 7], kCursesColor[bg & 7]);
+          init_pair(static_cast<short>(p), kCursesColour[fg & 7], kCursesColour[bg & 7]);
           pairMade[p] = true;
         }
         *pair = static_cast<short>(p);
         if (fg & 8) *a |= A_BOLD;
         break;
       }
-      case Colors::None: {
+      case Colours::None: {
         // Without colours a cell is plain or reverse. The enhanced pair (light bar, field being
         // edited, highlights) is always drawn the other way from the standard pair, since both
         // may have a coloured background that would otherwise look the same.
@@ -315,9 +315,9 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
       return;
     }
     placeScreen();
-    if (colors == Colors::None && (con.colors().standard() != monoStandard || con.colors().enhanced() != monoEnhanced)) {
-      monoStandard = con.colors().standard();
-      monoEnhanced = con.colors().enhanced();
+    if (colours == Colours::None && (con.colours().standard() != monoStandard || con.colours().enhanced() != monoEnhanced)) {
+      monoStandard = con.colours().standard();
+      monoEnhanced = con.colours().enhanced();
       shownValid = false;  // which cells are reversed depends on the pairs
     }
     const CellBuffer& cells = con.cells();

@@ -6,8 +6,8 @@
 namespace quern {
 namespace {
 
-TEST(ColorSetting, ReadsBackAndFillsTheUnselectedEntry) {
-  ColorSetting c;
+TEST(ColourSetting, ReadsBackAndFillsTheUnselectedEntry) {
+  ColourSetting c;
   EXPECT_EQ(c.text(), "W/N,N/W,N,N,N/W");
   EXPECT_EQ(c.standard(), 0x07);
   EXPECT_EQ(c.enhanced(), 0x70);
@@ -22,13 +22,13 @@ TEST(ColorSetting, ReadsBackAndFillsTheUnselectedEntry) {
   EXPECT_EQ(c.attr(5), 0x03);
   c.set("");
   EXPECT_EQ(c.text(), "W/N,N/W,N,N,N/W");
-  EXPECT_EQ(ColorSetting::parsePair("N/W*"), 0xF0) << "a bright background";
-  EXPECT_EQ(ColorSetting::parsePair("rb+/gr"), 0x6D);
+  EXPECT_EQ(ColourSetting::parsePair("N/W*"), 0xF0) << "a bright background";
+  EXPECT_EQ(ColourSetting::parsePair("rb+/gr"), 0x6D);
 }
 
 TEST(Console, WritesBoxesAndKeepsTheCursorBehindTheText) {
   Console con;
-  con.setColor("W+/B");
+  con.setColour("W+/B");
   con.writeAt(2, 78, "abc");
   EXPECT_EQ(con.cells().ch(2, 79), 'b');
   EXPECT_EQ(con.cells().ch(3, 0), 'c');

@@ -11,7 +11,7 @@ namespace {
 struct ScreenArea : testing::Test {
   void SetUp() override {
     con.cells().fill('.', 0x2E);
-    con.setColor("W+/B");
+    con.setColour("W+/B");
   }
   Console con;
 };

@@ -39,7 +39,7 @@ class Browse : public Headless {
 
   void open(long count, long pos, int cursorRow) {
     list = std::make_unique<Numbers>(count, pos);
-    console().setColor("W/B,GR+/R,N,N,W/N");
+    console().setColour("W/B,GR+/R,N,N,W/N");
     view = std::make_unique<BrowseView>(console(), kTop, kLeft, kBottom, kRight, list->source());
     view->setCursorRow(cursorRow);
     settle();
@@ -160,7 +160,7 @@ TEST_F(Browse, EveryMoveWalksAsFewPositionsOverAMillionItemsAsOverFifty) {
 }
 
 TEST_F(Browse, TheColourCallbackPicksEntriesOfTheSetting) {
-  console().setColor("W/B,GR+/R,N,N,W/N");
+  console().setColour("W/B,GR+/R,N,N,W/N");
   list = std::make_unique<Numbers>(5, 1);
   list->colours = [this] { return list->pos == 2 ? BrowseView::Colours{5, 5} : BrowseView::Colours{1, 2}; };
   view = std::make_unique<BrowseView>(console(), kTop, kLeft, kBottom, kRight, list->source());
@@ -216,7 +216,7 @@ TEST_F(Browse, ASkipAnsweringBeyondItsCountMovesNothing) {
 
 TEST_F(Browse, ARectangleIsClippedToTheScreenBeforeAnyWork) {
   list = std::make_unique<Numbers>(1'000'000, 1);
-  console().setColor("W/B,GR+/R,N,N,W/N");
+  console().setColour("W/B,GR+/R,N,N,W/N");
   view = std::make_unique<BrowseView>(console(), -100000, -100000, 100000, 100000, list->source());
   EXPECT_EQ(view->height(), 25) << "the screen's rows only";
   EXPECT_EQ(settle(), 25) << "one step a row on the screen";

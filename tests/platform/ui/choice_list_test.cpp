@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ChoiceCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ChoiceList, ShowsDisabledLinesInTheFifthEntryAndTheCurrentInTheEnhanced) {
-  console().setColor("W/B,GR+/R,N,N,N+/B");
+  console().setColour("W/B,GR+/R,N,N,N+/B");
   type({key::kDown});
   EXPECT_EQ(run(1), 0);
   EXPECT_EQ(cells(2, 10, 10), "apple     ");

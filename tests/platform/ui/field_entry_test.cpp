@@ -235,7 +235,7 @@ TEST_F(FieldEntry, InsertModeShowsABlockCursorAndTheScoreboardMark) {
 }
 
 TEST_F(FieldEntry, IntensityChoosesTheColoursOfTheField) {
-  console().setColor("W/N,N/W,N,N,W+/B");
+  console().setColour("W/N,N/W,N,N,W+/B");
   for (bool intensity : {true, false}) {
     SCOPED_TRACE(intensity);
     settings().set(Setting::Intensity, Value(intensity));

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LightBarCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LightBarMenu, ShowsTheBarInTheEnhancedPairAndTheOthersInTheStandard) {
-  console().setColor("W+/B,GR+/R");
+  console().setColour("W+/B,GR+/R");
   type({key::kDown});
   EXPECT_EQ(run(1, false), 0);  // Esc after the last key
   EXPECT_EQ(cells(2, 0, 25), " Alpha    Beta      gamma");

@@ -85,7 +85,7 @@ TEST_F(MemoViewer, ScrollsByLinesPagesColumnsAndToBothEnds) {
 }
 
 TEST_F(MemoViewer, DrawsOnlyInsideInTheStandardPairWithTheCursorAtTheTopLeft) {
-  console().setColor("GR+/B");
+  console().setColour("GR+/B");
   type({key::kEsc});
   view();
   for (int r = 0; r < CellBuffer::kRows; ++r)

@@ -1,16 +1,21 @@
 #include "platform/host/env.h"
 
 #include <dirent.h>
+#include <stdio.h>  // renameat2
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/host/dosname.h"
 
@@ -44,6 +49,35 @@ void ignoreLeaseSignal() {
     return true;
   }();
   (void)done;
+}
+
+// What a lease cannot see on the file system of `fd`: its kind when the
+// kernel does not see every open of its files, or nullptr.
+const char* opensUnseen(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return nullptr;
+  switch (static_cast<uint32_t>(fs.f_type)) {
+    case 0x65735546u: return "a FUSE file system, whose other openers the kernel does not see";
+    case 0x6969u: return "an NFS file system, whose other openers the kernel does not see";
+    case 0xFF534D42u: case 0xFE534D42u: case 0x517Bu: return "an SMB file system, whose other openers the kernel does not see";
+    case 0x01021997u: return "a 9p file system, whose other openers the kernel does not see";
+    default: return nullptr;
+  }
+}
+
+// The NUL-separated names a list call gives (`size` is its answer to an empty buffer).
+template <class List>
+std::vector<std::string> attributeNames(ssize_t size, List list) {
+  std::vector<std::string> names;
+  if (size <= 0) return names;
+  std::string buffer(static_cast<size_t>(size), '\0');
+  const ssize_t got = list(buffer.data(), buffer.size());
+  for (size_t at = 0; got > 0 && at < static_cast<size_t>(got);) {
+    const size_t end = buffer.find('\0', at);
+    names.push_back(buffer.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
 }
 
 class PosixFile final : public File {
@@ -125,6 +159,10 @@ class PosixFile final : public File {
   }
 
   Status takeLease() override {
+    // Through FUSE or a network file system the kernel does not see the
+    // other openers (the daemon or the server is the only one), so a lease
+    // there would prove nothing: no lease, as where there are none.
+    if (const char* where = opensUnseen(fd_)) return Status::unsupported(path_, where);
     ignoreLeaseSignal();
     if (::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0) {
       leased_ = true;
@@ -142,6 +180,21 @@ class PosixFile final : public File {
     if (::fchown(fd_, owner, group) != 0 && errno != EPERM) return fromErrno(path_, errno, "chown");
     if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return fromErrno(path_, errno, "chmod");
     return Status::ok();
+  }
+
+  void copyAttributesOf(const std::string& path) override {
+    const std::vector<std::string> theirs = attributeNames(::listxattr(path.c_str(), nullptr, 0), [&](char* b, size_t n) {
+      return ::listxattr(path.c_str(), b, n);
+    });
+    for (const std::string& name : theirs) {
+      std::string value(static_cast<size_t>(std::max<ssize_t>(::getxattr(path.c_str(), name.c_str(), nullptr, 0), 0)), '\0');
+      const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+      if (got >= 0) ::fsetxattr(fd_, name.c_str(), value.data(), static_cast<size_t>(got), 0);
+    }
+    for (const std::string& name : attributeNames(::flistxattr(fd_, nullptr, 0), [&](char* b, size_t n) {
+           return ::flistxattr(fd_, b, n);
+         }))
+      if (std::find(theirs.begin(), theirs.end(), name) == theirs.end()) ::fremovexattr(fd_, name.c_str());
   }
 
   void releaseLease() override {
@@ -164,6 +217,13 @@ class PosixFile final : public File {
   bool writable_;
   bool leased_ = false;
 };
+
+// A file system without the flags of renameat2 (or a kernel without the call).
+Status renameRefused(const std::string& path, const char* what) {
+  const int err = errno;
+  if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) return Status::unsupported(path, std::strerror(err));
+  return fromErrno(path, err, what);
+}
 
 void describe(const std::string& path, const struct stat& st, DirEntry* entry) {
   entry->name = baseName(path);
@@ -213,6 +273,21 @@ class PosixEnv final : public Env {
 
   Status rename(const std::string& from, const std::string& to) override {
     if (::rename(from.c_str(), to.c_str()) != 0) return fromErrno(from, errno, "rename");
+    nameRemoved(nullptr, from);
+    nameAdded(nullptr, to);
+    return Status::ok();
+  }
+
+  Status exchange(const std::string& a, const std::string& b) override {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) return renameRefused(a, "exchange");
+    return Status::ok();
+  }
+
+  Status renameNoReplace(const std::string& from, const std::string& to) override {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST) return Status::busy(to, EEXIST);
+      return renameRefused(from, "rename");
+    }
     nameRemoved(nullptr, from);
     nameAdded(nullptr, to);
     return Status::ok();

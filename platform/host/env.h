@@ -53,6 +53,11 @@ class File {
   // Gives the file these permission bits and, where the system allows it,
   // this owner and group (a file that replaces another keeps its access).
   virtual Status setAccess(uint32_t /*mode*/, uint32_t /*owner*/, uint32_t /*group*/) { return Status::ok(); }
+  // Gives the file the extended attributes of the file at `path` (its ACL
+  // among them) and drops those that file lacks (an ACL inherited from the
+  // folder), so that access is what it was there. Attributes the system
+  // refuses to copy are passed over.
+  virtual void copyAttributesOf(const std::string& /*path*/) {}
   virtual const std::string& path() const = 0;
   // The file this handle has open; unknown ({}) when the Env cannot tell.
   virtual FileId id() { return {}; }
@@ -96,6 +101,17 @@ class Env {
   virtual Status remove(const std::string& path) = 0;
   // Replaces `to` atomically when it exists.
   virtual Status rename(const std::string& from, const std::string& to) = 0;
+  // Swaps the files of two names in one step (both must exist), so that the
+  // file swapped out can be looked at and swapped back. Unsupported where the
+  // file system cannot.
+  virtual Status exchange(const std::string& a, const std::string& /*b*/) {
+    return Status::unsupported(a, "no exchange of names here");
+  }
+  // Renames only while nothing has the name `to`: Busy when it is taken;
+  // Unsupported where the file system cannot tell in one step.
+  virtual Status renameNoReplace(const std::string& from, const std::string& /*to*/) {
+    return Status::unsupported(from, "no rename that keeps an existing name here");
+  }
   // Makes the names in a folder (creations, renames, removals) durable.
   virtual Status syncDir(const std::string& dir) = 0;
   // Entries in the order the file system returns them; NotFound when the folder is missing.

@@ -85,6 +85,8 @@ void OpenTable::prepareNewFile(File& f, const std::string& replaces) {
   DirEntry old;
   // Without the old file's access the new one keeps the default of a new file.
   if (env.stat(replaces, &old).isOk()) f.setAccess(old.mode, old.owner, old.group).ignore();
+  // The ACL after the mode: it sets the group bits (its mask) as they were.
+  f.copyAttributesOf(replaces);
   // Nobody else knows the new file yet; without leases the locks stand alone (said already).
   f.takeLease().ignore();
 }

@@ -43,6 +43,7 @@ class FaultFile final : public File {
     base_->releaseLease();
   }
   Status setAccess(uint32_t mode, uint32_t owner, uint32_t group) override { return base_->setAccess(mode, owner, group); }
+  void copyAttributesOf(const std::string& path) override { base_->copyAttributesOf(path); }
   const std::string& path() const override { return base_->path(); }
   FileId id() override { return base_->id(); }
 

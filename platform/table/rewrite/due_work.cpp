@@ -16,7 +16,7 @@ constexpr size_t kMaxDue = 16;
 // the table is passed over, as a table in use is; nothing more is rewritten.
 bool passedOver(OpenTable& t, const Failure& f, const WorkContext& c) {
   if (f.kind != Failure::Kind::InUse) return false;
-  c.warn(inUseNote(t));
+  c.warn(f.description.empty() ? inUseNote(t) : f.description);
   t.exclusive = false;
   t.passedOver = true;
   return true;

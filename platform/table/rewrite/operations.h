@@ -32,6 +32,10 @@ class RewriteHold {
 
 // The failure of a rewrite abandoned because another process opened the table.
 Failure inUse(const OpenTable& t);
+// The failure of a switch abandoned because another program saved one of the
+// table's files (`saved`, the answer that found it) over the one that was
+// read: an in-use failure whose description is the line to say.
+Failure savedOver(const OpenTable& t, const Status& saved);
 // The line said when the table passes over for that reason.
 std::string inUseNote(const OpenTable& t);
 // After the switch: an open that arrived during the renames got the old

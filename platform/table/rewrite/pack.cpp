@@ -44,6 +44,14 @@ Failure inUse(const OpenTable& t) {
   return f;
 }
 
+Failure savedOver(const OpenTable& t, const Status& saved) {
+  Failure f = inUse(t);
+  f.description = t.shown(saved.file()) +
+                  ": another program saved this file while the table was rewritten; its save was kept and the "
+                  "rewrite abandoned; passed over";
+  return f;
+}
+
 std::string inUseNote(const OpenTable& t) {
   return t.shown(t.tablePath) + ": another program opened the table; its rewrite was abandoned, the files are as they were; passed over";
 }
@@ -126,8 +134,9 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
   if (Status s = out.file().sync(); !s) return Failure::of(Kind::Write, s);
   const uint64_t newSize = hl + live * rl + 1;
 
-  if (Status s = replaceFile(t.env, t.names, t.names.newTable(), t.names.table, [&t] { return t.othersAsked(); }); !s) {
+  if (Status s = replaceFile(t.env, t.names, t.names.newTable(), t.names.table, t.dbf->id(), [&t] { return t.othersAsked(); }); !s) {
     if (s.code() == Status::Code::Busy) return inUse(t);
+    if (savedMeanwhile(s)) return savedOver(t, s);
     // A rename that did not happen leaves the old table; one that did stands.
     DirEntry e;
     if (t.env.stat(newPath, &e).isOk()) return Failure::of(Kind::Write, s);

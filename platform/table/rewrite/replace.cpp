@@ -133,11 +133,51 @@ bool decodeIntent(const std::string& bytes, std::vector<Move>* moves) {
   return true;
 }
 
+bool savedMeanwhile(const Status& s) { return s.code() == Status::Code::Invalid && s.what() == kSavedMeanwhile; }
+
+namespace {
+
+// Whether the file at `path` is `read` (an unknown `read` is not checked).
+bool isFile(Env& env, const std::string& path, const FileId& read) {
+  if (!read.known()) return true;
+  DirEntry e;
+  return env.linkStat(path, &e).isOk() && !e.link && e.id == read;
+}
+
+// One move onto its name: by exchange, with the check of what was swapped
+// out, or (without exchange) by a rename after the check. `exchanged` tells
+// which; on savedMeanwhile nothing of this move is left done.
+Status moveInto(Env& env, const WorkNames& names, const Move& m, bool* exchanged) {
+  const std::string from = names.path(m.from), to = names.path(m.to);
+  *exchanged = false;
+  Status s = env.exchange(from, to);
+  if (s) {
+    *exchanged = true;
+    if (isFile(env, from, m.read)) return Status::ok();
+    // Another program's file took the name since it was read: it goes back.
+    if (Status back = env.exchange(from, to); !back) return back;
+    *exchanged = false;
+    return Status::invalid(to, kSavedMeanwhile);
+  }
+  if (s.code() != Status::Code::Unsupported) return s;
+  // The remaining window: a save between this check and the rename is replaced.
+  if (!isFile(env, to, m.read)) return Status::invalid(to, kSavedMeanwhile);
+  return env.rename(from, to);
+}
+
+}  // namespace
+
 Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to,
-                   const AbandonCheck& abandon) {
+                   const FileId& read, const AbandonCheck& abandon) {
   if (abandon && abandon()) return Status::busy(names.path(to));
-  if (Status s = env.rename(names.path(from), names.path(to)); !s) return s;
-  return env.syncDir(names.dir);
+  Move m{from, to, {}, {}, read};
+  bool exchanged = false;
+  if (Status s = moveInto(env, names, m, &exchanged); !s) return s;
+  if (Status s = env.syncDir(names.dir); !s) return s;
+  // The old file now carries the working name; a crash before it goes leaves
+  // it a leftover, which the next open deletes.
+  if (exchanged) env.remove(names.path(from)).ignore();
+  return Status::ok();
 }
 
 Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& movesWithoutStamps, bool* decided,
@@ -150,6 +190,8 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
     const auto installed = stampAt(env, names.path(m.from));
     const auto replaced = stampAt(env, names.path(m.to));
     if (!installed || !replaced) return Status::notFound(names.path(installed ? m.to : m.from));
+    // Another program's save since the files were read: nothing is replaced.
+    if (!isFile(env, names.path(m.to), m.read)) return Status::invalid(names.path(m.to), kSavedMeanwhile);
     m.installed = *installed;
     m.replaced = *replaced;
   }
@@ -181,15 +223,36 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
     s.ignore();
     return Status::busy(names.path(moves.front().to));
   }
+  std::vector<bool> exchanged(moves.size(), false);
+  bool allExchanged = true;  // so far: every move done can still be taken back
   for (size_t i = 0; i < moves.size(); ++i) {
-    if (Status s = env.rename(names.path(moves[i].from), names.path(moves[i].to)); !s) {
-      if (i == 0) env.remove(intentPath).ignore();  // nothing moved; what stays the next open withdraws
+    bool swapped = false;
+    Status s = moveInto(env, names, moves[i], &swapped);
+    if (savedMeanwhile(s) && allExchanged) {
+      // The moves before go back too: the other program's save and the old
+      // files are as they were, and the new files still to discard.
+      bool undone = true;
+      for (size_t j = i; j-- > 0;)
+        undone = env.exchange(names.path(moves[j].from), names.path(moves[j].to)).isOk() && undone;
+      *decided = !undone;  // a move that stays is set aside by the next open
+      if (undone) env.remove(intentPath).ignore();  // what stays the next open withdraws
       return s;
     }
-    // From the first rename on the replacement is decided: a failure is completed by recover().
-    *decided = true;
+    if (!s) {
+      if (i == 0) env.remove(intentPath).ignore();  // nothing moved; what stays the next open withdraws
+      // After a move the replacement is decided: the next open completes it,
+      // or sets the new files aside when a save took a name.
+      *decided = i > 0;
+      return s;
+    }
+    exchanged[i] = swapped;
+    allExchanged = allExchanged && swapped;
   }
+  *decided = true;
   if (Status s = env.syncDir(names.dir); !s) return s;
+  // The old files carry the working names after an exchange; they go now.
+  for (size_t i = 0; i < moves.size(); ++i)
+    if (exchanged[i]) env.remove(names.path(moves[i].from)).ignore();  // a leftover goes at the next open
   if (Status s = env.remove(intentPath); !s) return s;
   return env.syncDir(names.dir);
 }
@@ -200,6 +263,7 @@ namespace {
 enum class MoveState {
   Pending,    // the new file waits beside the untouched old one
   Done,       // the new file is in place, untouched
+  Exchanged,  // the new file is in place, the old one under the working name: done but for its removal
   Withdrawn,  // the new file is gone, the old one untouched: the move never began
   Changed,    // anything else: another program changed the files
 };
@@ -209,6 +273,7 @@ MoveState stateOf(Env& env, const WorkNames& names, const Move& m) {
   const auto to = stampAt(env, names.path(m.to));
   if (from && *from == m.installed && to && *to == m.replaced) return MoveState::Pending;
   if (!from && to && *to == m.installed) return MoveState::Done;
+  if (from && *from == m.replaced && to && *to == m.installed) return MoveState::Exchanged;
   if (!from && to && *to == m.replaced) return MoveState::Withdrawn;
   return MoveState::Changed;
 }
@@ -231,21 +296,65 @@ bool ownMoves(const WorkNames& names, const std::vector<Move>& moves) {
   return !moves.empty();
 }
 
+constexpr int kSetAsideNames = 9;  // of each kind: the name, then -2 to -9
+
+std::string setAsideCandidate(const std::string& base, int n) { return n == 1 ? base : base + "-" + std::to_string(n); }
+
+// Renames `from` to the first free name of `base`, `base`-2, `base`-3...,
+// never onto a name that is taken; the name taken, or "" when none could be.
+std::string renameToFreeName(Env& env, const WorkNames& names, const std::string& from, const std::string& base) {
+  for (int n = 1; n <= kSetAsideNames; ++n) {
+    const std::string name = setAsideCandidate(base, n);
+    Status s = env.renameNoReplace(names.path(from), names.path(name));
+    if (s.code() == Status::Code::Unsupported) {
+      // Without the flag: a name seen free just before the rename.
+      DirEntry e;
+      if (env.linkStat(names.path(name), &e).isOk()) continue;
+      s = env.rename(names.path(from), names.path(name));
+    }
+    if (s) return name;
+    if (s.code() != Status::Code::Busy) return "";
+  }
+  return "";
+}
+
+// The files set aside for a table after a crash that are there now.
+std::vector<std::string> setAsideFiles(Env& env, const WorkNames& names) {
+  std::vector<std::string> found;
+  for (const std::string& base : {setAsideName(names, names.newTable()), setAsideName(names, names.newMemo())})
+    for (int n = 1; n <= kSetAsideNames; ++n) {
+      DirEntry e;
+      if (env.linkStat(names.path(setAsideCandidate(base, n)), &e).isOk()) found.push_back(setAsideCandidate(base, n));
+    }
+  return found;
+}
+
 // After a crash another program changed the files: they stay as they are,
-// the new files are set aside, and the intent goes, so the table opens again.
+// the new files are set aside, and the intent goes. A file of another
+// program that took a working name by an exchange goes back to its name first.
 Status setAside(Env& env, const WorkNames& names, const std::vector<Move>& moves, const std::string& intentPath) {
-  std::string kept;
+  std::string kept, memos;
+  bool tableSwitched = false;
+  for (const Move& m : moves) {
+    const auto from = stampAt(env, names.path(m.from));
+    const auto to = stampAt(env, names.path(m.to));
+    if (from && !(*from == m.installed) && !(*from == m.replaced) && to && *to == m.installed)
+      if (Status s = env.exchange(names.path(m.from), names.path(m.to)); !s && s.code() != Status::Code::Unsupported) return s;
+    if (m.to == names.table) tableSwitched = !(to && *to == m.replaced);
+  }
   for (const Move& m : moves) {
     if (!exists(env, names.path(m.from))) continue;
-    const std::string aside = setAsideName(names, m.from);
-    if (Status s = env.rename(names.path(m.from), names.path(aside)); !s) return s;
+    const std::string aside = renameToFreeName(env, names, m.from, setAsideName(names, m.from));
+    if (aside.empty()) return Status::ioError(names.path(m.from), 0, "set aside");
     kept += (kept.empty() ? "" : ", ") + aside;
+    if (m.from == names.newMemo() && tableSwitched) memos = aside;
   }
   if (Status s = env.remove(intentPath); !s) return s;
   if (Status s = env.syncDir(names.dir); !s) return s;
   return Status::corruption(names.path(names.table),
                             "после сбоя таблицу изменила другая программа; её файлы оставлены как есть" +
-                                (kept.empty() ? std::string() : ", новые отложены: " + kept));
+                                (kept.empty() ? std::string() : ", новые отложены: " + kept) +
+                                (memos.empty() ? std::string() : "; мемо записей таблицы в " + memos));
 }
 
 }  // namespace
@@ -256,6 +365,15 @@ std::string setAsideName(const WorkNames& names, const std::string& workName) {
 
 Status recover(Env& env, const WorkNames& names, bool* changed) {
   if (changed) *changed = false;
+  // Files set aside after a crash hold what a person must look at first:
+  // the table is not rewritten while they are there.
+  if (const std::vector<std::string> aside = setAsideFiles(env, names); !aside.empty()) {
+    std::string list;
+    for (const std::string& name : aside) list += (list.empty() ? "" : ", ") + name;
+    return Status::corruption(names.path(names.table),
+                              "после сбоя отложены файлы " + list +
+                                  "; посмотрите их и уберите из папки (перенесите или удалите), тогда таблицу можно упаковать");
+  }
   const std::string intentPath = names.path(names.intent());
   bool touched = false;
   DirEntry intent;
@@ -280,6 +398,11 @@ Status recover(Env& env, const WorkNames& names, bool* changed) {
       } else {
         // Every new file was durable before the intent was written.
         for (size_t i = 0; i < moves.size(); ++i) {
+          if (states[i] == MoveState::Exchanged) {
+            // The old file under the working name is what the switch replaced.
+            if (Status s = env.remove(names.path(moves[i].from)); !s) return s;
+            continue;
+          }
           if (states[i] != MoveState::Pending) continue;
           if (Status s = env.rename(names.path(moves[i].from), names.path(moves[i].to)); !s) return s;
           if (changed) *changed = true;

@@ -47,6 +47,7 @@ struct Move {
   std::string to;
   FileStamp installed{};  // `from` when the intent was written
   FileStamp replaced{};   // `to` then
+  FileId read{};  // the file the rewrite read at `to` (unknown: not checked); not recorded
 };
 
 // Where recovery sets a new file aside when the table changed after a crash.
@@ -60,10 +61,19 @@ bool decodeIntent(const std::string& bytes, std::vector<Move>* moves);
 // (another process wants the old files). May be empty.
 using AbandonCheck = std::function<bool()>;
 
-// Puts `from` in the place of `to` with one rename and makes it durable.
+// The answer of a switch that found another program's file where the file
+// it read was (an editor's save by rename): Invalid with this text; nothing
+// of that file was replaced.
+inline constexpr const char* kSavedMeanwhile = "another program saved a file of the table meanwhile";
+bool savedMeanwhile(const Status& s);
+
+// Puts `from` in the place of `to` in one step and makes it durable: the
+// names are exchanged, the file swapped out must be `read` (or it is swapped
+// back and the answer is savedMeanwhile), and then it is removed. Where the
+// file system cannot exchange names, `to` is checked just before one rename.
 // Busy, with nothing renamed, when `abandon` says so first.
 Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to,
-                   const AbandonCheck& abandon = {});
+                   const FileId& read, const AbandonCheck& abandon = {});
 
 // Puts every move's `from` in the place of its `to`, all or none across a
 // crash (with recover() at the next open). Every `from` is complete and synced.
@@ -71,6 +81,10 @@ Status replaceFile(Env& env, const WorkNames& names, const std::string& from, co
 // failure came after it (the replacement then stands and recover() completes
 // it); before it, the intent is withdrawn and the new files are still there
 // to discard. Busy, undecided, when `abandon` says so before the first rename.
+// Each move exchanges its names and checks the file swapped out as
+// replaceFile does; a file that is not the one read (another program's save)
+// is swapped back with every move before it, and the answer is savedMeanwhile,
+// undecided, with every old file in its place.
 Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& moves, bool* decided,
                    const AbandonCheck& abandon = {});
 

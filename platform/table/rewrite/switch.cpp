@@ -24,9 +24,14 @@ Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<
   if (Status s = memoNew.file().sync(); !s) return Failure::of(Kind::Write, s);
   if (Status s = tableNew.file().sync(); !s) return Failure::of(Kind::Write, s);
   bool decided = false;
-  const std::vector<Move> moves = {{names.newTable(), names.table}, {names.newMemo(), baseName(t.memoPath)}};
+  const std::vector<Move> moves = {{names.newTable(), names.table, {}, {}, t.dbf->id()},
+                                   {names.newMemo(), baseName(t.memoPath), {}, {}, t.memo->id()}};
   Status s = commitMoves(t.env, names, moves, &decided, [&t] { return t.othersAsked(); });
-  if (!s && !decided) return s.code() == Status::Code::Busy ? inUse(t) : Failure::of(Kind::Write, s);
+  if (!s && !decided) {
+    if (s.code() == Status::Code::Busy) return inUse(t);
+    if (savedMeanwhile(s)) return savedOver(t, s);
+    return Failure::of(Kind::Write, s);
+  }
   noteOpenDuringSwitch(t);
   // The switch stands: the new files are the table now. After a failure the
   // names are finished here if the folder lets us; otherwise the next open does.

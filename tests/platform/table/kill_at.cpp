@@ -1,5 +1,5 @@
 // Preloaded into quern-pack by the kill test: counts the calls that change
-// files (pwrite, ftruncate, fsync, fdatasync, rename, unlink) and, when
+// files (pwrite, ftruncate, fsync, fdatasync, rename, renameat2, unlink) and, when
 // QUERN_KILL_AT=N, kills the process with SIGKILL just before the N-th one, so
 // the instant is chosen by the program's own progress and not by a clock.
 // With QUERN_KILL_COUNT=FILE the count is written there at exit.
@@ -71,6 +71,11 @@ int rename(const char* from, const char* to) {
   static auto real = next<int (*)(const char*, const char*)>("rename");
   counted();
   return real(from, to);
+}
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+  static auto real = next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  counted();
+  return real(fromDir, from, toDir, to, flags);
 }
 int unlink(const char* path) {
   static auto real = next<int (*)(const char*)>("unlink");

@@ -121,11 +121,35 @@ TEST_F(Recovery, AnotherProgramsChangeAfterACrashIsNeverDiscarded) {
                 (std::vector<std::string>{"T.DBF", "T.DBF.unused-new-memo", "T.DBF.unused-new-table", "T.FPT"}));
     } else {
       EXPECT_EQ(listFolder(dir_.path()), (std::vector<std::string>{"T.DBF", "T.DBF.unused-new-memo", "T.FPT"}));
+      // The new table's records refer to the memos set aside: the line says where they are.
+      EXPECT_NE(s.what().find("мемо записей таблицы в T.DBF.unused-new-memo"), std::string::npos) << s.what();
     }
-    // The next open finds nothing more to do.
+    // While the files set aside are there the table is refused, and nothing changes.
+    const std::vector<std::string> left = listFolder(dir_.path());
+    const Status again = table::recover(hostEnv(), names_);
+    EXPECT_EQ(again.code(), Status::Code::Corruption);
+    EXPECT_NE(again.what().find("T.DBF.unused-new-memo"), std::string::npos) << again.what();
+    EXPECT_EQ(listFolder(dir_.path()), left);
+    // Once a person took them away, the table opens again.
+    for (const auto& name : left)
+      if (name.find(".unused-new-") != std::string::npos) std::remove(dir_.file(name).c_str());
     EXPECT_TRUE(table::recover(hostEnv(), names_).isOk());
     for (const auto& name : listFolder(dir_.path())) std::remove(dir_.file(name).c_str());
   }
+}
+
+// A second crash with another change never sets its files aside over the
+// first ones: the table is refused while those are there, and they stay.
+TEST_F(Recovery, ASecondSetAsideNeverReplacesTheFirst) {
+  spit(dir_.file("T.DBF.unused-new-memo"), "the first set-aside");
+  spit(dir_.file("T.DBF.qrn-intent"), stampedIntent());
+  usleep(20000);
+  spit(dir_.file("T.DBF"), "old table, edited");
+  const Status s = table::recover(hostEnv(), names_);
+  EXPECT_EQ(s.code(), Status::Code::Corruption);
+  EXPECT_NE(s.what().find("T.DBF.unused-new-memo"), std::string::npos) << s.what();
+  EXPECT_EQ(slurp(dir_.file("T.DBF.unused-new-memo")), "the first set-aside");
+  EXPECT_EQ(slurp(dir_.file("T.DBF")), "old table, edited");
 }
 
 // Only moves of the table's own working names onto its own files are obeyed.

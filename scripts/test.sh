@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 quern_need_packages g++ cmake make python3 python3-dbfread python3-dbf libgtest-dev libgmock-dev libncurses-dev tmux \
-  strace bindfs fuse3 acl attr
+  strace bindfs acl attr
 jobs=$(nproc)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -154,7 +154,7 @@ void showText(const std::string& title, const std::string& text, const Screen& s
     }
     return Value::num(0);
   });
-  viewMemo(con, keyboard(), text, 3, 2, 21, 77, 256, keys);
+  viewMemo(con, keyboard(), text, 3, 2, 21, 77, 76, keys);  // lines broken at the window's width
   con.setColour(colour);
   con.restore(saved);
 }

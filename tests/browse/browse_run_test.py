@@ -7,6 +7,7 @@ import io
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -158,6 +159,46 @@ class StartRules(unittest.TestCase):
             screen = run.stdout.decode()
             self.assertIn("dbase_02.dbf Неизвестный формат таблицы", screen)
             self.assertIn("memotest.dbf          3        1", screen)
+
+
+def contents(folder):
+    files = {}
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), "rb") as f:
+            files[name] = f.read()
+    return files
+
+
+class Pack(unittest.TestCase):
+    """Pack from the catalog is the packing run of quern-pack: the same files
+    byte for byte, and its report shown in a window."""
+
+    def test_same_files_as_quern_pack_and_the_report(self):
+        make = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "make_large_db.py")
+        with tempfile.TemporaryDirectory() as d:
+            ours, theirs = os.path.join(d, "ours"), os.path.join(d, "theirs")
+            subprocess.run([sys.executable, make, ours, "300"], check=True, stdout=subprocess.DEVNULL)
+            shutil.copytree(ours, theirs)
+            packed = subprocess.run([os.environ["QUERN_PACK"]], cwd=theirs, capture_output=True)
+            self.assertEqual(packed.returncode, 0, packed.stderr)
+            run = subprocess.run([BROWSE, "--headless", "--screen", "--keys", "Enter,F8,Enter"], cwd=ours,
+                                 capture_output=True, timeout=120)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            screen = run.stdout.decode()
+            self.assertIn("Отчёт об упаковке", screen)
+            self.assertIn("QUERN Database Packer.", screen)
+            self.assertIn("Total:", screen)
+            self.assertEqual(contents(os.path.join(ours, "BASE")), contents(os.path.join(theirs, "BASE")))
+
+    def test_answering_no_packs_nothing(self):
+        make = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "make_large_db.py")
+        with tempfile.TemporaryDirectory() as d:
+            subprocess.run([sys.executable, make, d, "30"], check=True, stdout=subprocess.DEVNULL)
+            before = contents(os.path.join(d, "BASE"))
+            run = subprocess.run([BROWSE, "--headless", "--screen", "--keys", "Enter,F8,Right,Enter"], cwd=d,
+                                 capture_output=True, timeout=60)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(contents(os.path.join(d, "BASE")), before)
 
 
 if __name__ == "__main__":

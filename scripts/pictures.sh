@@ -13,11 +13,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The build's own words only when it fails.
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUERN_TESTS=OFF &&
-       cmake --build "$build" -j"${QUERN_JOBS:-$(nproc)}" --target quern-demo; } >"$work/build.log" 2>&1; then
+       cmake --build "$build" -j"${QUERN_JOBS:-$(nproc)}" --target quern-demo quern-browse; } >"$work/build.log" 2>&1; then
   cat "$work/build.log" >&2
   exit 1
 fi
 demo=$build/demo/quern-demo
+browse=$(realpath "$build/browse/quern-browse")
 out=doc/pictures
 mkdir -p "$out"
 
@@ -44,6 +45,28 @@ picture() {
   made=yes
   echo "made $out/$name.svg"
 }
+
+# browse_picture NAME KEYS: quern-browse over the real tables of the tests,
+# the screen the keys lead to.
+browse_picture() {
+  local name=$1 keys=$2
+  # From beside the folder, so the message line names it as "tables/".
+  if (cd "$work" && "$browse" --headless --keys "$keys" --svg "$name.svg" tables) >/dev/null 2>"$work/$name.err"; then
+    mv "$work/$name.svg" "$out/$name.svg"
+    echo "made $out/$name.svg"
+  else
+    echo "left out $name: $(head -n 1 "$work/$name.err")" >&2
+  fi
+}
+mkdir -p "$work/tables"
+cp tests/data/real/*.dbf tests/data/real/*.DBF tests/data/real/*.fpt tests/data/real/*.FPT "$work/tables/"
+browse_picture browse-title ""
+browse_picture browse-catalog "Enter,Down,Down,Down"
+browse_picture browse-table "Enter,Down,Down,Down,Enter,Down,Down,Down,Down"
+browse_picture browse-record "Enter,Down,Down,Down,Down,Enter,Enter"
+browse_picture browse-memo "Enter,Down,Down,Down,Enter,F3,\"767\",Enter,F9"
+browse_picture browse-find "Enter,Down,Down,Down,Enter,F4,\"NOM\",Enter,\"josepa\""
+browse_picture browse-bytes "Enter,Down,Down,Down,Down,Enter,Down,Down,F2"
 
 # A CP866 text for the viewer.
 python3 - "$work/ARTICLES.TXT" <<'EOF'

@@ -406,8 +406,8 @@ void TableView::recordWindow() {
   });
   keyBar(kRecordScreen);
   message(cp("База ") + db_.folder + " | " + entry_.label + cp(" | запись ") + number(n));
-  READMENU(3, 6, std::min(21, 3 + static_cast<int>(fields.size()) - 1), 73, menu, 1, title, Value(), kMenuColour,
-           kTitleColour, handler);
+  READMENU(3, 6, std::min(21, 3 + static_cast<int>(fields.size()) - 1), 73, menu,
+           {.firstPunkt = 1, .title = title, .menuColour = kMenuColour, .titleColour = kTitleColour, .userBlock = handler});
   keyBar(kTableScreen);
 }
 
@@ -728,8 +728,9 @@ int runBrowser(Database& db) {
     message(databaseName(db) + " | " + db.tables[static_cast<size_t>(current - 1)].label + " (" +
             number(static_cast<uint64_t>(current)) + cp(" из ") + number(db.tables.size()) + ")");
     console().setColour(kMenuColour);
-    const int n = READMENU(3, 2, 21, 77, menu, current, catalogHeading(), Value(), kMenuColour,
-                           kTitleColour, handler);
+    const long n = READMENU(3, 2, 21, 77, menu,
+                            {.firstPunkt = current, .title = catalogHeading(), .menuColour = kMenuColour,
+                             .titleColour = kTitleColour, .userBlock = handler});
     if (n >= 1) current = n;
     TableEntry& t = db.tables[static_cast<size_t>(current - 1)];
     switch (then) {

@@ -40,27 +40,35 @@ bool isLongText(const Value& field) {
   return kind.isText() && textEquals(kind.text(), "M");
 }
 
+// The private variables of a GETARRAY call, declared once: a validation
+// routine sees and changes them by name, the form's own code through these.
+struct FormVars {
+  Value& xarray;
+  Value& xcolor;
+  Value& numget;
+  Value& myvalue;
+  Value& xvalue;
+};
 
 // One field of GETARRAY, read from the private variables as they stand now.
-void editField() {
-  Memvars& vars = memvars();
-  const Value field = element(visibleVariable("XARRAY"), wholeOf(visibleVariable("NUMGET"), op::kIndex));
-  vars.assign("XVALUE", element(field, 1));
+void editField(FormVars& vars) {
+  const Value field = element(vars.xarray, wholeOf(vars.numget, op::kIndex));
+  vars.xvalue = element(field, 1);
   console().setCursorVisible(true);
-  const std::string name = textOf(visibleVariable("XVALUE"), op::kGet);
+  const std::string name = textOf(vars.xvalue, op::kGet);
 
   if (isLongText(field)) {
     const int top = positionOf(element(field, 5), op::kMemoEdit);
     const int left = positionOf(element(field, 6), op::kMemoEdit);
     const int bottom = positionOf(element(field, 7), op::kMemoEdit);
     const int right = positionOf(element(field, 8), op::kMemoEdit);
-    vars.assign("MYVALUE", visibleVariable(name));
-    const Value& text = visibleVariable("MYVALUE");
+    vars.myvalue = visibleVariable(name);
+    const Value& text = vars.myvalue;
     if (!text.isText() && !text.isNil()) argumentError(op::kMemoEdit);
     std::string edited = editText(text.isNil() ? "" : text.text(), top, left, bottom, right, kLongTextLineLength);
     if (keyboard().last() == key::kEsc) return;  // abandoned: the variable keeps what it had, NIL included
-    vars.assign("MYVALUE", Value(std::move(edited)));
-    visibleVariable(name) = visibleVariable("MYVALUE");
+    vars.myvalue = Value(std::move(edited));
+    visibleVariable(name) = vars.myvalue;
     return;
   }
 
@@ -68,8 +76,8 @@ void editField() {
   f.row = positionOf(element(field, 5), op::kGet);
   f.col = positionOf(element(field, 6), op::kGet);
   // Bound to the variable that XVALUE names, whatever the validation makes of it.
-  f.read = [] { return visibleVariable(textOf(visibleVariable("XVALUE"), op::kGet)); };
-  f.write = [](const Value& v) { visibleVariable(textOf(visibleVariable("XVALUE"), op::kGet)) = v; };
+  f.read = [&xvalue = vars.xvalue] { return visibleVariable(textOf(xvalue, op::kGet)); };
+  f.write = [&xvalue = vars.xvalue](const Value& v) { visibleVariable(textOf(xvalue, op::kGet)) = v; };
   const Value& picture = element(field, 8);
   if (!picture.isNil()) f.picture = textOf(picture, op::kGet);
   if (!isBlankText(f.picture) && f.picture.find("@S") != std::string::npos) {
@@ -97,7 +105,7 @@ void SAYFIELD(const Value& form, long n, std::optional<std::string> colour) {
   KeepColour colours(console(), colour);
   Memvars::Scope scope(memvars());
   const Value field = element(form, n);
-  memvars().declarePrivate("XVALUE", element(field, 1));
+  const Value& xvalue = memvars().declarePrivate("XVALUE", element(field, 1));
   const Value& picture = element(field, 8);
   const int row = positionOf(element(field, 5), op::kSay);
   const int col = positionOf(element(field, 6), op::kSay);
@@ -105,31 +113,29 @@ void SAYFIELD(const Value& form, long n, std::optional<std::string> colour) {
     console().writeAt(row, col, cp("[Текст]"));
     return;
   }
-  const Value& value = visibleVariable(textOf(visibleVariable("XVALUE"), op::kSay));
+  const Value& value = visibleVariable(textOf(xvalue, op::kSay));
   console().writeAt(row, col, picture.isNil() ? displayValue(value) : transform(value, textOf(picture, op::kSay)));
 }
 
-void GETARRAY(const Value& form, std::optional<std::string> colour, std::optional<long> first) {
+void GETARRAY(const Value& form, const FormOptions& options) {
   if (!form.isList()) argumentError(op::kLen);
   const long count = static_cast<long>(form.list()->size());
   const Value exitBefore = settings().set(Setting::Exit, Value(true));
-  KeepColour colours(console(), colour);
+  KeepColour colours(console(), options.colour);
   Memvars::Scope scope(memvars());
-  Memvars& vars = memvars();
-  vars.declarePrivate("XARRAY", form);
-  vars.declarePrivate("XCOLOR", Value(console().colourText()));
-  vars.declarePrivate("NUMGET", Value::fixed(static_cast<double>(first.value_or(1))));
-  vars.declarePrivate("MYVALUE");
-  vars.declarePrivate("XVALUE");
+  Memvars& m = memvars();
+  FormVars vars{m.declarePrivate("XARRAY", form), m.declarePrivate("XCOLOR", Value(console().colourText())),
+                m.declarePrivate("NUMGET", Value::fixed(static_cast<double>(options.first.value_or(1)))),
+                m.declarePrivate("MYVALUE"), m.declarePrivate("XVALUE")};
   struct RestoreExit {
     Value before;
     ~RestoreExit() { settings().set(Setting::Exit, before); }
   } restoreExit{exitBefore};
 
   for (;;) {
-    editField();
+    editField(vars);
     console().setCursorVisible(false);
-    const long numget = wholeOf(visibleVariable("NUMGET"), op::kAdd);
+    const long numget = wholeOf(vars.numget, op::kAdd);
     long next = numget;
     switch (keyboard().last()) {
       case key::kEsc: return;
@@ -149,7 +155,7 @@ void GETARRAY(const Value& form, std::optional<std::string> colour, std::optiona
         if (numget < count) next = numget + 1;
         break;
     }
-    vars.assign("NUMGET", Value::fixed(static_cast<double>(next)));
+    vars.numget = Value::fixed(static_cast<double>(next));
   }
 }
 

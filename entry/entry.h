@@ -20,11 +20,16 @@ void SAYARRAY(const Value& form, std::optional<std::string> colour = std::nullop
 // Shows field n (from 1): its value, through its picture when it has one; a
 // long text as "[Текст]".
 void SAYFIELD(const Value& form, long n, std::optional<std::string> colour = std::nullopt);
-// Edits the fields from `first` (1 when NIL), moving with the key that ended
-// each one, until Esc or Enter on the last field. The form, the colour and the
-// field number are the private variables XARRAY, XCOLOR and NUMGET of the call
-// (with MYVALUE and XVALUE), so a validation routine can change them.
-void GETARRAY(const Value& form, std::optional<std::string> colour = std::nullopt, std::optional<long> first = std::nullopt);
+// The optional arguments of GETARRAY; a missing one takes its default.
+struct FormOptions {
+  std::optional<std::string> colour = std::nullopt;  // the current setting
+  std::optional<long> first = std::nullopt;         // the first field
+};
+// Edits the fields from `first`, moving with the key that ended each one,
+// until Esc or Enter on the last field. The form, the colour and the field
+// number are the private variables XARRAY, XCOLOR and NUMGET of the call (with
+// MYVALUE and XVALUE), so a validation routine can change them.
+void GETARRAY(const Value& form, const FormOptions& options = {});
 // True when some element of the list is exactly equal to the value.
 bool INSIDE(const Value& v, const ValueList& list);
 

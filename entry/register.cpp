@@ -15,7 +15,8 @@ void registerEntryRoutines(RoutineTable& table) {
   });
   table.add("GETARRAY", {"form", "[colour]", "[first]"}, "edits the variables a form describes, field by field",
             [](RoutineArgs& a) {
-              GETARRAY(a["form"], a.optionalText("colour", op::kSetColor), a.optionalWhole("first", op::kIndex));
+              GETARRAY(a["form"], {.colour = a.optionalText("colour", op::kSetColor),
+                                   .first = a.optionalWhole("first", op::kIndex)});
               return Value();
             });
   table.add("INSIDE", {"value", "list"}, "whether the list holds an element exactly equal to the value",

@@ -87,18 +87,16 @@ void HANDLEMENU(int key) {
   }
 }
 
-long READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstItem,
-              std::optional<std::string> title, const Value& saver, std::optional<std::string> menuColour,
-              std::optional<std::string> titleColour, const Value& userBlock) {
-  const int first = firstItemOf(firstItem, menuItems(menuArray).size());
-  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColour, titleColour},
-                  Value(saver.isText() ? upper(saver.text()) : std::string()), first);
+long READMENU(int top, int left, int bottom, int right, const Value& menuArray, const ReadMenuOptions& o) {
+  const int first = firstItemOf(o.firstPunkt, menuItems(menuArray).size());
+  MenuFrame frame(top, left, bottom, right, menuArray, {o.title, o.menuColour, o.titleColour},
+                  Value(o.saver.isText() ? upper(o.saver.text()) : std::string()), first);
   frame.declare(menuvar::kFirstPunkt, Value::num(first));
-  const bool ours = isEmpty(userBlock);
-  frame.declare(menuvar::kUserBlock, ours ? handlerValue(HANDLEMENU) : userBlock);
+  const bool ours = isEmpty(o.userBlock);
+  frame.declare(menuvar::kUserBlock, ours ? handlerValue(HANDLEMENU) : o.userBlock);
   // Our own handler is called directly; only a caller's goes through the call of a routine.
   if (ours) frame.run(HANDLEMENU);
-  else frame.run([&userBlock](int key) { callRoutine(userBlock, {Value::fixed(key)}, op::kEval); });
+  else frame.run([&o](int key) { callRoutine(o.userBlock, {Value::fixed(key)}, op::kEval); });
   const int last = keyboard().last();
   return last == key::kEsc || last == key::kLeft || last == key::kRight ? 0 : frame.state().current();
 }

@@ -63,19 +63,17 @@ void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& fil
   }
 }
 
-Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray, const Value& markArray,
-                 std::optional<std::string> filler, std::optional<long> markColumn, std::optional<std::string> title,
-                 const Value& saver, std::optional<std::string> menuColour, std::optional<std::string> titleColour) {
+Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray, const StatusMenuOptions& o) {
   const size_t count = menuItems(menuArray).size();
-  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColour, titleColour}, saver,
+  MenuFrame frame(top, left, bottom, right, menuArray, {o.title, o.menuColour, o.titleColour}, o.saver,
                   firstItemOf(std::nullopt, count));
   MenuState& menu = frame.state();
-  const Value marks = markArray.isList() && !markArray.list()->empty() ? markArray : Value::makeList();
+  const Value marks = o.markArray.isList() && !o.markArray.list()->empty() ? o.markArray : Value::makeList();
   ValueList working = *marks.list();
   working.resize(count, Value(false));
   menu.markArray = &frame.declare(kMarkArray, marks);
   menu.marked = &frame.declare(kMarked, Value::makeList(std::move(working)));
-  declareMarkColumn(frame, filler, markColumn);
+  declareMarkColumn(frame, o.filler, o.fillPositi);
   frame.run(STATMENUKE, [&menu] {
     fillerChar(menu);  // FILLER is a text
     MARKMENUAR(menu.items(), menuItems(*menu.marked), menu.filler->text(), fillColumn(menu));
@@ -118,16 +116,14 @@ void STATMENUKE(int key) {
   }
 }
 
-Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstItem,
-                std::optional<std::string> title, std::optional<std::string> filler, std::optional<long> markColumn,
-                const Value& saver, std::optional<std::string> menuColour, std::optional<std::string> titleColour) {
-  const int first = firstItemOf(firstItem, menuItems(menuArray).size());
-  MenuFrame frame(top, left, bottom, right, menuArray, {title, menuColour, titleColour},
-                  Value(saver.isText() ? upper(saver.text()) : std::string()), first);
+Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, const MultiMenuOptions& o) {
+  const int first = firstItemOf(o.firstPunkt, menuItems(menuArray).size());
+  MenuFrame frame(top, left, bottom, right, menuArray, {o.title, o.menuColour, o.titleColour},
+                  Value(o.saver.isText() ? upper(o.saver.text()) : std::string()), first);
   MenuState& menu = frame.state();
   menu.marked = &frame.declare(kMarked, Value::makeList());
   frame.declare(kFirstPunkt, Value::num(first));
-  declareMarkColumn(frame, filler, markColumn);
+  declareMarkColumn(frame, o.filler, o.fillPositi);
   frame.run(MULTIMENUK, [&menu] {
     const long column = fillColumn(menu);
     for (Value& item : menu.items()) putMark(item, column, ' ');

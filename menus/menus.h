@@ -58,32 +58,51 @@ std::shared_ptr<BrowseView> CREATEMENU(int top, int left, int bottom, int right,
 void BROWSEMENU(BrowseView& browse, const Value& handler);
 // READMENU's default key handler.
 void HANDLEMENU(int key);
+// The optional arguments of READMENU; a missing one takes its default.
+struct ReadMenuOptions {
+  std::optional<long> firstPunkt = std::nullopt;  // the first item
+  std::optional<std::string> title = std::nullopt;
+  Value saver = Value();                           // "SAVE...": the window stays
+  std::optional<std::string> menuColour = std::nullopt, titleColour = std::nullopt;
+  Value userBlock = Value();                       // the key handler: HANDLEMENU
+};
 // The single-choice browse menu. Returns the item under the cursor, 0 when
 // Esc, Left or Right ended it.
-long READMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstItem = std::nullopt,
-              std::optional<std::string> title = std::nullopt, const Value& saver = Value(),
-              std::optional<std::string> menuColour = std::nullopt, std::optional<std::string> titleColour = std::nullopt,
-              const Value& userBlock = Value());
+long READMENU(int top, int left, int bottom, int right, const Value& menuArray, const ReadMenuOptions& options = {});
 
 // Status and multi-select menus: a mark character (FILLER, default "√") in a
 // fixed column (FILLPOSITI, from 1, default 1) of each marked item's text.
 
 // Writes the mark or a blank into every item at the mark column (nothing
 // when the mark character is empty).
-void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& filler, long markColumn);
+void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& filler, long fillPositi);
+// The optional arguments of STATUSMENU; a missing one takes its default.
+struct StatusMenuOptions {
+  Value markArray = Value();                           // the states at the start: all off
+  std::optional<std::string> filler = std::nullopt;    // the mark: "√"
+  std::optional<long> fillPositi = std::nullopt;       // its column: 1
+  std::optional<std::string> title = std::nullopt;
+  Value saver = Value();
+  std::optional<std::string> menuColour = std::nullopt, titleColour = std::nullopt;
+};
 // Edits one on/off state per item; returns the edited states after Enter,
 // `markArray` itself after Esc.
-Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray, const Value& markArray = Value(),
-                 std::optional<std::string> filler = std::nullopt, std::optional<long> markColumn = std::nullopt,
-                 std::optional<std::string> title = std::nullopt, const Value& saver = Value(),
-                 std::optional<std::string> menuColour = std::nullopt, std::optional<std::string> titleColour = std::nullopt);
+Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray,
+                 const StatusMenuOptions& options = {});
 void STATMENUKE(int key);
+// The optional arguments of MULTIMENU; a missing one takes its default.
+struct MultiMenuOptions {
+  std::optional<long> firstPunkt = std::nullopt;
+  std::optional<std::string> title = std::nullopt;
+  std::optional<std::string> filler = std::nullopt;
+  std::optional<long> fillPositi = std::nullopt;
+  Value saver = Value();
+  std::optional<std::string> menuColour = std::nullopt, titleColour = std::nullopt;
+};
 // Picks several items; returns their numbers in the order they were marked
 // (the current item alone when none was), an empty list after Esc.
-Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, std::optional<long> firstItem = std::nullopt,
-                std::optional<std::string> title = std::nullopt, std::optional<std::string> filler = std::nullopt,
-                std::optional<long> markColumn = std::nullopt, const Value& saver = Value(),
-                std::optional<std::string> menuColour = std::nullopt, std::optional<std::string> titleColour = std::nullopt);
+Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray,
+                const MultiMenuOptions& options = {});
 void MULTIMENUK(int key);
 
 void registerMenuRoutines(RoutineTable& table);

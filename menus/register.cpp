@@ -131,9 +131,13 @@ void registerMenuRoutines(RoutineTable& table) {
             "a framed browse menu; the item chosen, 0 after Esc, Left or Right", [](RoutineArgs& a) {
               const Area r = areaArg(a);
               a.list("menuArray", op::kIndex);
-              return Value::num(READMENU(r.top, r.left, r.bottom, r.right, a["menuArray"], choiceArg(a, "firstPunkt"),
-                                         textOrNothing(a["title"]), a["saver"], textOrNothing(a["menuColour"]),
-                                         textOrNothing(a["titleColour"]), a["userBlock"]));
+              return Value::num(READMENU(r.top, r.left, r.bottom, r.right, a["menuArray"],
+                                         {.firstPunkt = choiceArg(a, "firstPunkt"),
+                                          .title = textOrNothing(a["title"]),
+                                          .saver = a["saver"],
+                                          .menuColour = textOrNothing(a["menuColour"]),
+                                          .titleColour = textOrNothing(a["titleColour"]),
+                                          .userBlock = a["userBlock"]}));
             });
 
   table.add("MARKMENUAR", {"menuArray", "marks", "filler", "fillPositi"},
@@ -150,9 +154,14 @@ void registerMenuRoutines(RoutineTable& table) {
             "edits one on/off state per item; the states after Enter, markArray after Esc", [](RoutineArgs& a) {
               const Area r = areaArg(a);
               a.list("menuArray", op::kIndex);
-              return STATUSMENU(r.top, r.left, r.bottom, r.right, a["menuArray"], a["markArray"],
-                                textOrNothing(a["filler"]), choiceArg(a, "fillPositi"), textOrNothing(a["title"]),
-                                a["saver"], textOrNothing(a["menuColour"]), textOrNothing(a["titleColour"]));
+              return STATUSMENU(r.top, r.left, r.bottom, r.right, a["menuArray"],
+                                {.markArray = a["markArray"],
+                                 .filler = textOrNothing(a["filler"]),
+                                 .fillPositi = choiceArg(a, "fillPositi"),
+                                 .title = textOrNothing(a["title"]),
+                                 .saver = a["saver"],
+                                 .menuColour = textOrNothing(a["menuColour"]),
+                                 .titleColour = textOrNothing(a["titleColour"])});
             });
   table.add("STATMENUKE", {"key"}, "STATUSMENU's key handler", [](RoutineArgs& a) { return keyHandler(STATMENUKE, a); });
   table.add("MULTIMENU",
@@ -161,9 +170,14 @@ void registerMenuRoutines(RoutineTable& table) {
             "picks several items; their numbers in the order picked", [](RoutineArgs& a) {
               const Area r = areaArg(a);
               a.list("menuArray", op::kIndex);
-              return MULTIMENU(r.top, r.left, r.bottom, r.right, a["menuArray"], choiceArg(a, "firstPunkt"),
-                               textOrNothing(a["title"]), textOrNothing(a["filler"]), choiceArg(a, "fillPositi"),
-                               a["saver"], textOrNothing(a["menuColour"]), textOrNothing(a["titleColour"]));
+              return MULTIMENU(r.top, r.left, r.bottom, r.right, a["menuArray"],
+                               {.firstPunkt = choiceArg(a, "firstPunkt"),
+                                .title = textOrNothing(a["title"]),
+                                .filler = textOrNothing(a["filler"]),
+                                .fillPositi = choiceArg(a, "fillPositi"),
+                                .saver = a["saver"],
+                                .menuColour = textOrNothing(a["menuColour"]),
+                                .titleColour = textOrNothing(a["titleColour"])});
             });
   table.add("MULTIMENUK", {"key"}, "MULTIMENU's key handler", [](RoutineArgs& a) { return keyHandler(MULTIMENUK, a); });
 }

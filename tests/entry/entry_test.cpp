@@ -86,7 +86,7 @@ TEST_F(Entry, GetArrayMovesWithTheKeyThatEndedEachField) {
     SetUp();
     Value form = threeFields();
     keys.type(c.keys);
-    GETARRAY(form, std::nullopt, c.first.isNil() ? std::nullopt : std::optional<long>(static_cast<long>(c.first.num())));
+    GETARRAY(form, {.first = c.first.isNil() ? std::nullopt : std::optional<long>(static_cast<long>(c.first.num()))});
     EXPECT_EQ(text("A") + text("B") + text("C"), c.values);
     EXPECT_EQ(keys.left(), c.keysLeft);
     EXPECT_FALSE(settings().on(Setting::Exit)) << "EXIT is given back";
@@ -194,7 +194,7 @@ TEST_F(Entry, ColoursAndSwitchesOfTheCallerComeBack) {
   console().setColour("W/N");
   memvars().declarePublic("A", Value("ab"));
   keys.type("Enter");
-  GETARRAY(list({field("A", 2, 5)}), "GR+/B,W+/R");
+  GETARRAY(list({field("A", 2, 5)}), {.colour = "GR+/B,W+/R"});
   EXPECT_EQ(keys.seen[0].cells.attr(2, 5), 0x4F) << "edited in the enhanced pair of the colour given";
   EXPECT_TRUE(settings().on(Setting::Exit));
   EXPECT_EQ(console().colourText().substr(0, 4), "W/N,");

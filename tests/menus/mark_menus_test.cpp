@@ -36,7 +36,7 @@ class StatusMenu : public Headless {
  protected:
   Value run(const Value& menu, const Value& marks, std::vector<int> keys) {
     type(keys);
-    return STATUSMENU(5, 10, 14, 29, menu, marks, std::nullopt, std::nullopt, std::nullopt, Value("SAVE"));
+    return STATUSMENU(5, 10, 14, 29, menu, {.markArray = marks, .saver = Value("SAVE")});
   }
 };
 
@@ -93,7 +93,8 @@ class MultiMenu : public Headless {
   Value run(const Value& menu, std::vector<int> keys, std::optional<long> first = std::nullopt,
             std::optional<std::string> filler = std::nullopt, std::optional<long> column = std::nullopt) {
     type(keys);
-    return MULTIMENU(5, 10, 14, 29, menu, first, std::nullopt, filler, column, Value("SAVE"));
+    return MULTIMENU(5, 10, 14, 29, menu,
+                     {.firstPunkt = first, .filler = filler, .fillPositi = column, .saver = Value("SAVE")});
   }
 };
 

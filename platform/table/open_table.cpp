@@ -221,8 +221,12 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
   if (t->header.hasMemoFields()) {
     t->memoPath = p.memoPath();
     // The working files and renames of a rewrite stay in the table's folder.
-    if (parentDir(t->memoPath) != t->names.dir)
+    if (parentDir(t->memoPath) != t->names.dir && env.realPath(parentDir(t->memoPath)) != env.realPath(t->names.dir))
       return Failure::damaged(t->memoPath, cp("Мемо-файл в другой папке, чем таблица; таблица оставлена как была"));
+    // Links followed, the pair must still be one: a table and a memo file of
+    // other names would have the rewrite and recovery work on a stranger's file.
+    if (!t->names.pairsWith(baseName(t->memoPath)))
+      return Failure::damaged(t->memoPath, cp("Мемо-файл называется не как таблица (ссылки ведут к файлам разных имён); таблица оставлена как была"));
     if (Status s = openLocked(env, t->memoPath, !p.readOnly, p.exclusive, &t->memo); !s)
       return Failure::of(Failure::Kind::OpenMemo, s);
     if (p.exclusive && !p.readOnly)

@@ -170,6 +170,56 @@ class OutsideTheFolder(Database):
         self.assertIn("All Indexes are killed. (          0 )", run.stdout.decode())
 
 
+    def test_working_names_that_are_dangling_links_are_never_followed(self):
+        elsewhere = os.path.join(self.root, "ELSEWHERE")
+        os.mkdir(elsewhere)
+        memo_table(self.base, "A")
+        memo_table(self.base, "B")
+        catalog(self.base, "A", "B")
+        os.symlink("../ELSEWHERE/made-1", os.path.join(self.base, "$$$$$$$$.FPT"))
+        os.symlink("../ELSEWHERE/made-2", os.path.join(self.base, "B.DBF.qrn-new"))
+        os.symlink("../ELSEWHERE/made-3", os.path.join(self.base, "B.DBF.qrn-intent"))
+        run = self.pack()
+        self.assertEqual(os.listdir(elsewhere), [])
+        for name in ("A.DBF", "A.FPT", "B.DBF", "B.FPT"):
+            self.assertFalse(os.path.islink(os.path.join(self.base, name)), name)
+        for name in ("A.DBF", "B.DBF"):
+            self.assertEqual(len(live_records(os.path.join(self.base, name))), 4, name)
+        # The shared name is not ours: the compactions say so and leave the link.
+        self.assertIn("$$$$$$$$.FPT could not be made", run.stderr.decode())
+        self.assertTrue(os.path.islink(os.path.join(self.base, "$$$$$$$$.FPT")))
+
+    def test_a_table_and_memo_file_whose_names_differ_after_the_links_are_refused(self):
+        def split_pair(base):
+            real = os.path.join(self.root, "REAL")
+            memo_table(real, "X")
+            os.rename(os.path.join(real, "X.FPT"), os.path.join(real, "Y.FPT"))
+            os.symlink("../REAL/X.DBF", os.path.join(base, "A.DBF"))
+            os.symlink("../REAL/Y.FPT", os.path.join(base, "A.FPT"))
+
+        def linked_to_a_twin(base):
+            memo_table(base, "B")
+            memo_table(base, "REALA")
+            os.remove(os.path.join(base, "REALA.FPT"))
+            os.rename(os.path.join(base, "B.FPT"), os.path.join(base, "A.FPT"))
+            os.remove(os.path.join(base, "B.DBF"))
+            # A.DBF leads to REALA.DBF, and A.FPT is a memo file of its own.
+            os.symlink("REALA.DBF", os.path.join(base, "A.DBF"))
+
+        for setup in (split_pair, linked_to_a_twin):
+            with self.subTest(setup.__name__):
+                shutil.rmtree(self.base)
+                shutil.rmtree(os.path.join(self.root, "REAL"), ignore_errors=True)
+                os.mkdir(self.base)
+                setup(self.base)
+                catalog(self.base, "A")
+                before = {n: read(os.path.join(self.base, n)) for n in os.listdir(self.base)}
+                run = self.pack(1)
+                self.assertIn("называется не как таблица", run.stderr.decode())
+                self.assertEqual({n: read(os.path.join(self.base, n)) for n in os.listdir(self.base)
+                                  if n != "QUERN.DBF"}, {n: b for n, b in before.items() if n != "QUERN.DBF"})
+
+
 class TheRun(Database):
     def setUp(self):
         super().setUp()

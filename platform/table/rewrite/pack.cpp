@@ -95,12 +95,9 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
 
   const std::string newPath = t.names.path(t.names.newTable());
   std::unique_ptr<File> created;
-  OpenMode mode;
-  mode.write = mode.create = mode.truncate = true;
-  if (Status s = t.env.open(newPath, mode, &created); !s) return Failure::of(Kind::Create, s);
-  ScratchFile out(t.env, newPath, std::move(created));
   // Locked before it takes the table's name, so no other open slips in between.
-  if (Status s = out.file().lock(); !s) return Failure::of(Kind::Create, s);
+  if (Status s = createScratch(t.env, newPath, &created); !s) return Failure::of(Kind::Create, s);
+  ScratchFile out(t.env, newPath, std::move(created));
   t.prepareNewFile(out.file(), t.tablePath);
 
   Writer w(out.file(), 0, bufferFor(t.tableSize));

@@ -51,15 +51,16 @@ FileStamp getStamp(const uint8_t* p) {
 }
 
 // The stamp of a name, or nothing when no regular file has it.
+// Working names are never followed: a symbolic link there is no file of ours.
 std::optional<FileStamp> stampAt(Env& env, const std::string& path) {
   DirEntry e;
-  if (!env.stat(path, &e).isOk() || !e.regular) return std::nullopt;
+  if (!env.linkStat(path, &e).isOk() || !e.regular) return std::nullopt;
   return stampOf(e);
 }
 
 bool exists(Env& env, const std::string& path) {
   DirEntry e;
-  return env.stat(path, &e).isOk();
+  return env.linkStat(path, &e).isOk();
 }
 
 // Removes a file when it is there; true when something was removed.
@@ -81,6 +82,25 @@ Status readSmallFile(Env& env, const std::string& path, std::string* out) {
 }  // namespace
 
 std::string WorkNames::path(const std::string& name) const { return dir == "/" ? "/" + name : dir + "/" + name; }
+
+bool WorkNames::pairsWith(const std::string& memoName) const {
+  const size_t dot = table.rfind('.');
+  const std::string memo = (dot == std::string::npos ? table : table.substr(0, dot)) + ".FPT";
+  return memoName.size() == memo.size() && std::equal(memo.begin(), memo.end(), memoName.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+Status createWorkingFile(Env& env, const std::string& path, std::unique_ptr<File>* f) {
+  DirEntry e;
+  if (env.linkStat(path, &e).isOk()) {
+    if (!e.regular && !e.link) return Status::invalid(path, "not a regular file");
+    if (Status s = env.remove(path); !s) return s;
+  }
+  OpenMode mode;
+  mode.write = mode.create = mode.exclusive = mode.noFollow = true;
+  return env.open(path, mode, f);
+}
 
 std::string encodeIntent(const std::vector<Move>& moves) {
   std::string out(kIntentMagic, sizeof kIntentMagic);
@@ -198,9 +218,7 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
   const std::string intentPath = names.path(names.intent());
   {
     std::unique_ptr<File> f;
-    OpenMode mode;
-    mode.write = mode.create = mode.truncate = true;
-    if (Status s = env.open(intentPath, mode, &f); !s) return s;
+    if (Status s = createWorkingFile(env, intentPath, &f); !s) return s;
     const std::string bytes = encodeIntent(moves);
     Status s = f->write(0, bytes.data(), bytes.size());
     if (s) s = f->sync();
@@ -281,16 +299,9 @@ MoveState stateOf(Env& env, const WorkNames& names, const Move& m) {
 // Only moves of the table's own working names onto its own files are obeyed:
 // a record that names anything else is not ours.
 bool ownMoves(const WorkNames& names, const std::vector<Move>& moves) {
-  const size_t dot = names.table.rfind('.');
-  const std::string memo = (dot == std::string::npos ? names.table : names.table.substr(0, dot)) + ".FPT";
-  auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-  };
   for (const Move& m : moves) {
     const bool table = m.from == names.newTable() && m.to == names.table;
-    const bool memoFile = m.from == names.newMemo() && sameIgnoringCase(m.to, memo);
+    const bool memoFile = m.from == names.newMemo() && names.pairsWith(m.to);
     if (!table && !memoFile) return false;
   }
   return !moves.empty();
@@ -465,13 +476,20 @@ bool oursToTakeOver(File& f) {
 
 const char* const kNotOurs = "a file of that name that this program did not make";
 
+// A symbolic link at the shared name is never ours, and never followed.
+bool linkAt(Env& env, const std::string& path) {
+  DirEntry e;
+  return env.linkStat(path, &e).isOk() && e.link;
+}
+
 }  // namespace
 
 Status sharedTempRefusal(Env& env, const std::string& dir) {
   const std::string path = WorkNames{dir, ""}.path(kSharedMemoTemp);
+  if (linkAt(env, path)) return Status::invalid(path, kNotOurs);
   std::unique_ptr<File> f;
   OpenMode mode;
-  mode.write = true;
+  mode.write = mode.noFollow = true;
   if (Status s = env.open(path, mode, &f); !s) return s.code() == Status::Code::NotFound ? Status::ok() : s;
   if (Status s = lockAsNamed(env, *f, path); !s) return s;
   return oursToTakeOver(*f) ? Status::ok() : Status::invalid(path, kNotOurs);
@@ -480,9 +498,10 @@ Status sharedTempRefusal(Env& env, const std::string& dir) {
 Status acquireSharedTemp(Env& env, const std::string& dir, std::unique_ptr<File>* file) {
   const std::string path = WorkNames{dir, ""}.path(kSharedMemoTemp);
   for (int attempt = 0; attempt < 16; ++attempt) {
+    if (linkAt(env, path)) return Status::invalid(path, kNotOurs);
     std::unique_ptr<File> f;
     OpenMode mode;
-    mode.write = mode.create = true;
+    mode.write = mode.create = mode.noFollow = true;
     if (Status s = env.open(path, mode, &f); !s) return s;
     Status s = lockAsNamed(env, *f, path);
     if (s.code() == Status::Code::Invalid) continue;  // someone removed or replaced it meanwhile
@@ -503,8 +522,8 @@ void removeLeftoverSharedTemp(Env& env, const std::string& dir) {
   const std::string path = WorkNames{dir, ""}.path(kSharedMemoTemp);
   std::unique_ptr<File> f;
   OpenMode mode;
-  mode.write = true;
-  if (!env.open(path, mode, &f).isOk()) return;
+  mode.write = mode.noFollow = true;
+  if (!env.open(path, mode, &f).isOk()) return;  // a link there is not ours either
   if (!lockAsNamed(env, *f, path).isOk()) return;  // owned by a compaction at work
   if (!oursToTakeOver(*f)) return;                 // another program's file of that name
   env.remove(path).ignore();  // a leftover that stays is taken over by the next compaction

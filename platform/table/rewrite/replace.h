@@ -40,7 +40,16 @@ struct WorkNames {
   std::string newTable() const { return table + ".qrn-new"; }
   std::string newMemo() const { return table + ".qrn-memo"; }
   std::string intent() const { return table + ".qrn-intent"; }
+  // The one rule that pairs a table with its memo file: the same folder and
+  // the same name but for the extension, FPT, letter case aside.
+  bool pairsWith(const std::string& memoName) const;
 };
+
+// A new working file at `path`: a leftover there (a regular file or a
+// symbolic link, never followed) goes first, then the file is made with
+// O_CREAT|O_EXCL|O_NOFOLLOW, so it is never made where a link points.
+// Invalid when the name is taken by something else (a FIFO, a folder).
+Status createWorkingFile(Env& env, const std::string& path, std::unique_ptr<File>* f);
 
 struct Move {
   std::string from;  // names in the same folder

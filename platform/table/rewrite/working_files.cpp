@@ -33,9 +33,7 @@ Status startSharedTemp(Writer& memoOut, uint32_t blockSize) {
 }
 
 Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {
-  OpenMode mode;
-  mode.write = mode.create = mode.truncate = true;
-  if (Status s = env.open(path, mode, f); !s) return s;
+  if (Status s = createWorkingFile(env, path, f); !s) return s;
   return (*f)->lock();
 }
 

@@ -59,15 +59,16 @@ class AtomicSave(unittest.TestCase):
             # The other program's save: the file as it was, with a byte of its own changed.
             saved = bytearray(read(target))
             saved[-2] ^= 0x01
+            # Written beforehand, so that the save itself is the one rename.
+            temp = os.path.join(folder, ".save-" + name)
+            with open(temp, "wb") as f:
+                f.write(saved)
             pack = subprocess.Popen([PACK], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             deadline = time.monotonic() + 60
             while not any(n.endswith(".qrn-new") or n.startswith("$$$") for n in os.listdir(base)):
                 self.assertIsNone(pack.poll(), "the run ended before its rewrite was seen")
                 self.assertLess(time.monotonic(), deadline)
                 time.sleep(0.001)
-            temp = os.path.join(base, ".save-" + name)
-            with open(temp, "wb") as f:
-                f.write(saved)
             os.rename(temp, target)
             err = pack.communicate(timeout=120)[1].decode()
             self.assertEqual(read(target), bytes(saved), err)

@@ -241,6 +241,8 @@ class TableView {
   void where();
   void handle(int k, BrowseView& view);
   void recordWindow();
+  void showBytes(uint64_t n);
+  std::string whereText(uint64_t n, const std::string& more) const;
   void gotoRecord();
   void find();
   void refresh();
@@ -252,6 +254,7 @@ class TableView {
   uint64_t current_ = 1;
   size_t firstField_ = 0;
   BrowseView* view_ = nullptr;
+  Value findField_, findText_;  // the last search's form, offered again
 };
 
 std::string TableView::row(uint64_t n) {
@@ -280,8 +283,7 @@ void TableView::frame() {
 }
 
 void TableView::where() {
-  message(cp("База ") + db_.folder + cp(" | ") + entry_.label + cp(" | запись ") + number(current_) + cp(" из ") +
-          number(r_->count()) + (r_->count() > 0 && r_->load(current_) && r_->deleted() ? cp(" (удалена)") : ""));
+  message(whereText(current_, r_->count() > 0 && r_->load(current_) && r_->deleted() ? cp(" (удалена)") : ""));
 }
 
 // The record at the cursor, with as many records above it as there are.
@@ -349,8 +351,7 @@ void TableView::handle(int k, BrowseView& view) {
       break;
     case key::kEnter: if (r_->count() > 0) recordWindow(); break;
     case key::kF2:
-      if (r_->load(current_))
-        showText(entry_.label + cp(": байты записи ") + number(current_), rawBytes(*r_), kTextScreen);
+      showBytes(current_);
       break;
     case key::kF1: help(kTableScreen); break;
     case key::kF10: case key::kEsc: memvars().assign("STOP", Value(true)); return;
@@ -367,6 +368,16 @@ void TableView::handle(int k, BrowseView& view) {
       break;
   }
   where();
+}
+
+// Where the person is: the database, the table, the record.
+std::string TableView::whereText(uint64_t n, const std::string& more) const {
+  return cp("База ") + db_.folder + " | " + entry_.label + cp(" | запись ") + number(n) + cp(" из ") +
+         number(r_->count()) + more;
+}
+
+void TableView::showBytes(uint64_t n) {
+  if (r_->load(n)) showText(entry_.label + cp(": байты записи ") + number(n), rawBytes(*r_), kTextScreen);
 }
 
 void TableView::recordWindow() {
@@ -392,7 +403,7 @@ void TableView::recordWindow() {
         else showText(r_->fields()[field].name, fullText(*r_, field, 0), kTextScreen);
       }
     } else if (k == key::kF2) {
-      if (r_->load(n)) showText(entry_.label + cp(": байты записи ") + number(n), rawBytes(*r_), kTextScreen);
+      showBytes(n);
     } else if (k == key::kF1) {
       help(kRecordScreen);
     } else if (k == key::kF10 || k == key::kEsc) {
@@ -400,12 +411,11 @@ void TableView::recordWindow() {
     } else if (k != key::kLeft && k != key::kRight) {
       HANDLEMENU(k);
     }
-    message(cp("База ") + db_.folder + " | " + entry_.label + cp(" | запись ") + number(n) + cp(" | поле ") +
-            (field < r_->fields().size() ? r_->fields()[field].name : ""));
+    message(whereText(n, cp(" | поле ") + (field < r_->fields().size() ? r_->fields()[field].name : "")));
     return Value();
   });
   keyBar(kRecordScreen);
-  message(cp("База ") + db_.folder + " | " + entry_.label + cp(" | запись ") + number(n));
+  message(whereText(n, ""));
   READMENU(3, 6, std::min(21, 3 + static_cast<int>(fields.size()) - 1), 73, menu,
            {.firstPunkt = 1, .title = title, .menuColour = kMenuColour, .titleColour = kTitleColour, .userBlock = handler});
   keyBar(kTableScreen);
@@ -419,7 +429,8 @@ void TableView::gotoRecord() {
 
 void TableView::find() {
   const auto& fields = r_->fields();
-  static Value fieldName, text;
+  Value& fieldName = findField_;
+  Value& text = findText_;
   if (!fieldName.isText()) fieldName = Value(padRight(fields.empty() ? "" : fields[0].name, 10));
   if (!text.isText()) text = Value(std::string(40, ' '));
   if (!form(cp("Поиск"), {{cp("Поле:"), &fieldName, "@!"}, {cp("Начало значения:"), &text, ""}})) return;
@@ -542,30 +553,30 @@ void background() {
   con.setCursorVisible(false);
 }
 
-void openTable(Database& db, TableEntry& t) {
-  if (!t.facts) {
-    tell(t.label + ": " + t.reason);
-    return;
-  }
+// The table's reader, or nothing after saying why it cannot be read (kept
+// in the catalog's entry until its headers are read again).
+std::unique_ptr<table::TableReader> readerFor(TableEntry& t) {
   std::unique_ptr<table::TableReader> r;
-  if (const table::Failure f = table::TableReader::openNamed(files().env(), t.dosName, &r)) {
-    t.facts.reset();
-    t.reason = failureReason(f);
-    tell(t.label + ": " + t.reason);
-    return;
+  if (t.facts) {
+    if (const table::Failure f = table::TableReader::openNamed(files().env(), t.dosName, &r)) {
+      t.facts.reset();
+      t.reason = failureReason(f);
+    }
   }
+  if (!r) tell(t.label + ": " + t.reason);
+  return r;
+}
+
+void openTable(Database& db, TableEntry& t) {
+  auto r = readerFor(t);
+  if (!r) return;
   const Console::Saved saved = console().save();
   TableView(db, t, std::move(r)).run();
   console().restore(saved);
 }
 
 void exportTable(Database& db, TableEntry& t) {
-  std::unique_ptr<table::TableReader> r;
-  if (!t.facts || table::TableReader::openNamed(files().env(), t.dosName, &r)) {
-    tell(t.label + ": " + (t.reason.empty() ? cp("таблица не читается") : t.reason));
-    return;
-  }
-  TableView(db, t, std::move(r)).exportCsv();
+  if (auto r = readerFor(t)) TableView(db, t, std::move(r)).exportCsv();
 }
 
 // The console's backend while the packing run prints: the report is kept as
@@ -703,11 +714,10 @@ int runBrowser(Database& db) {
     for (const TableEntry& t : db.tables) items.emplace_back(catalogLine(t));
     const Value menu = Value::makeList(std::move(items));
     enum class Then { Open, Refresh, Export, Pack, Leave } then = Then::Leave;
-    auto describe = [&] {
-      const Value* n = memvars().find("N");
-      const size_t i = n && n->isNumber() && n->num() >= 1 ? static_cast<size_t>(n->num()) - 1 : 0;
-      if (i < db.tables.size()) message(databaseName(db) + " | " + db.tables[i].label + " (" + number(i + 1) + cp(" из ") +
-                                        number(db.tables.size()) + ")");
+    auto describe = [&](size_t i) {
+      if (i < db.tables.size())
+        message(databaseName(db) + " | " + db.tables[i].label + " (" + number(i + 1) + cp(" из ") +
+                number(db.tables.size()) + ")");
     };
     const Value handler = Value::makeBlock([&](std::vector<Value>& a) {
       const int k = a.empty() || !a[0].isNumber() ? 0 : static_cast<int>(a[0].num());
@@ -722,11 +732,11 @@ int runBrowser(Database& db) {
       else if (k == key::fn(6)) stop(Then::Export);
       else if (k == key::fn(8)) stop(Then::Pack);
       else if (k != key::kLeft && k != key::kRight) HANDLEMENU(k);
-      describe();
+      const Value* at = memvars().find("N");
+      describe(at && at->isNumber() && at->num() >= 1 ? static_cast<size_t>(at->num()) - 1 : 0);
       return Value();
     });
-    message(databaseName(db) + " | " + db.tables[static_cast<size_t>(current - 1)].label + " (" +
-            number(static_cast<uint64_t>(current)) + cp(" из ") + number(db.tables.size()) + ")");
+    describe(static_cast<size_t>(current - 1));
     console().setColour(kMenuColour);
     const long n = READMENU(3, 2, 21, 77, menu,
                             {.firstPunkt = current, .title = catalogHeading(), .menuColour = kMenuColour,

@@ -1,61 +1,24 @@
 #include "platform/core/cp866.h"
 
-#include <array>
+#include <cstdio>
 #include <unordered_map>
 
 namespace quern {
 namespace {
 
-constexpr std::array<char32_t, 32> kControlGlyphs = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-
-// 0xB0..0xDF: shades, box drawing and blocks.
-constexpr std::array<char32_t, 48> kBoxGlyphs = {
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580};
-
-constexpr std::array<char32_t, 16> kTailGlyphs = {0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457,
-                                                  0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A,
-                                                  0x2116, 0x00A4, 0x25A0, 0x00A0};
-
-char32_t upperHalf(unsigned char b) {
-  if (b < 0xB0) return 0x0410 + (b - 0x80);  // А..Я, а..п
-  if (b < 0xE0) return kBoxGlyphs[b - 0xB0];
-  if (b < 0xF0) return 0x0440 + (b - 0xE0);  // р..я
-  return kTailGlyphs[b - 0xF0];
-}
-
 const std::unordered_map<char32_t, char>& reverseTable() {
   static const auto table = [] {
     std::unordered_map<char32_t, char> t;
-    for (int b = 0x80; b < 0x100; ++b) t[upperHalf(static_cast<unsigned char>(b))] = static_cast<char>(b);
-    for (int b = 1; b < 32; ++b) t.emplace(kControlGlyphs[b], static_cast<char>(b));
-    t.emplace(0x2302, '\x7f');
+    for (int b = 1; b < 0x100; ++b) {
+      const char32_t glyph = cp866_detail::kGlyphs[b];
+      if (glyph >= 0x80 && cp866_detail::byteOf(glyph) == b) t.emplace(glyph, static_cast<char>(b));
+    }
     return t;
   }();
   return table;
 }
 
 }  // namespace
-
-size_t decodeUtf8(std::string_view s, size_t i, char32_t* cp) {
-  auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) { *cp = b0; return 1; }
-  size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-  if (len == 0 || b0 >= 0xF8 || i + len > s.size()) return 0;
-  char32_t v = b0 & (0x7F >> len);
-  for (size_t k = 1; k < len; ++k) {
-    auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (b & 0x3F);
-  }
-  *cp = v;
-  return len;
-}
 
 std::optional<char> cp866ByteOf(char32_t cp) {
   if (cp < 0x80 && cp >= 0x20 && cp != 0x7F) return static_cast<char>(cp);
@@ -91,13 +54,6 @@ bool looksLikeUtf8(std::string_view s, bool mayBeCut) {
   return beyondAscii;
 }
 
-char32_t cp866Glyph(unsigned char byte) {
-  if (byte < 32) return kControlGlyphs[byte];
-  if (byte == 0x7F) return 0x2302;
-  if (byte < 0x80) return byte;
-  return upperHalf(byte);
-}
-
 std::string encodeUtf8(char32_t cp) {
   std::string out;
   if (cp < 0x80) {
@@ -124,7 +80,7 @@ std::string toUtf8(std::string_view cp866) {
   for (char c : cp866) {
     auto b = static_cast<unsigned char>(c);
     if (b < 0x80) out += c;
-    else out += encodeUtf8(upperHalf(b));
+    else out += encodeUtf8(cp866Glyph(b));
   }
   return out;
 }
@@ -138,37 +94,54 @@ std::string screenToUtf8(std::string_view cp866) {
 
 namespace {
 
-// UTF-8 to CP866, with `missing` for what the code page cannot hold; false
-// when that happened and `missing` is 0 (stop at the first).
-bool convertToCp866(std::string_view utf8, char missing, std::string* out) {
+// Where a conversion stopped: the byte position and the character (0 when malformed).
+struct Miss {
+  size_t position = 0;
+  char32_t character = 0;
+};
+
+// UTF-8 to CP866, with `missing` for what the code page cannot hold; with
+// `missing` 0 it stops at the first such character and says where.
+std::optional<Miss> convertToCp866(std::string_view utf8, char missing, std::string* out) {
   out->reserve(utf8.size());
   const auto& table = reverseTable();
   for (size_t i = 0; i < utf8.size();) {
     char32_t cp = 0;
-    size_t len = decodeUtf8(utf8, i, &cp);
-    auto it = table.end();
-    if (len == 0) {
-      ++i;
-    } else {
-      i += len;
-      if (cp < 0x80) {
-        *out += static_cast<char>(cp);
-        continue;
-      }
-      it = table.find(cp);
-    }
-    if (it != table.end()) {
+    const size_t len = decodeUtf8(utf8, i, &cp);
+    if (len == 1) {
+      *out += static_cast<char>(cp);
+    } else if (auto it = len == 0 ? table.end() : table.find(cp); it != table.end()) {
       *out += it->second;
     } else if (missing != 0) {
       *out += missing;
     } else {
-      return false;
+      return Miss{i, len == 0 ? 0 : cp};
     }
+    i += len == 0 ? 1 : len;
   }
-  return true;
+  return std::nullopt;
+}
+
+std::string describeMiss(char32_t character) {
+  if (character == 0) return "malformed UTF-8";
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+  return "the character " + encodeUtf8(character) + " (" + code + ") is not in code page 866";
 }
 
 }  // namespace
+
+EncodingError::EncodingError(size_t position, char32_t character)
+    : std::invalid_argument(describeMiss(character) + " at byte " + std::to_string(position)),
+      position_(position),
+      character_(character),
+      reason_(describeMiss(character)) {}
+
+std::string fromUtf8(std::string_view utf8) {
+  std::string out;
+  if (std::optional<Miss> miss = convertToCp866(utf8, 0, &out)) throw EncodingError(miss->position, miss->character);
+  return out;
+}
 
 std::string toCp866(std::string_view utf8) {
   std::string out;
@@ -178,7 +151,7 @@ std::string toCp866(std::string_view utf8) {
 
 std::optional<std::string> toCp866Exact(std::string_view utf8) {
   std::string out;
-  if (!convertToCp866(utf8, 0, &out)) return std::nullopt;
+  if (convertToCp866(utf8, 0, &out)) return std::nullopt;
   return out;
 }
 

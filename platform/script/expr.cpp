@@ -342,7 +342,7 @@ class Parser {
     }
     if (arithmeticOnly_) throw unexpected(t);
     switch (t.kind) {
-      case Tok::Text: advance(); return literal(Value(toCp866(t.text)));
+      case Tok::Text: advance(); return literal(Value(textLiteral(t)));
       case Tok::True: advance(); return literal(Value(true));
       case Tok::False: advance(); return literal(Value(false));
       case Tok::Name: return name();
@@ -456,6 +456,15 @@ class Parser {
       return n;
     }
     return expr();
+  }
+
+  // A text is written in UTF-8; a character code page 866 lacks is refused, not replaced.
+  static std::string textLiteral(const Token& t) {
+    try {
+      return fromUtf8(t.text);
+    } catch (const EncodingError& e) {
+      throw SyntaxError(e.reason(), t.pos + 1 + e.position());
+    }
   }
 
   static Value numberLiteral(const std::string& text) {

@@ -49,6 +49,36 @@ TEST(Cp866, RoundTripsEveryUpperHalfByte) {
   EXPECT_FALSE(toCp866Exact("\xD0"));
 }
 
+TEST(Cp866, ProgramTextsAreConvertedOrRefusedWithTheCharacterNamed) {
+  // The literal is converted while the test compiles, to the bytes the run-time conversion gives.
+  EXPECT_EQ("Склад ╔═╗ №5\n"_cp, cp("Склад ╔═╗ №5\n"));
+  EXPECT_EQ(""_cp, "");
+  static_assert(cp866Glyph(0x80) == U'А' && cp866Glyph(0xFC) == U'№');
+  EXPECT_EQ(fromUtf8("Ёж ☺"), "\xF0\xA6 \x01");
+  const struct {
+    const char* text;
+    size_t position;
+    char32_t character;
+    const char* message;
+  } refused[] = {
+      {"Цена 5€", 10, U'€', "the character € (U+20AC) is not in code page 866 at byte 10"},
+      {"ab\xD0", 2, 0, "malformed UTF-8 at byte 2"},
+      {"\xFF", 0, 0, "malformed UTF-8 at byte 0"},
+      {"é", 0, U'é', "the character é (U+00E9) is not in code page 866 at byte 0"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.text);
+    try {
+      fromUtf8(r.text);
+      ADD_FAILURE() << "converted";
+    } catch (const EncodingError& e) {
+      EXPECT_EQ(e.position(), r.position);
+      EXPECT_EQ(e.character(), r.character);
+      EXPECT_STREQ(e.what(), r.message);
+    }
+  }
+}
+
 // Byte and code point pairs of the published code page, one from each region
 // the table is built of, so that a table wrong in the same way both ways fails.
 struct GlyphPair {

@@ -114,6 +114,17 @@ TEST_F(Evaluator, SyntaxErrorsAndUnknownRoutines) {
   EXPECT_EQ(evaluate(chain, table).num(), 1001);
 }
 
+TEST_F(Evaluator, ATextWithACharacterTheCodePageLacksIsRefused) {
+  try {
+    Expression::parse("X := 'Цена 5€'", table);
+    FAIL() << "parsed";
+  } catch (const SyntaxError& e) {
+    EXPECT_STREQ(e.what(), "the character € (U+20AC) is not in code page 866");
+    EXPECT_EQ(e.position(), 16u);  // the byte of the euro sign in the whole text
+  }
+  EXPECT_EQ(eval("'Ёж ╔═╗'"), "\"Ёж ╔═╗\"");
+}
+
 TEST_F(Evaluator, UnknownRoutineIsFoundBeforeAnythingRuns) {
   EXPECT_THROW(evaluate("Z := 1; NOSUCH()", table), UnknownRoutine);
   EXPECT_EQ(memvars().find("Z"), nullptr);

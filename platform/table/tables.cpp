@@ -1,5 +1,5 @@
 // The work areas: which table is open where, under which alias, and which
-// area is current. The work itself is in due_work.cpp; failures meet the
+// area is current. The work itself is in rewrite/ (rewrite/rewrite.h); failures meet the
 // default error handling through engine_errors.h.
 #include "platform/table/tables.h"
 
@@ -11,11 +11,10 @@
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
 #include "platform/host/dosname.h"
-#include "platform/table/rewrite/due_work.h"
+#include "platform/table/rewrite/rewrite.h"
 #include "platform/table/engine_errors.h"
 #include "platform/table/format.h"
 #include "platform/table/open_table.h"
-#include "platform/table/rewrite/plan.h"
 #include "platform/table/table_names.h"
 
 namespace quern {

@@ -1,9 +1,8 @@
-#include "platform/table/rewrite/due_work.h"
+#include "platform/table/rewrite/rewrite.h"
 
 #include <algorithm>
 
 #include "platform/table/engine_errors.h"
-#include "platform/table/rewrite/plan.h"
 
 namespace quern::table {
 namespace {

@@ -45,6 +45,8 @@ void noteOpenDuringSwitch(OpenTable& t);
 // Removes the records marked as deleted, keeps the order of the others,
 // stamps today's date and ends the records with the end-of-file byte.
 Failure packTable(OpenTable& t, const Fraction& fraction);
+// A pack that removes nothing: only the date and the end byte change, in place.
+Failure packInPlace(OpenTable& t);
 
 struct MemoPackPlan {
   uint32_t blockSize = 0;                 // 0: keep the memo file's block size

@@ -17,11 +17,12 @@ void stampDate(uint8_t* header) {
 }
 
 namespace {
-
 using Kind = Failure::Kind;
+}  // namespace
 
-// No record goes: only the date and the end byte change, in place.
-Failure finishInPlace(OpenTable& t, std::vector<uint8_t>& header) {
+Failure packInPlace(OpenTable& t) {
+  std::vector<uint8_t> header = t.headerBytes;
+  stampDate(header.data());
   const uint64_t end = t.header.dataEnd();
   const uint8_t eofByte = dbf::kEndOfFile;
   if (Status s = t.dbf->write(dbf::kOffYear, header.data() + dbf::kOffYear, 3); !s) return Failure::of(Kind::Write, s);
@@ -33,8 +34,6 @@ Failure finishInPlace(OpenTable& t, std::vector<uint8_t>& header) {
   t.tableSize = end + 1;
   return {};
 }
-
-}  // namespace
 
 Failure inUse(const OpenTable& t) {
   Failure f;
@@ -84,14 +83,14 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
   });
   if (!read) return Failure::of(Kind::Read, read);
   if (asked) return inUse(t);
-  std::vector<uint8_t> header = t.headerBytes;
-  stampDate(header.data());
   if (first == count) {
     if (t.othersAsked()) return inUse(t);
-    Failure f = finishInPlace(t, header);
+    Failure f = packInPlace(t);
     report(count);
     return f;
   }
+  std::vector<uint8_t> header = t.headerBytes;
+  stampDate(header.data());
 
   const std::string newPath = t.names.path(t.names.newTable());
   std::unique_ptr<File> created;

@@ -1,8 +1,10 @@
-// Work that pack() and memoPack() record in an area and that is carried out
-// at the area's next observation. Only this process uses the table meanwhile
+// The rewrite machinery's header for the work areas (tables.cpp). Work that pack() and
+// memoPack() record in an area is carried out when the area settles (settle(),
+// its next observation, close). Only this process uses the table meanwhile
 // (it is open for exclusive use), and only through the area, so the calls'
 // effects may wait and be done together: a pack with compactions around it in
-// one pass when that gives the same files, otherwise call by call.
+// one pass when that gives the same files, otherwise call by call. A dry run's
+// work is planned (plan.h), not done.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +14,9 @@
 
 #include "platform/table/observers.h"
 #include "platform/table/rewrite/operations.h"
+#include "platform/table/rewrite/plan.h"
 
 namespace quern::table {
-
-class Plan;
 
 // What the work needs from around it.
 struct WorkContext {

@@ -41,8 +41,8 @@ void packNow(OpenTable& t, const WorkContext& c) {
 }
 
 // A dry run's due work: the sizes it would leave, found by reading only.
-void planNow(OpenTable& t, const FusedPlan& steps, bool packed, const WorkContext& c) {
-  while (const Failure f = c.dryRun->carryOut(t, steps, packed, c.fraction(t, "pack"), c.warn))
+void planNow(OpenTable& t, const FusedPlan& steps, bool packed, const AfterPack& known, const WorkContext& c) {
+  while (const Failure f = c.dryRun->carryOut(t, steps, packed, known, c.fraction(t, "pack"), c.warn))
     if (!retryAfter(f)) break;
   t.goTop(c.hideDeleted);
 }
@@ -100,7 +100,8 @@ bool DueWork::memoPack(OpenTable& t, const MemoPackPlan& plan, const WorkContext
   const uint32_t bs = plan.blockSize != 0 ? plan.blockSize : dueBlockSize_ != 0 ? dueBlockSize_ : current;
   // Larger blocks than a check over every record passed need fewer block numbers.
   if (checkedAll_ == 0 || bs < checkedAll_) {
-    const MemoPackOutcome o = checkMemoPack(t, bs, liveOnly);
+    // A dry run's plan takes the pack's and the next compaction's figures from this reading.
+    const MemoPackOutcome o = checkMemoPack(t, bs, liveOnly, nullptr, {}, c.dryRun != nullptr ? &afterPack_ : nullptr);
     switch (o.kind) {
       case MemoPackOutcome::Kind::Done:
         if (!liveOnly) checkedAll_ = bs;
@@ -142,6 +143,8 @@ void DueWork::carryOut(OpenTable* t, const WorkContext& c) {
   steps_.clear();  // taken before the work: an error that ends the program must not bring it back
   dueBlockSize_ = checkedAll_ = 0;
   unchecked_ = false;
+  const AfterPack known = afterPack_;
+  afterPack_ = {};
   if (t == nullptr) return;
 
   FusedPlan plan;
@@ -150,7 +153,7 @@ void DueWork::carryOut(OpenTable* t, const WorkContext& c) {
     if (s.pack) packed = true;
     else (packed ? plan.after : plan.before).push_back(s.blockSize);
   }
-  if (c.dryRun != nullptr) return planNow(*t, plan, packed, c);
+  if (c.dryRun != nullptr) return planNow(*t, plan, packed, known, c);
   if (packed && steps.size() > 1) {
     for (;;) {
       const FusedOutcome o = fusedPackTable(*t, plan, c.fraction(*t, "pack"));

@@ -38,8 +38,9 @@ class MemoCopier {
  public:
   // Without `copyBodies` only the memos' headers are read: enough to find
   // where each memo lies and whether the copy could be made.
-  MemoCopier(OpenTable& t, uint32_t blockSize, Sink& memoOut, bool copyBodies = true)
-      : t_(t), oldBs_(t.memoHeader.blockSize), newBs_(blockSize), in_(*t.memo, t.memoSize), out_(memoOut),
+  // `in` reads the memo file; copiers that copy no bodies may share one.
+  MemoCopier(OpenTable& t, uint32_t blockSize, Reader& in, Sink& memoOut, bool copyBodies = true)
+      : t_(t), oldBs_(t.memoHeader.blockSize), newBs_(blockSize), in_(in), out_(memoOut),
         next_(fpt::firstBlock(blockSize)), copyBodies_(copyBodies) {}
 
   // Copies the memo a reference points at and rewrites the reference; false
@@ -74,7 +75,7 @@ class MemoCopier {
   OpenTable& t_;
   uint32_t oldBs_;
   uint32_t newBs_;
-  Reader in_;
+  Reader& in_;
   Sink& out_;
   uint64_t next_;
   uint64_t pad_ = 0;
@@ -94,27 +95,40 @@ class MemoCopier {
 // memo through the copier; `chunkDone(work, first, n)` takes each chunk of n
 // records from record index `first` with its references rewritten, and may
 // stop the walk by returning a stop outcome.
+// With `liveCopier`, the live records' memos also go through that copier (of
+// a compaction after a pack), from the references as they were.
 template <class ChunkDone>
 Outcome copyRecords(OpenTable& t, MemoCopier& copier, Reader& records, const MemoPackPlan& plan,
-                    const Fraction& fraction, ChunkDone chunkDone, bool liveOnly = false) {
+                    const Fraction& fraction, ChunkDone chunkDone, bool liveOnly = false,
+                    MemoCopier* liveCopier = nullptr, uint64_t* live = nullptr) {
   const uint32_t rl = t.header.recordLength;
   const uint64_t count = t.header.count;
   std::vector<const dbf::Field*> memoFields;
   for (const auto& field : t.header.fields)
     if (dbf::memoType(field.type)) memoFields.push_back(&field);
-  std::vector<uint8_t> work;
+  std::vector<uint8_t> work, ref;  // ref: a reference as it was, for the live copier
   const uint64_t step = plan.step > 0 ? static_cast<uint64_t>(plan.step) : 1;
   Outcome o;
   const Status read = walkRecords(records, t.header, 0, [&](const uint8_t* p, uint64_t i, uint64_t n) {
     work.assign(p, p + n * rl);
     for (uint64_t j = 0; j < n; ++j) {
       uint8_t* rec = work.data() + j * rl;
-      if (liveOnly && rec[0] == dbf::kDeleted) continue;
-      for (const dbf::Field* field : memoFields)
+      const bool isLive = rec[0] != dbf::kDeleted;
+      if (liveOnly && !isLive) continue;
+      if (live != nullptr) *live += isLive;
+      for (const dbf::Field* field : memoFields) {
+        if (liveCopier != nullptr && isLive) {
+          ref.assign(rec + field->offset, rec + field->offset + field->length);
+          if (!liveCopier->copyField(ref.data(), field->length)) {
+            o = liveCopier->outcome();
+            return false;
+          }
+        }
         if (!copier.copyField(rec + field->offset, field->length)) {
           o = copier.outcome();
           return false;
         }
+      }
       const uint64_t recno = i + j + 1;
       if (plan.perRecord && recno % step == 0) plan.perRecord(static_cast<long>(recno));
     }
@@ -138,7 +152,8 @@ Outcome alreadyCompact(OpenTable& t, uint32_t bs, bool* same) {
   Reader existing(*t.memo, t.memoSize);
   Comparer memo(existing, fpt::kHeaderSize);
   if (!memo.zeros(fpt::firstBlock(bs) * bs - fpt::kHeaderSize)) return {};
-  MemoCopier copier(t, bs, memo);
+  Reader memos(*t.memo, t.memoSize);
+  MemoCopier copier(t, bs, memos, memo);
   Reader records(*t.dbf, t.tableSize);
   const uint32_t rl = t.header.recordLength;
   const Outcome o = copyRecords(t, copier, records, {}, {}, [&](const uint8_t* work, uint64_t first, uint64_t n) {
@@ -178,15 +193,23 @@ class Discard final : public Sink {
 
 }  // namespace
 
-Outcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly, uint64_t* newSize, const Fraction& fraction) {
+Outcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly, uint64_t* newSize, const Fraction& fraction,
+                      AfterPack* afterPack) {
   if (!t.hasMemo()) return notPossible();
-  Discard sink;
-  MemoCopier copier(t, blockSize, sink, false);
+  Discard sink, liveSink;
+  Reader memos(*t.memo, t.memoSize);
+  MemoCopier copier(t, blockSize, memos, sink, false);
+  MemoCopier liveCopier(t, blockSize, memos, liveSink, false);
+  const bool both = afterPack != nullptr && !liveOnly;
+  uint64_t live = 0;
   Reader records(*t.dbf, t.tableSize);
   const Outcome o = copyRecords(
-      t, copier, records, {}, fraction, [](const uint8_t*, uint64_t, uint64_t) { return Outcome{}; }, liveOnly);
+      t, copier, records, {}, fraction, [](const uint8_t*, uint64_t, uint64_t) { return Outcome{}; }, liveOnly,
+      both ? &liveCopier : nullptr, both ? &live : nullptr);
   // The new file starts with its header and the blocks up to the first memo.
-  if (newSize != nullptr) *newSize = fpt::firstBlock(blockSize) * blockSize + sink.position();
+  const uint64_t start = fpt::firstBlock(blockSize) * blockSize;
+  if (newSize != nullptr) *newSize = start + sink.position();
+  if (both && o.kind == Outcome::Kind::Done) *afterPack = {blockSize, live, start + liveSink.position()};
   return o;
 }
 
@@ -243,7 +266,8 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   Writer tableOut(tableNew.file(), 0, bufferFor(t.tableSize));
   if (Status s = tableOut.append(t.headerBytes.data(), t.headerBytes.size()); !s) return failed(Kind::Write, s);
 
-  MemoCopier copier(t, bs, memoOut);
+  Reader memos(*t.memo, t.memoSize);
+  MemoCopier copier(t, bs, memos, memoOut);
   Reader records(*t.dbf, t.tableSize);
   const uint32_t rl = t.header.recordLength;
   const Outcome o = copyRecords(t, copier, records, plan, fraction, [&](const uint8_t* work, uint64_t, uint64_t n) {

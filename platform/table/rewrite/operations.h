@@ -74,8 +74,15 @@ MemoPackOutcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Frac
 // for every record or for the live ones only, found by reading only: Kept when
 // a reference leads nowhere or new block numbers would not fit, Failed on a read error.
 // With `newSize`, also the size of the memo file the compaction would write.
+// A check over every record that finds the copy possible also answers, in
+// `afterPack`, for a pack and a compaction after it to the same block size.
+struct AfterPack {
+  uint32_t blockSize = 0;  // 0: nothing found
+  uint64_t live = 0;       // the records the pack keeps
+  uint64_t memoSize = 0;   // the size of the memo file the compaction after it writes
+};
 MemoPackOutcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly, uint64_t* newSize = nullptr,
-                              const Fraction& fraction = {});
+                              const Fraction& fraction = {}, AfterPack* afterPack = nullptr);
 
 // What a compaction to `blockSize` meets where its working file cannot be made
 // (`refusal`, the creation's answer), found by reading only: Done when the

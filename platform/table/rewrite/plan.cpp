@@ -29,7 +29,8 @@ Plan::Key Plan::keyOf(File& f) {
   return {id.device, id.inode};
 }
 
-Failure Plan::carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const Fraction& fraction, const Warn& warn) {
+Failure Plan::carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const AfterPack& known,
+                       const Fraction& fraction, const Warn& warn) {
   // A compaction makes (or takes over) the shared working file, then the new table beside it.
   Status refusal = env_.couldCreate(t.names.path(kSharedMemoTemp));
   if (refusal) refusal = sharedTempRefusal(env_, t.names.dir);
@@ -50,10 +51,11 @@ Failure Plan::carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const 
     lastLiveOnly = true;
   }
   if (packed)
-    if (Failure f = planPack(t, &left); f) return f;
+    if (Failure f = planPack(t, &left, known); f) return f;
   if (lastLiveOnly && t.hasMemo()) {
-    uint64_t size = 0;
-    const MemoPackOutcome o = checkMemoPack(t, bs, *lastLiveOnly, &size, fraction);
+    uint64_t size = known.memoSize;
+    const MemoPackOutcome o = known.blockSize == bs && *lastLiveOnly ? MemoPackOutcome{}
+                                                                      : checkMemoPack(t, bs, *lastLiveOnly, &size, fraction);
     if (o.kind == MemoPackOutcome::Kind::Failed) return o.failure;
     if (o.kind == MemoPackOutcome::Kind::Done) {
       env_.planSize(t.memo->id(), size);
@@ -88,9 +90,10 @@ Failure Plan::withoutWorkingFiles(OpenTable& t, const FusedPlan& steps, bool pac
   return compactions(steps.after);
 }
 
-Failure Plan::planPack(OpenTable& t, OpenTable::Planned* left) {
-  uint64_t live = 0;
-  if (Status s = countLive(t, &live); !s) return Failure::of(Kind::Read, s);
+Failure Plan::planPack(OpenTable& t, OpenTable::Planned* left, const AfterPack& known) {
+  uint64_t live = known.live;
+  if (known.blockSize == 0)
+    if (Status s = countLive(t, &live); !s) return Failure::of(Kind::Read, s);
   // With nothing to remove the pack only tidies the end in place; otherwise it makes the new table.
   if (!left->packed && live < t.header.count)
     if (Status s = env_.couldCreate(t.names.path(t.names.newTable())); !s) return Failure::of(Kind::Create, s);

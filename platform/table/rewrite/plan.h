@@ -25,7 +25,10 @@ class Plan {
   // a read error); nothing is recorded then. `warn` takes the lines the work
   // would write on the error output.
   using Warn = std::function<void(const std::string&)>;
-  Failure carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const Fraction& fraction, const Warn& warn);
+  // `known`: what a check over every record at a compaction's call found
+  // for the pack and a compaction after it, so that they need no reading.
+  Failure carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const AfterPack& known, const Fraction& fraction,
+                   const Warn& warn);
   // A table opened again shows what the plan left of it.
   void restore(OpenTable& t) const;
 
@@ -34,7 +37,7 @@ class Plan {
   static Key keyOf(File& f);
   Failure withoutWorkingFiles(OpenTable& t, const FusedPlan& steps, bool packed, const Status& refusal,
                               const Warn& warn);
-  Failure planPack(OpenTable& t, OpenTable::Planned* left);
+  Failure planPack(OpenTable& t, OpenTable::Planned* left, const AfterPack& known = {});
   void remember(OpenTable& t, const OpenTable::Planned& left);
   PlanEnv& env_;
   std::map<Key, OpenTable::Planned> tables_;

@@ -51,6 +51,7 @@ class DueWork {
   uint32_t dueBlockSize_ = 0;  // the memo file's block size after them; 0: as it is
   uint32_t checkedAll_ = 0;    // a due compaction before any pack copies every record's memos at this block size
   bool unchecked_ = false;     // a due compaction was recorded without the check: the two above say nothing
+  AfterPack afterPack_;        // a dry run's: what the check over every record found for a pack and a compaction after it
 };
 
 // Says the table's pending notes.

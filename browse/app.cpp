@@ -417,7 +417,7 @@ void TableView::recordWindow() {
   keyBar(kRecordScreen);
   message(whereText(n, ""));
   READMENU(3, 6, std::min(21, 3 + static_cast<int>(fields.size()) - 1), 73, menu,
-           {.firstPunkt = 1, .title = title, .menuColour = kMenuColour, .titleColour = kTitleColour, .userBlock = handler});
+           {.firstItem = 1, .title = title, .menuColour = kMenuColour, .titleColour = kTitleColour, .userBlock = handler});
   keyBar(kTableScreen);
 }
 
@@ -739,7 +739,7 @@ int runBrowser(Database& db) {
     describe(static_cast<size_t>(current - 1));
     console().setColour(kMenuColour);
     const long n = READMENU(3, 2, 21, 77, menu,
-                            {.firstPunkt = current, .title = catalogHeading(), .menuColour = kMenuColour,
+                            {.firstItem = current, .title = catalogHeading(), .menuColour = kMenuColour,
                              .titleColour = kTitleColour, .userBlock = handler});
     if (n >= 1) current = n;
     TableEntry& t = db.tables[static_cast<size_t>(current - 1)];

@@ -69,7 +69,7 @@ void BROWSEMENU(BrowseView& browse, const Value& handler) {
   menu.marked = vars.find(menuvar::kMarked);
   menu.markArray = vars.find(menuvar::kMarkArray);
   menu.filler = vars.find(menuvar::kFiller);
-  menu.fillPositi = vars.find(menuvar::kFillPositi);
+  menu.markColumn = vars.find(menuvar::kFillPositi);
   runKeyLoop(menu, [&handler](int key) { callRoutine(handler, {Value::fixed(key)}, op::kEval); });
 }
 
@@ -88,7 +88,7 @@ void HANDLEMENU(int key) {
 }
 
 long READMENU(int top, int left, int bottom, int right, const Value& menuArray, const ReadMenuOptions& o) {
-  const int first = firstItemOf(o.firstPunkt, menuItems(menuArray).size());
+  const int first = firstItemOf(o.firstItem, menuItems(menuArray).size());
   MenuFrame frame(top, left, bottom, right, menuArray, {o.title, o.menuColour, o.titleColour},
                   Value(o.saver.isText() ? upper(o.saver.text()) : std::string()), first);
   frame.declare(menuvar::kFirstPunkt, Value::num(first));

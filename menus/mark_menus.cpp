@@ -20,7 +20,7 @@ char fillerChar(const MenuState& menu) {
   return f.text().empty() ? ' ' : f.text()[0];
 }
 
-long fillColumn(const MenuState& menu) { return wholeOf(menu.var(menu.fillPositi, kFillPositi)); }
+long fillColumn(const MenuState& menu) { return wholeOf(menu.var(menu.markColumn, kFillPositi)); }
 
 // Writes ch at the mark column of an item; an item too short for it is left alone.
 void putMark(Value& item, long column, char ch) {
@@ -49,7 +49,7 @@ void afterToggle(const MenuState& menu) {
 // FILLER and FILLPOSITI with their defaults for empty values.
 void declareMarkColumn(MenuFrame& frame, const std::optional<std::string>& filler, std::optional<long> position) {
   frame.state().filler = &frame.declare(kFiller, Value(filler && !filler->empty() ? *filler : cp("√")));
-  frame.state().fillPositi =
+  frame.state().markColumn =
       &frame.declare(kFillPositi, Value::num(static_cast<double>(position && *position != 0 ? *position : 1)));
 }
 
@@ -73,7 +73,7 @@ Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArra
   working.resize(count, Value(false));
   menu.markArray = &frame.declare(kMarkArray, marks);
   menu.marked = &frame.declare(kMarked, Value::makeList(std::move(working)));
-  declareMarkColumn(frame, o.filler, o.fillPositi);
+  declareMarkColumn(frame, o.filler, o.markColumn);
   frame.run(STATMENUKE, [&menu] {
     fillerChar(menu);  // FILLER is a text
     MARKMENUAR(menu.items(), menuItems(*menu.marked), menu.filler->text(), fillColumn(menu));
@@ -117,13 +117,13 @@ void STATMENUKE(int key) {
 }
 
 Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, const MultiMenuOptions& o) {
-  const int first = firstItemOf(o.firstPunkt, menuItems(menuArray).size());
+  const int first = firstItemOf(o.firstItem, menuItems(menuArray).size());
   MenuFrame frame(top, left, bottom, right, menuArray, {o.title, o.menuColour, o.titleColour},
                   Value(o.saver.isText() ? upper(o.saver.text()) : std::string()), first);
   MenuState& menu = frame.state();
   menu.marked = &frame.declare(kMarked, Value::makeList());
   frame.declare(kFirstPunkt, Value::num(first));
-  declareMarkColumn(frame, o.filler, o.fillPositi);
+  declareMarkColumn(frame, o.filler, o.markColumn);
   frame.run(MULTIMENUK, [&menu] {
     const long column = fillColumn(menu);
     for (Value& item : menu.items()) putMark(item, column, ' ');

@@ -53,7 +53,7 @@ struct MenuState {
   Value* marked = nullptr;
   Value* markArray = nullptr;
   Value* filler = nullptr;
-  Value* fillPositi = nullptr;
+  Value* markColumn = nullptr;  // FILLPOSITI
 
   Value& var(Value* slot, std::string_view name) const;
   BrowseView& browse() const;

@@ -60,7 +60,7 @@ void BROWSEMENU(BrowseView& browse, const Value& handler);
 void HANDLEMENU(int key);
 // The optional arguments of READMENU; a missing one takes its default.
 struct ReadMenuOptions {
-  std::optional<long> firstPunkt = std::nullopt;  // the first item
+  std::optional<long> firstItem = std::nullopt;  // the first item
   std::optional<std::string> title = std::nullopt;
   Value saver = Value();                           // "SAVE...": the window stays
   std::optional<std::string> menuColour = std::nullopt, titleColour = std::nullopt;
@@ -75,12 +75,12 @@ long READMENU(int top, int left, int bottom, int right, const Value& menuArray, 
 
 // Writes the mark or a blank into every item at the mark column (nothing
 // when the mark character is empty).
-void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& filler, long fillPositi);
+void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& filler, long markColumn);
 // The optional arguments of STATUSMENU; a missing one takes its default.
 struct StatusMenuOptions {
   Value markArray = Value();                           // the states at the start: all off
   std::optional<std::string> filler = std::nullopt;    // the mark: "√"
-  std::optional<long> fillPositi = std::nullopt;       // its column: 1
+  std::optional<long> markColumn = std::nullopt;       // its column: 1
   std::optional<std::string> title = std::nullopt;
   Value saver = Value();
   std::optional<std::string> menuColour = std::nullopt, titleColour = std::nullopt;
@@ -92,10 +92,10 @@ Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArra
 void STATMENUKE(int key);
 // The optional arguments of MULTIMENU; a missing one takes its default.
 struct MultiMenuOptions {
-  std::optional<long> firstPunkt = std::nullopt;
+  std::optional<long> firstItem = std::nullopt;
   std::optional<std::string> title = std::nullopt;
   std::optional<std::string> filler = std::nullopt;
-  std::optional<long> fillPositi = std::nullopt;
+  std::optional<long> markColumn = std::nullopt;
   Value saver = Value();
   std::optional<std::string> menuColour = std::nullopt, titleColour = std::nullopt;
 };

@@ -132,7 +132,7 @@ void registerMenuRoutines(RoutineTable& table) {
               const Area r = areaArg(a);
               a.list("menuArray", op::kIndex);
               return Value::num(READMENU(r.top, r.left, r.bottom, r.right, a["menuArray"],
-                                         {.firstPunkt = choiceArg(a, "firstPunkt"),
+                                         {.firstItem = choiceArg(a, "firstPunkt"),
                                           .title = textOrNothing(a["title"]),
                                           .saver = a["saver"],
                                           .menuColour = textOrNothing(a["menuColour"]),
@@ -157,7 +157,7 @@ void registerMenuRoutines(RoutineTable& table) {
               return STATUSMENU(r.top, r.left, r.bottom, r.right, a["menuArray"],
                                 {.markArray = a["markArray"],
                                  .filler = textOrNothing(a["filler"]),
-                                 .fillPositi = choiceArg(a, "fillPositi"),
+                                 .markColumn = choiceArg(a, "fillPositi"),
                                  .title = textOrNothing(a["title"]),
                                  .saver = a["saver"],
                                  .menuColour = textOrNothing(a["menuColour"]),
@@ -171,10 +171,10 @@ void registerMenuRoutines(RoutineTable& table) {
               const Area r = areaArg(a);
               a.list("menuArray", op::kIndex);
               return MULTIMENU(r.top, r.left, r.bottom, r.right, a["menuArray"],
-                               {.firstPunkt = choiceArg(a, "firstPunkt"),
+                               {.firstItem = choiceArg(a, "firstPunkt"),
                                 .title = textOrNothing(a["title"]),
                                 .filler = textOrNothing(a["filler"]),
-                                .fillPositi = choiceArg(a, "fillPositi"),
+                                .markColumn = choiceArg(a, "fillPositi"),
                                 .saver = a["saver"],
                                 .menuColour = textOrNothing(a["menuColour"]),
                                 .titleColour = textOrNothing(a["titleColour"])});

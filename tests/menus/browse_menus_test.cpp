@@ -103,7 +103,7 @@ class ReadMenu : public Headless {
   int read(const Value& items, std::vector<int> keys, std::optional<long> first = std::nullopt,
            const Value& saver = Value(), const Value& handler = Value()) {
     type(keys);
-    return READMENU(5, 10, 14, 29, items, {.firstPunkt = first, .saver = saver, .userBlock = handler});
+    return READMENU(5, 10, 14, 29, items, {.firstItem = first, .saver = saver, .userBlock = handler});
   }
   std::string item(int r) const { return trimRight(toCp866(cells(5 + r, 10, 20))); }
   const std::vector<Tone> bump{{87, 1}, {40, 3}};
@@ -214,7 +214,7 @@ TEST_F(ReadMenu, AnInnerMenuFromAHandlerLeavesTheOuterStateIntact) {
   const Value handler = Value::makeBlock([&](std::vector<Value>& a) {
     const int k = static_cast<int>(a[0].num());
     if (k == key::fn(2)) {
-      innerResult = READMENU(2, 50, 4, 60, inner, {.firstPunkt = 3});
+      innerResult = READMENU(2, 50, 4, 60, inner, {.firstItem = 3});
       EXPECT_EQ(memvars().find("N")->num(), 4);
       EXPECT_EQ(memvars().find("MENUARRAY")->list(), outer.list());
       EXPECT_EQ(memvars().find("LOGFLAG")->list()->size(), 50u);
@@ -250,7 +250,7 @@ TEST_F(ReadMenu, AnEmptyMenuShowsItsFrameMovesNothingAndReturnsNoChoice) {
     EXPECT_EQ(item(0), "");
     EXPECT_EQ(attr(5, 10), console().colours().standard()) << "no bar on a line without an item";
     keys(last);
-    EXPECT_TRUE(MULTIMENU(5, 10, 14, 29, Value::makeList(), {.firstPunkt = 3, .saver = saver}).list()->empty());
+    EXPECT_TRUE(MULTIMENU(5, 10, 14, 29, Value::makeList(), {.firstItem = 3, .saver = saver}).list()->empty());
     keys(last);
     EXPECT_TRUE(STATUSMENU(5, 10, 14, 29, Value::makeList(), {.saver = saver}).list()->empty());
     EXPECT_EQ(keysLeft(), 0u);

@@ -94,7 +94,7 @@ class MultiMenu : public Headless {
             std::optional<std::string> filler = std::nullopt, std::optional<long> column = std::nullopt) {
     type(keys);
     return MULTIMENU(5, 10, 14, 29, menu,
-                     {.firstPunkt = first, .filler = filler, .fillPositi = column, .saver = Value("SAVE")});
+                     {.firstItem = first, .filler = filler, .markColumn = column, .saver = Value("SAVE")});
   }
 };
 

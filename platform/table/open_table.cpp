@@ -196,8 +196,13 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
       return Failure::of(Failure::Kind::OpenTable, s);
     // Exclusive use means no other open at all, as on DOS: another program
     // that keeps the table open, with or without locks, makes it in use.
-    if (p.exclusive && !p.readOnly)
+    const bool leased = p.exclusive && !p.readOnly;
+    if (leased) {
       if (Status s = t->leaseForOpen(*t->dbf); !s) return Failure::of(Failure::Kind::OpenTable, s);
+      // Recovery reads the files through handles of its own (a checksum),
+      // which would break this lease: it is taken again after recovery.
+      t->dbf->releaseLease();
+    }
     std::unique_ptr<File> hold;
     if (!p.exclusive) {
       // A shared open still needs the lock for a moment to recover safely;
@@ -211,7 +216,11 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
       if (s.code() == Status::Code::Corruption) return Failure::damaged(p.tablePath, cp(s.what()));
       return Failure::of(Failure::Kind::Write, s);
     }
-    if (!changed) break;
+    if (!changed) {
+      if (leased)
+        if (Status s = t->leaseForOpen(*t->dbf); !s) return Failure::of(Failure::Kind::OpenTable, s);
+      break;
+    }
     t->dbf.reset();
     if (attempt >= kOpenAttempts) return Failure::of(Failure::Kind::OpenTable, Status::busy(p.tablePath));
   }

@@ -151,5 +151,78 @@ class AccessRules(unittest.TestCase):
                 self.assertEqual(os.getxattr(f, "user.origin"), b"the archive of 1999", f)
 
 
+KILL_AT = os.environ.get("QUERN_KILL_AT_LIBRARY", "")
+
+
+@unittest.skipUnless(os.geteuid() == 0 and shutil.which("mkfs.ext4") and os.path.exists(KILL_AT),
+                     "needs root, mkfs.ext4 and the kill library")
+class OneSecondTimes(unittest.TestCase):
+    """ext4 with 128-byte inodes keeps modification times in whole seconds: a
+    kill at the switch, then another program's edit of the old table in the
+    same second, keeps its size, inode and time. The edit must survive."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="quern-1s-")
+        image = os.path.join(self.dir, "fs.img")
+        self.mnt = os.path.join(self.dir, "mnt")
+        os.mkdir(self.mnt)
+        with open(image, "wb") as f:
+            f.truncate(32 << 20)
+        made = subprocess.run(["mkfs.ext4", "-q", "-F", "-I", "128", image], capture_output=True)
+        if made.returncode != 0 or subprocess.run(["mount", "-o", "loop", image, self.mnt],
+                                                  capture_output=True).returncode != 0:
+            shutil.rmtree(self.dir)
+            self.skipTest("cannot make and mount a loop file system here")
+
+    def tearDown(self):
+        subprocess.run(["umount", self.mnt], capture_output=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def run_pack(self, folder, kill_at=None):
+        env = dict(os.environ)
+        if kill_at is not None:
+            env.update(LD_PRELOAD=KILL_AT, QUERN_KILL_AT=str(kill_at))
+        return subprocess.run([PACK], cwd=folder, env=env, capture_output=True, timeout=60)
+
+    def killed_at_the_switch(self):
+        """A folder left by a kill with the switch recorded and the old table still in place."""
+        for kill_at in range(1, 400):
+            folder = os.path.join(self.mnt, "run%d" % kill_at)
+            base = make_database(folder, 40)
+            table = os.path.join(base, "ART.DBF")
+            before = read(table)
+            self.run_pack(folder, kill_at)
+            names = os.listdir(base)
+            whole = "ART.DBF.qrn-intent" in names and read(os.path.join(base, "ART.DBF.qrn-intent")).startswith(b"QRNINT")
+            if whole and "ART.DBF.qrn-new" in names and read(table) == before:
+                return folder, base
+            shutil.rmtree(folder)
+        self.fail("no kill left the switch recorded")
+
+    def test_an_edit_in_the_same_second_after_a_kill_is_kept(self):
+        import dbf
+        for attempt in range(5):
+            folder, base = self.killed_at_the_switch()
+            table = os.path.join(base, "ART.DBF")
+            second = int(os.stat(table).st_mtime)
+            edited = dbf.Table(table)
+            edited.open(dbf.READ_WRITE)
+            with edited[1] as record:  # the first live one
+                record.title = "edited by another program"
+            edited.close()
+            if int(os.stat(table).st_mtime) != second or os.stat(table).st_mtime != int(os.stat(table).st_mtime):
+                continue  # the second went by: try again within one
+            after_edit = read(table)
+            run = self.run_pack(folder)
+            err = run.stderr.decode()
+            self.assertEqual(run.returncode, 1, err)
+            self.assertEqual(read(table), after_edit, "the edited table stays as it is")
+            self.assertIn("ART.DBF.unused-new-table", os.listdir(base))
+            titles = [r["TITLE"] for r in dbfread.DBF(table, encoding="cp866")]
+            self.assertEqual(titles[0], "edited by another program")
+            return
+        self.skipTest("no edit fell within the second of the kill")
+
+
 if __name__ == "__main__":
     unittest.main()

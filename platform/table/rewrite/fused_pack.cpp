@@ -255,6 +255,7 @@ Outcome lookBeforeWriting(OpenTable& t, const FusedPlan& plan, Reader& records, 
 Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& fraction) {
   if (!t.hasMemo() || (plan.before.empty() && plan.after.empty())) return oneByOne();
   Reader records(*t.dbf, t.tableSize);
+  records.keepChecksum(t.headerBytes.data(), t.headerBytes.size());
   Reader memos(*t.memo, t.memoSize);
   Found found = Found::Differs;
   if (Outcome o = lookBeforeWriting(t, plan, records, memos, &found); o.kind != Outcome::Kind::Done) return o;
@@ -321,7 +322,7 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
 
   Outcome done;
   if (copier.deletedLeadsNowhere()) done.notes.assign(plan.before.size(), leadsNowhereNote(t, copier.nowhere()));
-  if (Failure failure = switchToNewFiles(t, work.table(), header, tableSize, work.memo(), memoHeader, memoSize)) {
+  if (Failure failure = switchToNewFiles(t, work.table(), header, tableSize, work.memo(), memoHeader, memoSize, records)) {
     done.kind = Outcome::Kind::Failed;
     done.failure = std::move(failure);
   }

@@ -269,6 +269,7 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   Reader memos(*t.memo, t.memoSize);
   MemoCopier copier(t, bs, memos, memoOut);
   Reader records(*t.dbf, t.tableSize);
+  records.keepChecksum(t.headerBytes.data(), t.headerBytes.size());
   const uint32_t rl = t.header.recordLength;
   const Outcome o = copyRecords(t, copier, records, plan, fraction, [&](const uint8_t* work, uint64_t, uint64_t n) {
     Status s = tableOut.append(work, static_cast<size_t>(n * rl));
@@ -282,7 +283,7 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   const uint64_t memoSize = memoOut.position();
   if (Status s = tableOut.flush(); !s) return failed(Kind::Write, s);
   if (Status s = memoOut.flush(); !s) return failed(Kind::Write, s);
-  if (Failure switched = switchToNewFiles(t, tableNew, t.headerBytes, tableSize, memoNew, {copier.nextFree(), bs, true}, memoSize))
+  if (Failure switched = switchToNewFiles(t, tableNew, t.headerBytes, tableSize, memoNew, {copier.nextFree(), bs, true}, memoSize, records))
     return {Outcome::Kind::Failed, "", switched};
   return {};
 }

@@ -101,8 +101,13 @@ Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f
 // neither across a crash, and makes the open table use them. Both are
 // complete but for the memo file's header (written from `memoHeader` once
 // the file is off the shared name); `memoNew` still carries the shared name.
+// `tableRead` read the old table and kept its checksum (Reader::keepChecksum):
+// the record of the switch notes it, so that recovery after a crash sees an
+// edit of the old table that kept its size and modification time.
+class Reader;
 Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<uint8_t>& headerBytes,
-                         uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize);
+                         uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize,
+                         Reader& tableRead);
 
 // What a reference that leads nowhere is: not a number, a block inside the
 // memo header, a block past the end, or a memo whose length runs past the end.

@@ -7,28 +7,18 @@
 #include <cstring>
 
 #include "platform/table/format.h"
+#include "platform/table/rewrite/stream_io.h"
 
 namespace quern::table {
 namespace {
 
-constexpr char kIntentMagic[8] = {'Q', 'R', 'N', 'I', 'N', 'T', '0', '2'};
+constexpr char kIntentMagic[8] = {'Q', 'R', 'N', 'I', 'N', 'T', '0', '3'};
+// The record before the checksums of the replaced files: still read, so that
+// a switch a crash left is finished by this version too.
+constexpr char kIntentMagicWithoutSums[8] = {'Q', 'R', 'N', 'I', 'N', 'T', '0', '2'};
+constexpr size_t kSumSize = 8;  // whether it was taken (uint32 LE 0 or 1), the CRC-32 (uint32 LE)
 constexpr size_t kStampSize = 32;
 constexpr size_t kIntentMax = 64 * 1024;  // a few names; anything larger is not ours
-
-uint32_t crc32(const uint8_t* p, size_t n) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 void putName(std::string& out, const std::string& name) {
   uint8_t len[2];
@@ -112,9 +102,13 @@ std::string encodeIntent(const std::vector<Move>& moves) {
     putName(out, m.to);
     putStamp(out, m.installed);
     putStamp(out, m.replaced);
+    uint8_t sum[kSumSize];
+    endian::putLE32(sum, m.replacedSum ? 1 : 0);
+    endian::putLE32(sum + 4, m.replacedSum.value_or(0));
+    out.append(reinterpret_cast<const char*>(sum), sizeof sum);
   }
   uint8_t sum[4];
-  endian::putLE32(sum, crc32(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+  endian::putLE32(sum, crc32(0, out.data(), out.size()));
   out.append(reinterpret_cast<const char*>(sum), 4);
   return out;
 }
@@ -123,8 +117,9 @@ bool decodeIntent(const std::string& bytes, std::vector<Move>* moves) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
   if (n < sizeof kIntentMagic + 8 || n > kIntentMax) return false;
-  if (std::memcmp(p, kIntentMagic, sizeof kIntentMagic) != 0) return false;
-  if (crc32(p, n - 4) != endian::getLE32(p + n - 4)) return false;
+  const bool withSums = std::memcmp(p, kIntentMagic, sizeof kIntentMagic) == 0;
+  if (!withSums && std::memcmp(p, kIntentMagicWithoutSums, sizeof kIntentMagicWithoutSums) != 0) return false;
+  if (crc32(0, p, n - 4) != endian::getLE32(p + n - 4)) return false;
   const size_t end = n - 4;
   size_t at = sizeof kIntentMagic;
   const uint32_t count = endian::getLE32(p + at);
@@ -146,6 +141,11 @@ bool decodeIntent(const std::string& bytes, std::vector<Move>* moves) {
     m.installed = getStamp(p + at);
     m.replaced = getStamp(p + at + kStampSize);
     at += 2 * kStampSize;
+    if (withSums) {
+      if (end - at < kSumSize) return false;
+      if (endian::getLE32(p + at) == 1) m.replacedSum = endian::getLE32(p + at + 4);
+      at += kSumSize;
+    }
     out.push_back(std::move(m));
   }
   if (at != end) return false;
@@ -286,13 +286,29 @@ enum class MoveState {
   Changed,    // anything else: another program changed the files
 };
 
+// Whether the file at `path` is the replaced file of `m` as the intent left
+// it: its stamp, and its checksum when one was taken (read whole: recovery
+// is rare, and a stamp of whole seconds misses an edit in the same second).
+bool asReplaced(Env& env, const std::string& path, const std::optional<FileStamp>& stamp, const Move& m) {
+  if (!stamp || !(*stamp == m.replaced)) return false;
+  if (!m.replacedSum) return true;
+  std::unique_ptr<File> f;
+  OpenMode mode;
+  mode.noFollow = true;
+  if (!env.open(path, mode, &f).isOk()) return false;
+  Reader all(*f, stamp->size);
+  all.keepChecksum(nullptr, 0);
+  uint32_t sum = 0;
+  return all.wholeChecksum(&sum).isOk() && sum == *m.replacedSum;
+}
+
 MoveState stateOf(Env& env, const WorkNames& names, const Move& m) {
   const auto from = stampAt(env, names.path(m.from));
   const auto to = stampAt(env, names.path(m.to));
-  if (from && *from == m.installed && to && *to == m.replaced) return MoveState::Pending;
+  if (from && *from == m.installed && asReplaced(env, names.path(m.to), to, m)) return MoveState::Pending;
   if (!from && to && *to == m.installed) return MoveState::Done;
-  if (from && *from == m.replaced && to && *to == m.installed) return MoveState::Exchanged;
-  if (!from && to && *to == m.replaced) return MoveState::Withdrawn;
+  if (to && *to == m.installed && asReplaced(env, names.path(m.from), from, m)) return MoveState::Exchanged;
+  if (!from && asReplaced(env, names.path(m.to), to, m)) return MoveState::Withdrawn;
   return MoveState::Changed;
 }
 

@@ -7,11 +7,13 @@
 // the table completes the renames when the intent is whole, and otherwise
 // deletes the new files, so a crash leaves either every old file or every new one.
 //
-// The intent record "<table>.qrn-intent": "QRNINT02", the number of moves
-// (uint32 LE), for each move its two names (uint16 LE length, then the bytes)
-// and the stamps (device, inode, size, modification time: 4 x 64 bits LE) of
-// the file it installs and of the file it replaces, and a CRC-32 (uint32 LE)
-// of everything before it. Recovery renames only while every file is exactly
+// The intent record "<table>.qrn-intent": "QRNINT03", the number of moves
+// (uint32 LE), for each move its two names (uint16 LE length, then the bytes),
+// the stamps (device, inode, size, modification time: 4 x 64 bits LE) of the
+// file it installs and of the file it replaces, whether a checksum of the
+// replaced file was taken and that CRC-32 (2 x uint32 LE), and a CRC-32
+// (uint32 LE) of everything before it ("QRNINT02" records, without the
+// checksums, are still read). Recovery renames only while every file is exactly
 // as the intent left it: a file another program changed since is never
 // replaced, and the new files are then set aside under names that say so.
 //
@@ -22,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,10 @@ struct Move {
   FileStamp installed{};  // `from` when the intent was written
   FileStamp replaced{};   // `to` then
   FileId read{};  // the file the rewrite read at `to` (unknown: not checked); not recorded
+  // A CRC-32 of every byte of `to` as the rewrite read it, when it took one:
+  // where modification times count whole seconds, an edit in the same second
+  // keeps the stamp but not this.
+  std::optional<uint32_t> replacedSum{};
 };
 
 // Where recovery sets a new file aside when the table changed after a crash.

@@ -1,8 +1,10 @@
 #include "platform/table/rewrite/stream_io.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace quern::table {
 
@@ -74,6 +76,42 @@ Reader::Reader(File& file, uint64_t fileSize, size_t capacity)
   main_.buffer.reset(new uint8_t[capacity_]);
 }
 
+uint32_t crc32(uint32_t crc, const void* data, size_t n) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  const auto* p = static_cast<const uint8_t*>(data);
+  uint32_t c = ~crc;
+  for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  return ~c;
+}
+
+void Reader::keepChecksum(const uint8_t* head, size_t n) {
+  summing_ = true;
+  sum_ = crc32(0, head, n);
+  summed_ = n;
+}
+
+Status Reader::wholeChecksum(uint32_t* crc) {
+  std::vector<uint8_t> piece(std::min<uint64_t>(capacity_, std::max<uint64_t>(fileSize_ - std::min(summed_, fileSize_), 1)));
+  while (summed_ < fileSize_) {
+    size_t got = 0;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), fileSize_ - summed_));
+    if (Status s = file_.read(summed_, piece.data(), want, &got); !s) return s;
+    if (got == 0) return Status::ioError(file_.path(), EIO, "file ends early");
+    sum_ = crc32(sum_, piece.data(), got);
+    summed_ += got;
+  }
+  *crc = sum_;
+  return Status::ok();
+}
+
 Status Reader::fill(Window& w, uint64_t offset, size_t n) {
   const size_t want = static_cast<size_t>(std::min<uint64_t>(n, fileSize_ - std::min(offset, fileSize_)));
   if (w.capacity < want) {
@@ -85,6 +123,10 @@ Status Reader::fill(Window& w, uint64_t offset, size_t n) {
   if (Status s = file_.read(offset, w.buffer.get(), want, &got); !s) return s;
   w.start = offset;
   w.size = got;
+  if (summing_ && offset <= summed_ && offset + got > summed_) {
+    sum_ = crc32(sum_, w.buffer.get() + (summed_ - offset), static_cast<size_t>(offset + got - summed_));
+    summed_ = offset + got;
+  }
   return Status::ok();
 }
 

@@ -21,6 +21,9 @@ inline size_t bufferFor(uint64_t bytes) {
   return static_cast<size_t>(bytes < 4096 ? 4096 : bytes > kStreamBuffer ? kStreamBuffer : bytes);
 }
 
+// CRC-32 (the zlib one) of n bytes, going on from `crc` (0 to begin).
+uint32_t crc32(uint32_t crc, const void* data, size_t n);
+
 // Where a rewrite sends its bytes, in order.
 class Sink {
  public:
@@ -93,6 +96,12 @@ class Reader {
   Status copyTo(uint64_t offset, uint64_t n, Sink& to);
   uint64_t fileSize() const { return fileSize_; }
   size_t capacity() const { return capacity_; }
+  // Keeps a checksum of the file from its start as the windows take it in,
+  // in order, the first `n` bytes given here (read before): the checksum of a
+  // file the rewrite reads anyway costs no second read.
+  void keepChecksum(const uint8_t* head, size_t n);
+  // The checksum of the whole file: what the windows took in, and the rest read now.
+  Status wholeChecksum(uint32_t* crc);
 
  private:
   struct Window {
@@ -112,6 +121,9 @@ class Reader {
   Window main_;
   Window side_;
   uint64_t lastEnd_ = 0;  // where the previous read ended
+  bool summing_ = false;
+  uint64_t summed_ = 0;  // the checksum covers the bytes before this offset
+  uint32_t sum_ = 0;
 };
 
 // Compares what a rewrite would write with what a file already holds from

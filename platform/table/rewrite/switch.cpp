@@ -2,6 +2,7 @@
 // old ones' names, both or neither across a crash (replace.h).
 #include "platform/table/format.h"
 #include "platform/table/rewrite/operations.h"
+#include "platform/table/rewrite/stream_io.h"
 
 namespace quern::table {
 namespace {
@@ -9,7 +10,8 @@ using Kind = Failure::Kind;
 }  // namespace
 
 Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<uint8_t>& headerBytes,
-                         uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize) {
+                         uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize,
+                         Reader& tableRead) {
   const WorkNames& names = t.names;
   // Off the shared name before its final header clears the work marker: from
   // here on only this table's recovery may decide about the new memo file.
@@ -23,8 +25,10 @@ Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<
   if (Status s = memoNew.file().write(0, head, sizeof head); !s) return Failure::of(Kind::Write, s);
   if (Status s = memoNew.file().sync(); !s) return Failure::of(Kind::Write, s);
   if (Status s = tableNew.file().sync(); !s) return Failure::of(Kind::Write, s);
+  uint32_t tableSum = 0;
+  if (Status s = tableRead.wholeChecksum(&tableSum); !s) return Failure::of(Kind::Read, s);
   bool decided = false;
-  const std::vector<Move> moves = {{names.newTable(), names.table, {}, {}, t.dbf->id()},
+  const std::vector<Move> moves = {{names.newTable(), names.table, {}, {}, t.dbf->id(), tableSum},
                                    {names.newMemo(), baseName(t.memoPath), {}, {}, t.memo->id()}};
   Status s = commitMoves(t.env, names, moves, &decided, [&t] { return t.othersAsked(); });
   if (!s && !decided) {

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-quern_need_packages g++ cmake make python3 python3-dbfread python3-dbf libgtest-dev libgmock-dev libncurses-dev tmux \
+quern_need_packages g++ cmake make python3 python3-dbfread python3-dbf libgtest-dev libgmock-dev libncurses-dev tmux doxygen \
   strace bindfs acl attr
 jobs=$(nproc)
 launcher=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Packing against copying the same database folder, as interleaved pairs in one run.
 
-    bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] [--scale F] [SHAPE ...]
+    bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] [--scale F] [--linearity] [SHAPE ...]
 
 Shapes (all by default):
   big      one table of about 700 MB, a third of its records deleted, old memo texts left over
@@ -14,8 +14,11 @@ run on a fresh copy of the same folder (made and flushed before the clock starts
 the order inside a pair alternates, so that load on a shared machine hits both
 sides alike. Prints, per shape, the median times, the median of the pairs' ratios
 with their range, and the packer's peak memory. --scale shrinks or grows the
-record counts (0.1 for a quick look). The work folder (default /tmp/quern-bench,
-or BENCH_DIR) must hold about three copies of the largest shape.
+record counts, and for "small" the number of tables (0.1 for a quick look).
+--linearity measures each shape at the scale and at twice it and prints how
+the packing time grew beside the copy's (2.0 is linear in bytes and tables).
+The work folder (default /tmp/quern-bench, or BENCH_DIR) must hold about three
+copies of the largest shape.
 """
 import argparse
 import os
@@ -28,12 +31,12 @@ import time
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MAKE_DB = os.path.join(TOP, "bench", "make_large_db.py")
 
-# records, extra arguments of make_large_db.py, packed once before the pairs
+# records, tables (0: one), no record deleted, packed once before the pairs
 SHAPES = {
-    "big": (1150000, [], False),
-    "small": (1600000, ["--tables", "1000"], False),
-    "packed": (1150000, [], True),
-    "garbage": (1150000, ["--no-deleted"], False),
+    "big": (1150000, 0, False, False),
+    "small": (1600000, 1000, False, False),
+    "packed": (1150000, 0, False, True),
+    "garbage": (1150000, 0, True, False),
 }
 
 
@@ -73,7 +76,8 @@ def timed_pack(pack, folder, rss_file):
 
 
 def run_shape(name, pack, work, pairs, scale):
-    records, extra, packed_first = SHAPES[name]
+    records, tables, no_deleted, packed_first = SHAPES[name]
+    extra = (["--tables", str(max(1, round(tables * scale)))] if tables else []) + (["--no-deleted"] if no_deleted else [])
     master = os.path.join(work, "master")
     copy, run = os.path.join(work, "copy"), os.path.join(work, "run")
     for d in (master, copy, run):
@@ -113,6 +117,7 @@ def main():
     parser.add_argument("--dir", default=os.environ.get("BENCH_DIR", "/tmp/quern-bench"))
     parser.add_argument("--pairs", type=int, default=5)
     parser.add_argument("--scale", type=float, default=1.0)
+    parser.add_argument("--linearity", action="store_true", help="also at twice the scale, and the growth")
     args = parser.parse_args()
     unknown = [s for s in args.shapes if s not in SHAPES]
     if unknown:
@@ -123,11 +128,17 @@ def main():
         load = os.getloadavg()[0]
         print("work folder %s; load average %.1f at the start on %d cores" % (args.dir, load, os.cpu_count()))
         for name in args.shapes or list(SHAPES):
-            size, copies, packs, ratios, peak = run_shape(name, pack, args.dir, args.pairs, args.scale)
-            print("%-8s %11d bytes  copy+sync %.3f s  pack %.3f s  ratio %.2f (%.2f-%.2f, %d pairs)  peak %d KB" %
-                  (name, size, statistics.median(copies), statistics.median(packs), statistics.median(ratios),
-                   min(ratios), max(ratios), len(ratios), peak))
-            sys.stdout.flush()
+            medians = []
+            for scale in (args.scale, 2 * args.scale) if args.linearity else (args.scale,):
+                size, copies, packs, ratios, peak = run_shape(name, pack, args.dir, args.pairs, scale)
+                print("%-8s %11d bytes  copy+sync %.3f s  pack %.3f s  ratio %.2f (%.2f-%.2f, %d pairs)  peak %d KB" %
+                      (name, size, statistics.median(copies), statistics.median(packs), statistics.median(ratios),
+                       min(ratios), max(ratios), len(ratios), peak))
+                sys.stdout.flush()
+                medians.append((statistics.median(packs), statistics.median(copies)))
+            if args.linearity:
+                print("%-8s at twice the scale: pack x%.2f, copy+sync x%.2f" %
+                      (name, medians[1][0] / medians[0][0], medians[1][1] / medians[0][1]))
         print("load average %.1f at the end" % os.getloadavg()[0])
     finally:
         # Only what this run made goes: the folder may be someone's mount point.

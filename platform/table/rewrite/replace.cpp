@@ -365,9 +365,13 @@ Status setAside(Env& env, const WorkNames& names, const std::vector<Move>& moves
   for (const Move& m : moves) {
     const auto from = stampAt(env, names.path(m.from));
     const auto to = stampAt(env, names.path(m.to));
-    if (from && !(*from == m.installed) && !(*from == m.replaced) && to && *to == m.installed)
-      if (Status s = env.exchange(names.path(m.from), names.path(m.to)); !s && s.code() != Status::Code::Unsupported) return s;
-    if (m.to == names.table) tableSwitched = !(to && *to == m.replaced);
+    bool back = false;
+    if (from && !(*from == m.installed) && !(*from == m.replaced) && to && *to == m.installed) {
+      const Status s = env.exchange(names.path(m.from), names.path(m.to));
+      if (!s && s.code() != Status::Code::Unsupported) return s;
+      back = s.isOk();
+    }
+    if (m.to == names.table) tableSwitched = !back && !(to && *to == m.replaced);
   }
   for (const Move& m : moves) {
     if (!exists(env, names.path(m.from))) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/number.h"
 #include "platform/core/text.h"
 #include "platform/host/files.h"
 
@@ -31,9 +32,13 @@ int64_t FWRITELN(DosFiles& fs, int handle, const std::string& line) {
 
 std::string FREADLN(DosFiles& fs, int handle, const ReadLineOptions& options) {
   const std::string& delimiter = options.delimiter;
-  const auto width = static_cast<int64_t>(std::max(1L, options.window));
   const auto dl = static_cast<int64_t>(delimiter.size());
   const int64_t size = FILESIZE(fs, handle);
+  // A window past the file's end reads nothing more than one that just reaches
+  // it and finds the same delimiter, so a window of any size costs no more
+  // than the rest of the file (with room to spare for a size that lies).
+  const int64_t rest = std::max<int64_t>(size - FILEPOS(fs, handle), 0);
+  const int64_t width = std::clamp<int64_t>(options.window, 1, rest + dl + 4096);
 
   bool atEnd = false;
   std::string gathered, window;
@@ -41,6 +46,12 @@ std::string FREADLN(DosFiles& fs, int handle, const ReadLineOptions& options) {
   for (long line = 1; line <= options.count;) {
     window.assign(static_cast<size_t>(width), ' ');
     got = fs.read(handle, window, width);
+    // Nothing read: the end, whatever the size said (a file that shrank, or
+    // one whose size says less than it holds).
+    if (got == 0) {
+      atEnd = true;
+      break;
+    }
     int64_t p = at(delimiter, window);
     // A delimiter cut by the window's end: read the rest of it so the line is not
     // mistaken for part of a longer one.
@@ -61,16 +72,24 @@ std::string FREADLN(DosFiles& fs, int handle, const ReadLineOptions& options) {
       atEnd = true;
       break;
     }
-    if (p > 0) {
+    if (p > 0 && p + dl - 1 <= got) {
       // Just past the delimiter: the first byte of the next line.
       const int64_t keep = p - 1 + dl;
       fs.seek(handle, keep - got, 1);
       window.resize(static_cast<size_t>(keep));
       ++line;
+    } else {
+      // Part of a longer line; only the bytes read belong to it (a short read
+      // happens here only when the size said more than the file holds).
+      window.resize(static_cast<size_t>(got));
     }
+    checkSize(gathered.size() + window.size(), op::kFreadln);
     gathered += window;
   }
   if (atEnd) gathered += window.substr(0, static_cast<size_t>(std::max<int64_t>(got, 0)));
+  // Met the end somewhere else than the size said (after a seek past it, or in
+  // a file that shrank): the position goes to the end, so FEOF holds.
+  if (atEnd && got == 0 && !FEOF(fs, handle)) FILEBOTTOM(fs, handle);
   long cut = at(delimiter, gathered);
   if (cut > 0) gathered.resize(static_cast<size_t>(cut - 1));
   return gathered;

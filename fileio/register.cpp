@@ -1,13 +1,22 @@
 // The routines of module FILEIO by their system names.
+#include <limits>
+
 #include "fileio/fileio.h"
+#include "platform/core/number.h"
 
 namespace quern {
 namespace {
 
-// A handle that is no number reaches no file: the routines answer as for a closed one.
+// A handle that is no number, or no whole number a handle can be, reaches no
+// file: the routines answer as for a closed one.
 int handleArg(const RoutineArgs& a) {
   const Value& h = a["handle"];
-  return h.isNumber() ? static_cast<int>(h.num()) : -1;
+  return h.isNumber() ? static_cast<int>(boundedWhole(h.num(), -1, std::numeric_limits<int>::max())) : -1;
+}
+
+// The count of lines or the window: NIL or another kind takes the default.
+long countArg(const Value& v, long fallback) {
+  return v.isNumber() ? static_cast<long>(boundedWhole(v.num(), 0, std::numeric_limits<long>::max())) : fallback;
 }
 
 Value whole(int64_t v) { return Value::num(static_cast<double>(v)); }
@@ -27,8 +36,8 @@ void registerFileioRoutines(RoutineTable& table) {
   table.add("FREADLN", {"handle", "[lines]", "[window]", "[delimiter]"}, "reads lines from the position",
             [](RoutineArgs& a) {
               ReadLineOptions o;
-              if (a["lines"].isNumber()) o.count = static_cast<long>(a["lines"].num());
-              if (a["window"].isNumber()) o.window = static_cast<long>(a["window"].num());
+              o.count = countArg(a["lines"], o.count);
+              o.window = countArg(a["window"], o.window);
               if (a["delimiter"].isText()) o.delimiter = a["delimiter"].text();
               if (o.delimiter.empty()) argumentError(op::kFreadln);
               return Value(FREADLN(files(), handleArg(a), o));

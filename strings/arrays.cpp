@@ -1,4 +1,5 @@
 // APOS and AEQUAL: searching and comparing arrays by exact equality.
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -11,14 +12,23 @@ namespace {
 
 using Pair = std::pair<const ValueList*, const ValueList*>;
 
-// `open` holds the pairs of lists being compared further up: a list that holds
-// itself (directly or deeper) would otherwise be compared for ever. Meeting such
-// a pair again adds nothing new, so it counts as equal there.
-bool listsEqual(const ValueList& a, const ValueList& b, std::vector<Pair>& open) {
+struct Comparison {
+  // The pairs of lists being compared further up: a list that holds itself
+  // (directly or deeper) would otherwise be compared for ever. Meeting such a
+  // pair again adds nothing new, so it counts as equal there.
+  std::vector<Pair> open;
+  // The pairs already found equal: a list that holds one sublist many times
+  // (each level doubling) is compared once per pair, not once per path.
+  std::set<Pair> equal;
+};
+
+bool listsEqual(const ValueList& a, const ValueList& b, Comparison& c) {
   if (a.size() != b.size()) return false;
-  for (const Pair& p : open)
-    if (p.first == &a && p.second == &b) return true;
-  open.emplace_back(&a, &b);
+  const Pair pair(&a, &b);
+  if (c.equal.contains(pair)) return true;
+  for (const Pair& p : c.open)
+    if (p == pair) return true;
+  c.open.push_back(pair);
   bool equal = true;
   for (size_t i = 0; i < a.size() && equal; ++i) {
     const Value& x = a[i];
@@ -26,12 +36,13 @@ bool listsEqual(const ValueList& a, const ValueList& b, std::vector<Pair>& open)
     if (x.kind() != y.kind()) {
       equal = false;
     } else if (x.isList()) {
-      equal = listsEqual(*x.list(), *y.list(), open);
+      equal = listsEqual(*x.list(), *y.list(), c);
     } else {
       equal = compare(Comparison::ExactEquals, x, y);
     }
   }
-  open.pop_back();
+  c.open.pop_back();
+  if (equal) c.equal.insert(pair);
   return equal;
 }
 
@@ -44,8 +55,8 @@ size_t APOS(const Value& v, const ValueList& list) {
 }
 
 bool AEQUAL(const ValueList& a, const ValueList& b) {
-  std::vector<Pair> open;
-  return listsEqual(a, b, open);
+  Comparison c;
+  return listsEqual(a, b, c);
 }
 
 }  // namespace quern

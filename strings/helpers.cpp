@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/core/cp866.h"
+#include "platform/script/routines.h"
 #include "platform/core/date.h"
 #include "platform/script/memvars.h"
 #include "platform/core/text.h"
@@ -93,6 +94,7 @@ std::vector<std::string> DIVSTR(std::string_view text, std::optional<long> len1,
   const long first = len1.value_or(static_cast<long>(text.size()));
   const long later = len2.value_or(first);
   std::vector<std::string> lines;
+  uint64_t made = 0;  // bytes of the lines so far, which the widths can make huge
   // The rest of the text is text.substr(from); it is walked, not copied.
   for (size_t from = 0; from < text.size();) {
     const long w = lines.empty() ? first : later;
@@ -106,6 +108,8 @@ std::vector<std::string> DIVSTR(std::string_view text, std::optional<long> len1,
     long pos = std::min<long>(w + 1, static_cast<long>(rest.size()));
     while (pos > 0 && rest[static_cast<size_t>(pos - 1)] != ' ') --pos;
     if (pos == 0) pos = w;
+    made += static_cast<uint64_t>(w);
+    checkSize(made, op::kDivStr);
     lines.push_back(padRight(left(rest, pos), w));
     from = firstNotBlank(text, std::min(text.size(), from + static_cast<size_t>(pos)));
   }
@@ -116,6 +120,13 @@ std::vector<std::string> DIVSTR2(std::string_view text, std::optional<long> len1
                                  long numLines) {
   const long first = len1.value_or(static_cast<long>(text.size()));
   const long later = len2.value_or(first);
+  // The padded lines are asked for outright: more than a routine may make is
+  // the memory error before any is made.
+  if (numLines > 0) {
+    const double padded = static_cast<double>(std::max(first, 0L)) +
+                          static_cast<double>(numLines - 1) * static_cast<double>(std::max(later, 0L) + sizeof(Value));
+    if (padded > static_cast<double>(kMaxTextLength)) memoryError(op::kDivStr2);
+  }
   std::vector<std::string> lines;
   for (size_t from = 0; from < text.size();) {
     const long w = lines.empty() ? first : later;
@@ -127,6 +138,7 @@ std::vector<std::string> DIVSTR2(std::string_view text, std::optional<long> len1
     // A rest shorter than the width is padded first, so it ends in a space and
     // becomes one line.
     if (static_cast<long>(rest.size()) < w) {
+      checkSize(static_cast<uint64_t>(w), op::kDivStr2);
       lines.push_back(padRight(rest, w));
       break;
     }

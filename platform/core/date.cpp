@@ -3,6 +3,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "platform/core/number.h"
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
 
@@ -89,6 +90,14 @@ std::string formatDate(Date d, std::string_view format) {
 }
 
 std::string formatDate(Date d) { return formatDate(d, settings().dateFormat()); }
+
+std::optional<Date> addDays(Date d, double days) {
+  static const int64_t first = toJulian(1, 1, 1), last = toJulian(9999, 12, 31);
+  // Bounded before the sum, so that no number of days can overflow it.
+  const int64_t julian = d.julian + boundedWhole(days, first - last - 1, last - first + 1);
+  if (julian < first || julian > last) return std::nullopt;
+  return Date{julian};
+}
 
 Date today() {
   std::time_t t = std::time(nullptr);

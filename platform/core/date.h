@@ -1,6 +1,7 @@
 // Calendar dates and their text forms under the date format setting.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,8 @@ std::string formatDate(Date d, std::string_view format);
 // The date in the date format in force.
 std::string formatDate(Date d);
 Date today();
+// The date `days` later (earlier when negative), the days truncated toward
+// zero; nothing when that leaves the calendar of years 1 to 9999.
+std::optional<Date> addDays(Date d, double days);
 
 }  // namespace quern

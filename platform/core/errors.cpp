@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "platform/core/cp866.h"
@@ -42,6 +43,18 @@ void writeNote(const std::string& line) {
 std::vector<CallStack::Frame>& CallStack::frames() {
   static std::vector<Frame> stack;
   return stack;
+}
+
+ActiveRoutine::ActiveRoutine(const char* name, int line, bool open) {
+  auto& frames = CallStack::frames();
+  if (!open && !frames.empty() && frames.back().open && std::strcmp(frames.back().name, name) == 0) {
+    frames.back().open = false;
+    frames.back().line = line;
+    owned_ = false;
+  } else {
+    frames.push_back({name, line, open});
+  }
+  index_ = frames.size() - 1;
 }
 
 std::string errorHeadline(const Error& e) {

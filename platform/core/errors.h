@@ -27,6 +27,8 @@ namespace subcode {
 inline constexpr int kArgument = 1001;       // BASE: argument error of an operation
 inline constexpr int kNoVariable = 1003;     // BASE: a variable read that does not exist
 inline constexpr int kNoRoutine = 1004;      // BASE: a routine called by a name nobody registered
+inline constexpr int kMemory = 1005;         // BASE: a routine asked for more memory than there is to give
+inline constexpr int kNesting = 1006;        // BASE: routines and code blocks nested deeper than the limit
 inline constexpr int kBound = 1132;          // BASE: a list read beyond its end
 inline constexpr int kOpenTable = 1001;      // DBFQRN: the table file cannot be opened
 inline constexpr int kOpenMemo = 1002;       // DBFQRN: the memo file cannot be opened
@@ -73,6 +75,10 @@ class CallStack {
   struct Frame {
     const char* name;
     int line;
+    // Pushed by the routine table on entering a routine by name; the routine's
+    // own ActiveRoutine of the same name then takes it over instead of adding
+    // a second frame for the same call.
+    bool open = false;
   };
   static std::vector<Frame>& frames();
 };
@@ -80,14 +86,17 @@ class CallStack {
 // Marks a routine as active for its lifetime; `at` records the current line.
 class ActiveRoutine {
  public:
-  ActiveRoutine(const char* name, int line) { CallStack::frames().push_back({name, line}); index_ = CallStack::frames().size() - 1; }
-  ~ActiveRoutine() { CallStack::frames().pop_back(); }
+  ActiveRoutine(const char* name, int line, bool open = false);
+  ~ActiveRoutine() {
+    if (owned_) CallStack::frames().pop_back();
+  }
   ActiveRoutine(const ActiveRoutine&) = delete;
   ActiveRoutine& operator=(const ActiveRoutine&) = delete;
   void at(int line) { CallStack::frames()[index_].line = line; }
 
  private:
   size_t index_;
+  bool owned_ = true;
 };
 
 #define QUERN_ROUTINE(name) ::quern::ActiveRoutine activeRoutine_(name, __LINE__)

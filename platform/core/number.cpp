@@ -1,5 +1,6 @@
 #include "platform/core/number.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -32,6 +33,14 @@ std::string plainNumber(double v) {
   }
   std::string s = buf;
   return s == "-0" ? "0" : s;
+}
+
+int64_t boundedWhole(double v, int64_t lo, int64_t hi) {
+  if (std::isnan(v)) return std::clamp<int64_t>(0, lo, hi);
+  // Compared as doubles first, so that the cast below only sees values in range.
+  if (v <= static_cast<double>(lo)) return lo;
+  if (v >= static_cast<double>(hi)) return hi;
+  return static_cast<int64_t>(std::trunc(v));
 }
 
 }  // namespace quern

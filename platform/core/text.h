@@ -2,11 +2,17 @@
 // starts, its trim, `=` versus `==`, upper/lower over code page 866.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quern {
+
+// The longest text (and the most bytes of one result) a routine of the system
+// makes: a caller asking for more meets the memory error instead of taking the
+// machine's memory. Far beyond any line, window or form a text screen uses.
+inline constexpr size_t kMaxTextLength = size_t{1} << 24;
 
 bool isBlankChar(char c);                 // space, tab, CR, LF
 bool isBlankText(std::string_view s);     // only blanks (the empty text too)

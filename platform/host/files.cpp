@@ -53,6 +53,14 @@ int64_t DosFiles::read(int handle, std::string& buffer, int64_t n) {
   Status s = h->file->read(static_cast<uint64_t>(h->position), buffer.data(), static_cast<size_t>(n), &got);
   lastError_ = s.dosError();
   h->position += static_cast<int64_t>(got);
+  // A short read ends the file there, when it read something or stopped
+  // where earlier reads found bytes (not after a seek past the end).
+  uint64_t size = 0;
+  if (s && got < static_cast<size_t>(n) && (got > 0 || h->position <= h->readTo) && h->file->size(&size)) {
+    h->endRead = h->position;
+    h->sizeThen = size;
+  }
+  h->readTo = std::max(h->readTo, h->position);
   return static_cast<int64_t>(got);
 }
 
@@ -85,7 +93,8 @@ int64_t DosFiles::seek(int handle, int64_t offset, int origin) {
       lastError_ = s.dosError();  // the position stays
       return h->position;
     }
-    base = static_cast<int64_t>(size);
+    if (h->endRead >= 0 && size != h->sizeThen) h->endRead = -1;  // the file changed since
+    base = h->endRead >= 0 ? h->endRead : static_cast<int64_t>(size);
   }
   int64_t target = base + offset;
   if (target < 0) {

@@ -34,6 +34,9 @@ class DosFiles {
   int64_t read(int handle, std::string& buffer, int64_t n);
   int64_t write(int handle, std::string_view data, int64_t n);
   // origin 0 start, 1 current, 2 end; returns the new position, 0 for an unusable handle.
+  // The end is where a read last met it while the file's size stays what it
+  // was then: a file whose size says more or less than it holds (the kernel's
+  // /proc and /sys files) ends where its bytes do.
   int64_t seek(int handle, int64_t offset, int origin);
   int lastError() const { return lastError_; }  // DOS error code of the last operation
 
@@ -60,6 +63,9 @@ class DosFiles {
     std::unique_ptr<File> file;
     int64_t position = 0;
     bool writable = false;
+    int64_t readTo = 0;     // the furthest byte a read has reached
+    int64_t endRead = -1;   // where a read came up short on bytes it had seen, -1 when none has
+    uint64_t sizeThen = 0;  // the size the file had then
   };
   Handle* find(int handle);
 

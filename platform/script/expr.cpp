@@ -30,6 +30,7 @@ struct Expression::Node {
   // made from it, so a block outlives the expression that wrote it.
   std::vector<std::string> params;
   std::shared_ptr<const Node> body;
+  int line = 1;    // of the text where a code block begins, for its frame on the call chain
   int height = 1;  // of the tree below, which bounds the recursion of evaluation
 };
 
@@ -38,6 +39,7 @@ namespace {
 using Node = Expression::Node;
 constexpr int kMaxDepth = 200;    // bounds the parser's recursion on hostile input
 constexpr int kMaxHeight = 2000;  // bounds the evaluator's: a chain 1+1+...+1 nests too
+constexpr const char* kBlockForm = "{||...}";  // a code block as the system writes it
 
 enum class Tok { End, Number, Text, Name, True, False, Punct };
 
@@ -54,6 +56,11 @@ bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; 
 class Lexer {
  public:
   explicit Lexer(std::string_view s) : s_(s) {}
+
+  // The line (from 1) of the text that holds byte `pos`.
+  int lineAt(size_t pos) const {
+    return 1 + static_cast<int>(std::count(s_.begin(), s_.begin() + static_cast<long>(std::min(pos, s_.size())), '\n'));
+  }
 
   Token next() {
     while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n')) ++pos_;
@@ -369,10 +376,11 @@ class Parser {
 
   // {|a, b| expr, expr}: the parameters, then expressions whose last gives the value.
   Node block() {
-    advance();
-    advance();
     Node n;
     n.kind = Node::Kind::Block;
+    n.line = lexer_.lineAt(tok_.pos);
+    advance();
+    advance();
     while (!isPunct("|")) {
       if (tok_.kind != Tok::Name) throw SyntaxError("a parameter name or '|' expected instead of " + describe(tok_), tok_.pos);
       n.params.push_back(Memvars::normalize(tok_.text));
@@ -485,12 +493,22 @@ class Parser {
   int depth_ = 0;
 };
 
+// A date moved by a number of days; a move off the calendar is the argument
+// error of the operation.
+Value laterDate(Date d, double days, std::string_view operation) {
+  if (auto moved = addDays(d, days)) return Value(*moved);
+  argumentError(operation);
+}
+
 Value add(const Value& a, const Value& b) {
   if (a.isNumber() && b.isNumber())
     return Value::num(a.num() + b.num(), std::max(a.number().decimals, b.number().decimals));
-  if (a.isText() && b.isText()) return Value(a.text() + b.text());
-  if (a.isDate() && b.isNumber() && !a.date().blank()) return Value(Date{a.date().julian + static_cast<int64_t>(b.num())});
-  if (a.isNumber() && b.isDate() && !b.date().blank()) return Value(Date{b.date().julian + static_cast<int64_t>(a.num())});
+  if (a.isText() && b.isText()) {
+    checkSize(a.text().size() + b.text().size(), op::kAdd);
+    return Value(a.text() + b.text());
+  }
+  if (a.isDate() && b.isNumber() && !a.date().blank()) return laterDate(a.date(), b.num(), op::kAdd);
+  if (a.isNumber() && b.isDate() && !b.date().blank()) return laterDate(b.date(), a.num(), op::kAdd);
   argumentError(op::kAdd);
 }
 
@@ -498,13 +516,14 @@ Value subtract(const Value& a, const Value& b) {
   if (a.isNumber() && b.isNumber())
     return Value::num(a.num() - b.num(), std::max(a.number().decimals, b.number().decimals));
   if (a.isText() && b.isText()) {
+    checkSize(a.text().size() + b.text().size(), op::kSubtract);
     // The trailing blanks of the left text move to the end of the result.
     std::string left = trimRight(a.text());
     std::string s = left + b.text();
     s.append(a.text().size() - left.size(), ' ');
     return Value(s);
   }
-  if (a.isDate() && b.isNumber() && !a.date().blank()) return Value(Date{a.date().julian - static_cast<int64_t>(b.num())});
+  if (a.isDate() && b.isNumber() && !a.date().blank()) return laterDate(a.date(), -b.num(), op::kSubtract);
   if (a.isDate() && b.isDate()) {
     int64_t x = a.date().julian, y = b.date().julian;
     return Value::num(static_cast<double>(x - y));
@@ -610,10 +629,14 @@ Value run(const Node& n) {
     case Node::Kind::Block: {
       // The parameters are private variables of the block's call, so the
       // routines the block calls see them too.
-      return Value::makeBlock([body = n.body, params = n.params](std::vector<Value>& args) {
-        Memvars::Scope scope(memvars());
-        for (size_t i = 0; i < params.size(); ++i) memvars().declarePrivate(params[i], arg(args, i));
-        return run(*body);
+      return Value::makeBlock([body = n.body, params = n.params, line = n.line](std::vector<Value>& args) {
+        const RoutineFn evaluate = [&](std::vector<Value>& a) {
+          Memvars::Scope scope(memvars());
+          for (size_t i = 0; i < params.size(); ++i) memvars().declarePrivate(params[i], arg(a, i));
+          return run(*body);
+        };
+        // On the call chain a block is named as the system writes it.
+        return runFramed(kBlockForm, line, evaluate, args);
       });
     }
   }
@@ -662,30 +685,50 @@ std::optional<Value> evaluateArithmetic(std::string_view text) {
 }
 
 namespace {
-std::string literalForm(const Value& v, int depth) {
+
+// Writes v onto out; a list that holds itself, or one list many times, would
+// never end or grow beyond measure, so nesting is shown to a depth and the
+// whole form is cut at kMaxLiteral characters, with a mark.
+constexpr int kMaxLiteralDepth = 32;
+constexpr size_t kMaxLiteral = 64 * 1024;
+constexpr const char* kCutMark = "...";
+
+void writeLiteral(const Value& v, int depth, std::string& out) {
+  if (out.size() > kMaxLiteral) return;
   switch (v.kind()) {
-    case Value::Kind::Nil: return "NIL";
-    case Value::Kind::Text: return quoted(v.text());
-    case Value::Kind::Number: return plainNumber(v.num());
-    case Value::Kind::Logical: return v.logical() ? ".T." : ".F.";
-    case Value::Kind::Date: return v.date().blank() ? "STOD(\"\")" : "STOD(\"" + dateToDtos(v.date()) + "\")";
+    case Value::Kind::Nil: out += "NIL"; return;
+    case Value::Kind::Text: out += quoted(v.text()); return;
+    case Value::Kind::Number: out += plainNumber(v.num()); return;
+    case Value::Kind::Logical: out += v.logical() ? ".T." : ".F."; return;
+    case Value::Kind::Date: out += v.date().blank() ? "STOD(\"\")" : "STOD(\"" + dateToDtos(v.date()) + "\")"; return;
     case Value::Kind::List: {
-      // A list that holds itself would never end: nesting is shown to a depth.
-      if (depth > 32) return "{...}";
-      std::string s = "{";
-      const auto& items = *v.list();
-      for (size_t i = 0; i < items.size(); ++i) {
-        if (i) s += ", ";
-        s += literalForm(items[i], depth + 1);
+      if (depth > kMaxLiteralDepth) {
+        out += "{...}";
+        return;
       }
-      return s + "}";
+      out += "{";
+      const auto& items = *v.list();
+      for (size_t i = 0; i < items.size() && out.size() <= kMaxLiteral; ++i) {
+        if (i) out += ", ";
+        writeLiteral(items[i], depth + 1, out);
+      }
+      out += "}";
+      return;
     }
-    case Value::Kind::Block: return "{||...}";
+    case Value::Kind::Block: out += kBlockForm; return;
   }
-  return "";
 }
+
 }  // namespace
 
-std::string literalForm(const Value& v) { return literalForm(v, 0); }
+std::string literalForm(const Value& v) {
+  std::string out;
+  writeLiteral(v, 0, out);
+  if (out.size() > kMaxLiteral) {
+    out.resize(kMaxLiteral);
+    out += kCutMark;
+  }
+  return out;
+}
 
 }  // namespace quern

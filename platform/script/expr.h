@@ -89,6 +89,7 @@ std::optional<Value> evaluateArithmetic(std::string_view text);
 
 // The value written the way the evaluator reads it back (CP866 text):
 // "text", 12, 39.5, -3, .T., .F., NIL, {1, "a", {2}}, STOD("19990305"), STOD("").
+// A form longer than 64 KiB is cut there and ends in "...".
 std::string literalForm(const Value& v);
 
 }  // namespace quern

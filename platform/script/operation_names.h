@@ -61,6 +61,8 @@ inline constexpr std::string_view kMonthName = "MONTHES[]";  // one month's name
 // The system's own routines, named when an argument fails inside them.
 inline constexpr std::string_view kBrowseMenu = "BROWSEMENU";  // the key loop of a browse menu
 inline constexpr std::string_view kConfig = "CONFIG";  // reading a configuration file
+inline constexpr std::string_view kDivStr = "DIVSTR";  // splitting a text into lines
+inline constexpr std::string_view kDivStr2 = "DIVSTR2";  // splitting a text into a number of lines
 inline constexpr std::string_view kFclose = "FCLOSE";  // closing a file handle
 inline constexpr std::string_view kFileList = "FILELIST";  // the names of files matching a mask
 inline constexpr std::string_view kFopen = "FOPEN";  // opening a file

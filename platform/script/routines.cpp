@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <stdexcept>
+
+#include <pthread.h>
 
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
+#include "platform/core/number.h"
+#include "platform/core/text.h"
 #include "platform/script/memvars.h"
 
 namespace quern {
@@ -50,16 +55,20 @@ std::string signature(const std::vector<Parameter>& parameters) {
 }
 
 void RoutineTable::add(std::string_view name, std::vector<Parameter> parameters, std::string_view summary,
-                       RoutineBody body) {
+                       RoutineBody body, std::source_location where) {
   for (size_t i = 0; i < parameters.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (parameters[i].name == parameters[j].name)
         throw std::logic_error("routine " + std::string(name) + " declares " + parameters[i].name + " twice");
   RoutineDoc doc{module_, signature(parameters), std::string(summary)};
   auto declared = std::make_shared<const std::vector<Parameter>>(std::move(parameters));
-  RoutineFn fn = [routine = std::string(name), declared, body = std::move(body)](std::vector<Value>& values) {
-    RoutineArgs args(routine, *declared, values);
-    return body(args);
+  // The call chain is kept here, the one place every call by name passes.
+  RoutineFn fn = [routine = std::string(name), declared, body = std::move(body),
+                  line = static_cast<int>(where.line())](std::vector<Value>& values) {
+    return runFramed(routine.c_str(), line, [&](std::vector<Value>& framed) {
+      RoutineArgs args(routine, *declared, framed);
+      return body(args);
+    }, values);
   };
   auto [it, added] = routines_.try_emplace(Memvars::normalize(name),
                                            Routine{std::string(name), std::move(doc), std::move(fn)});
@@ -113,6 +122,57 @@ void boundError(std::string_view operation) {
   baseError(subcode::kBound, "Выход за границы массива", std::string(operation));
 }
 
+void memoryError(std::string_view operation) {
+  baseError(subcode::kMemory, "Не хватает памяти", std::string(operation));
+}
+
+void checkSize(uint64_t bytes, std::string_view operation) {
+  if (bytes > kMaxTextLength) memoryError(operation);
+}
+
+namespace {
+
+// Deep enough for any menu of menus a person can follow, low enough that the
+// stack of the largest build (the sanitizers') holds it.
+constexpr size_t kMaxNesting = 400;
+// What the error handling itself needs below the deepest frame allowed.
+constexpr uintptr_t kStackReserve = 512 * 1024;
+
+// The lowest address the stack of this thread may reach, 0 when unknown.
+uintptr_t stackFloor() {
+  static const uintptr_t floor = [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t{0};
+    void* low = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attr, &low, &size) == 0;
+    pthread_attr_destroy(&attr);
+    return known ? reinterpret_cast<uintptr_t>(low) : uintptr_t{0};
+  }();
+  return floor;
+}
+
+bool nearStackEnd() {
+  const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  const uintptr_t floor = stackFloor();
+  return floor != 0 && here > floor && here - floor < kStackReserve;
+}
+
+}  // namespace
+
+Value runFramed(const char* name, int line, const RoutineFn& fn, std::vector<Value>& args) {
+  if (CallStack::frames().size() >= kMaxNesting || nearStackEnd())
+    baseError(subcode::kNesting, "Слишком глубокая вложенность вызовов", name);
+  ActiveRoutine frame(name, line, true);
+  try {
+    return fn(args);
+  } catch (const std::bad_alloc&) {
+    memoryError(name);
+  } catch (const std::length_error&) {
+    memoryError(name);
+  }
+}
+
 const Value& element(const Value& list, long n) {
   if (!list.isList()) argumentError(op::kIndex);
   const ValueList& items = *list.list();
@@ -154,9 +214,8 @@ bool logicalArg(const std::vector<Value>& args, size_t i, std::string_view opera
 }
 
 long wholeArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
-  double v = numberArg(args, i, operation);
-  if (std::isnan(v)) return 0;
-  return static_cast<long>(std::trunc(std::clamp(v, -1e15, 1e15)));
+  constexpr int64_t kLimit = 1'000'000'000'000'000;
+  return static_cast<long>(boundedWhole(numberArg(args, i, operation), -kLimit, kLimit));
 }
 
 std::optional<long> optionalWholeArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
@@ -165,7 +224,7 @@ std::optional<long> optionalWholeArg(const std::vector<Value>& args, size_t i, s
 }
 
 int intArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
-  return static_cast<int>(std::clamp<long>(wholeArg(args, i, operation), -100000, 100000));
+  return static_cast<int>(boundedWhole(numberArg(args, i, operation), -100000, 100000));
 }
 
 std::optional<int> optionalIntArg(const std::vector<Value>& args, size_t i, std::string_view operation) {

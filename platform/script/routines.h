@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,10 @@ class RoutineTable {
   // already registered throws std::logic_error. The parameters are the one
   // declaration of the arguments: the body reads them by these names and the
   // listing writes them from it.
-  void add(std::string_view name, std::vector<Parameter> parameters, std::string_view summary, RoutineBody body);
+  // While the routine runs it is a frame of the call chain, its line the one
+  // where it is registered.
+  void add(std::string_view name, std::vector<Parameter> parameters, std::string_view summary, RoutineBody body,
+           std::source_location where = std::source_location::current());
   const RoutineFn* find(std::string_view name) const;
   // The name as registered, with its documentation, in module and then name order.
   struct Entry {
@@ -91,6 +95,18 @@ inline const Value& arg(const std::vector<Value>& args, size_t i) {
 [[noreturn]] void noVariable(std::string_view name);
 // A list was read beyond its end (or before its start) by the operation.
 [[noreturn]] void boundError(std::string_view operation);
+// A routine asked for a text, list or window larger than the system gives
+// (kMaxTextLength), or an allocation failed inside it.
+[[noreturn]] void memoryError(std::string_view operation);
+// Fails with memoryError when `bytes` is more than a routine may ask for.
+void checkSize(uint64_t bytes, std::string_view operation);
+
+// Runs a routine or code block of the system as a frame of the call chain,
+// named `name`, at `line`: nested deeper than the limit (or near the end of
+// the stack) it meets the default error handling instead of running, and an
+// allocation that fails inside it meets it too.
+Value runFramed(const char* name, int line, const RoutineFn& fn, std::vector<Value>& args);
+
 // Element n (from 1) of a list value, as an array access reads it: the argument
 // error when the value is no list, the bound error outside its elements.
 const Value& element(const Value& list, long n);
@@ -108,7 +124,8 @@ double numberArg(const std::vector<Value>& args, size_t i, std::string_view oper
 const ValueList& listArg(const std::vector<Value>& args, size_t i, std::string_view operation);
 bool logicalArg(const std::vector<Value>& args, size_t i, std::string_view operation);
 // A whole number as the system's routines take positions and widths: the
-// number truncated toward zero and kept within +-10^15 (NaN is 0).
+// number truncated toward zero and kept within +-10^15 (NaN is 0); a routine
+// bounds it further by what it can use.
 long wholeArg(const std::vector<Value>& args, size_t i, std::string_view operation);
 // The same, or nothing when the argument is NIL (the routine's default applies).
 std::optional<long> optionalWholeArg(const std::vector<Value>& args, size_t i, std::string_view operation);

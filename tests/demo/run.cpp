@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,9 +11,10 @@
 
 namespace quern::test {
 
-Outcome run(const std::vector<std::string>& argv, const std::string& folder) {
+Outcome run(const std::vector<std::string>& argv, const std::string& folder, int limitSeconds) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
+  const auto started = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
@@ -35,9 +37,10 @@ Outcome run(const std::vector<std::string>& argv, const std::string& folder) {
   // leaves behind (the tmux server) may keep the pipes open, so the child's
   // exit, not the pipes' end, ends the wait.
   int status = 0;
+  rusage usage{};
   bool exited = false;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
   for (;;) {
     if (!exited && std::chrono::steady_clock::now() > deadline) kill(pid, SIGKILL);  // a hung child fails, not hangs, the test
     int ready = poll(fds, 2, exited ? 0 : 20);
@@ -56,11 +59,13 @@ Outcome run(const std::vector<std::string>& argv, const std::string& folder) {
       continue;
     }
     if (exited || (fds[0].fd < 0 && fds[1].fd < 0)) break;
-    exited = waitpid(pid, &status, WNOHANG) == pid;
+    exited = wait4(pid, &status, WNOHANG, &usage) == pid;
   }
   for (auto& f : fds)
     if (f.fd >= 0) close(f.fd);
-  if (!exited) waitpid(pid, &status, 0);
+  if (!exited) wait4(pid, &status, 0, &usage);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  r.maxResidentKb = usage.ru_maxrss;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
 }

@@ -84,6 +84,19 @@ TEST_F(Arrays, AequalOfCodeBlocksMeetsTheArgumentError) {
   EXPECT_THROW(AEQUAL(*list({b}).list(), *list({b}).list()), ProgramExit);
 }
 
+TEST_F(Arrays, AequalComparesASharedSublistOnce) {
+  // Each level holds the one below twice: 2^60 paths, 61 lists.
+  Value a = list({n(1)}), b = list({n(1)});
+  for (int i = 0; i < 60; ++i) {
+    a = list({a, a});
+    b = list({b, b});
+  }
+  EXPECT_TRUE(AEQUAL(*a.list(), *b.list()));
+  Value c = list({n(2)});
+  for (int i = 0; i < 60; ++i) c = list({c, c});
+  EXPECT_FALSE(AEQUAL(*a.list(), *c.list()));
+}
+
 TEST_F(Arrays, AequalEndsOnListsThatHoldThemselves) {
   Value a = list({n(1)});
   a.list()->push_back(a);

@@ -1,6 +1,9 @@
 // The console form of numbers: field widths, signs, asterisks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/core/number.h"
 #include "tests/support/param_name.h"
 
@@ -30,6 +33,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) {
       return test::numberName(p.param.n.value) + "_width_" + std::to_string(p.param.n.width);
     });
+
+}  // namespace
+}  // namespace quern
+
+namespace quern {
+namespace {
+
+// Every number the evaluator can make reaches C++ integers through one door.
+TEST(BoundedWhole, TruncatesTowardZeroAndStaysWithinItsRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double v;
+    int64_t lo, hi, expected;
+  } cases[] = {
+      {-7.9, -100, 100, -7}, {7.9, -100, 100, 7},   {1e300, -100, 100, 100}, {-inf, -100, 100, -100},
+      {inf, 0, INT64_MAX, INT64_MAX}, {-inf, INT64_MIN, 0, INT64_MIN}, {std::nan(""), -5, 5, 0},
+      {std::nan(""), 3, 5, 3}, {2147483649.0, -1, 2147483647, 2147483647},
+  };
+  for (const Case& c : cases) EXPECT_EQ(boundedWhole(c.v, c.lo, c.hi), c.expected) << c.v;
+}
 
 }  // namespace
 }  // namespace quern

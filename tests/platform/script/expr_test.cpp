@@ -328,6 +328,22 @@ TEST_F(Evaluator, WholeLiteralsCarryTheFixedWidth) {
   EXPECT_EQ(evaluate("1.5", table).number().width, 0);
 }
 
+// A list that holds one list many times is printed in bounded time and
+// length; a date moved off the calendar is the operation's argument error.
+TEST_F(Evaluator, PrintedFormsAndDatesStayBounded) {
+  Value list = Value::makeList({Value::num(1)});
+  for (int i = 0; i < 40; ++i) list = Value::makeList({list, list});
+  const std::string printed = literalForm(list);
+  EXPECT_EQ(printed.size(), 64u * 1024 + 3);
+  EXPECT_TRUE(printed.ends_with("..."));
+  EXPECT_EQ(eval("STOD('19990305') + 10"), "STOD(\"19990315\")");
+  EXPECT_EQ(eval("STOD('99991230') + 1"), "STOD(\"99991231\")");
+  for (const char* off : {"STOD('99991231') + 1", "STOD('00010101') - 1", "STOD('19990305') + 100000000000000000000000"}) {
+    SCOPED_TRACE(off);
+    EXPECT_THROW(evaluate(off, table), ProgramExit);
+  }
+}
+
 TEST_F(Evaluator, CodeBlocksRunWithTheirParametersAsPrivates) {
   struct Case {
     const char* program;

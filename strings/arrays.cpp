@@ -12,7 +12,7 @@ namespace {
 
 using Pair = std::pair<const ValueList*, const ValueList*>;
 
-struct Comparison {
+struct ListWalk {
   // The pairs of lists being compared further up: a list that holds itself
   // (directly or deeper) would otherwise be compared for ever. Meeting such a
   // pair again adds nothing new, so it counts as equal there.
@@ -22,7 +22,7 @@ struct Comparison {
   std::set<Pair> equal;
 };
 
-bool listsEqual(const ValueList& a, const ValueList& b, Comparison& c) {
+bool listsEqual(const ValueList& a, const ValueList& b, ListWalk& c) {
   if (a.size() != b.size()) return false;
   const Pair pair(&a, &b);
   if (c.equal.contains(pair)) return true;
@@ -55,7 +55,7 @@ size_t APOS(const Value& v, const ValueList& list) {
 }
 
 bool AEQUAL(const ValueList& a, const ValueList& b) {
-  Comparison c;
+  ListWalk c;
   return listsEqual(a, b, c);
 }
 

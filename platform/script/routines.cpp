@@ -55,7 +55,7 @@ std::string signature(const std::vector<Parameter>& parameters) {
 }
 
 void RoutineTable::add(std::string_view name, std::vector<Parameter> parameters, std::string_view summary,
-                       RoutineBody body, std::source_location where) {
+                       RoutineBody body, int line) {
   for (size_t i = 0; i < parameters.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (parameters[i].name == parameters[j].name)
@@ -63,8 +63,7 @@ void RoutineTable::add(std::string_view name, std::vector<Parameter> parameters,
   RoutineDoc doc{module_, signature(parameters), std::string(summary)};
   auto declared = std::make_shared<const std::vector<Parameter>>(std::move(parameters));
   // The call chain is kept here, the one place every call by name passes.
-  RoutineFn fn = [routine = std::string(name), declared, body = std::move(body),
-                  line = static_cast<int>(where.line())](std::vector<Value>& values) {
+  RoutineFn fn = [routine = std::string(name), declared, body = std::move(body), line](std::vector<Value>& values) {
     return runFramed(routine.c_str(), line, [&](std::vector<Value>& framed) {
       RoutineArgs args(routine, *declared, framed);
       return body(args);

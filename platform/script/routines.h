@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +60,7 @@ class RoutineTable {
   // While the routine runs it is a frame of the call chain, its line the one
   // where it is registered.
   void add(std::string_view name, std::vector<Parameter> parameters, std::string_view summary, RoutineBody body,
-           std::source_location where = std::source_location::current());
+           int line = __builtin_LINE());
   const RoutineFn* find(std::string_view name) const;
   // The name as registered, with its documentation, in module and then name order.
   struct Entry {

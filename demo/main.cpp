@@ -14,11 +14,13 @@
 
 #include "demo/gallery.h"
 #include "demo/routines.h"
+#include "demo/samples.h"
 #include "platform/console/svg.h"
 #include "platform/console/alert.h"
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
+#include "platform/core/text.h"
 #include "platform/script/expr.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/speaker.h"
@@ -43,7 +45,15 @@ constexpr const char* kUsage =
     "  --list    print every routine with its arguments, by module\n"
     "  --gallery the library's gallery, what quern-demo alone starts on a terminal\n"
     "Exit codes: 0 evaluated, 1 ended by the error handling, 2 bad usage, syntax\n"
-    "error or unknown routine, 3 the key list ran out. See quern-demo(1).\n";
+    "error or unknown routine, 3 the key list ran out, 4 the standard output could\n"
+    "not be written. See quern-demo(1).\n";
+
+// The exit code when standard output could not be written.
+constexpr int kLostOutput = 4;
+
+// A text from the command line or the environment as the error output shows
+// it: control bytes escaped, so a name cannot retitle or clear the terminal.
+std::string shown(std::string_view text) { return escapeControls(text); }
 
 struct Options {
   bool headless = false;
@@ -92,7 +102,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
       std::string error;
       o->keys = parseKeyList(list, &error);
       if (!o->keys) {
-        std::fprintf(stderr, "quern-demo: %s\n", error.c_str());
+        std::fprintf(stderr, "quern-demo: %s\n", shown(error).c_str());
         return 2;
       }
     } else if (a == "--svg") {
@@ -113,8 +123,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
       o->gallery = true;
     } else {
       // An expression that starts like an option goes after a "--" argument.
-      std::fprintf(stderr, "quern-demo: unknown option %.40s (an EXPR that starts with \"-\" and a letter goes after \"--\")\n%s",
-                   a.c_str(), kUsage);
+      std::fprintf(stderr, "quern-demo: unknown option %s (an EXPR that starts with \"-\" and a letter goes after \"--\")\n%s",
+                   shown(a.substr(0, 40)).c_str(), kUsage);
       return 2;
     }
   }
@@ -204,16 +214,26 @@ void printSections(const Options& o, const RecordingSpeaker& tones) {
   if (o.screen || o.attrs) std::printf("--- cursor %d %d %s\n", con.row(), con.col(), con.cursorVisible() ? "on" : "off");
 }
 
+// The exit code once standard output is written: what was not written (a full
+// disk, a closed pipe) is a failure, whatever went before.
+int afterOutput(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  std::fputs("quern-demo: the standard output could not be written\n", stderr);
+  return code == 0 ? kLostOutput : code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An empty TMPDIR names no folder; unset, it leaves the usual one.
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && !*tmp) ::unsetenv("TMPDIR");
   Options o;
-  if (auto code = parseOptions(argc, argv, &o)) return *code;
+  if (auto code = parseOptions(argc, argv, &o)) return afterOutput(*code);
 
   demo::registerAllRoutines(routineTable());
   if (o.list) {
     printRoutines(routineTable());
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    return afterOutput(0);
   }
   demo::defineApplicationPublics();
 
@@ -221,10 +241,10 @@ int main(int argc, char** argv) {
   try {
     if (!o.gallery) program = Expression::parse(o.expr);
   } catch (const UnknownRoutine& e) {
-    std::fprintf(stderr, "quern-demo: unknown routine %s\n", e.name().c_str());
+    std::fprintf(stderr, "quern-demo: unknown routine %s\n", shown(e.name()).c_str());
     return 2;
   } catch (const SyntaxError& e) {
-    std::fprintf(stderr, "quern-demo: syntax error at character %zu: %s\n", e.position() + 1, e.what());
+    std::fprintf(stderr, "quern-demo: syntax error at character %zu: %s\n", e.position() + 1, shown(e.what()).c_str());
     return 2;
   }
 
@@ -234,7 +254,7 @@ int main(int argc, char** argv) {
   if (o.svg) {
     picture.emplace(*o.svg);
     if (!picture->opened()) {
-      std::fprintf(stderr, "quern-demo: cannot write %s\n", o.svg->c_str());
+      std::fprintf(stderr, "quern-demo: cannot write %s\n", shown(*o.svg).c_str());
       return 2;
     }
   }
@@ -262,10 +282,12 @@ int main(int argc, char** argv) {
   } else {
     terminal = std::make_unique<Terminal>();
     if (!terminal->ok()) {
-      std::fprintf(stderr, "quern-demo: the terminal cannot be used (TERM=%s)\n", std::getenv("TERM"));
+      std::fprintf(stderr, "quern-demo: the terminal cannot be used (TERM=%s)\n", shown(std::getenv("TERM")).c_str());
       return 2;
     }
     terminal->install();
+    // A show killed midway leaves no sample files behind.
+    setSignalCleanup(&demo::ScratchFolder::removeOnSignal);
     if (o.keys) {
       keysFirst = std::make_unique<KeysThenTerminal>(*o.keys, terminal->keys());
       keyboard().setSource(keysFirst.get());
@@ -295,9 +317,9 @@ int main(int argc, char** argv) {
   if (code == 3) std::fprintf(stderr, "quern-demo: the key list ran out and 1000 more waits for a key got Esc; stopped\n");
   if (result) std::puts(screenToUtf8(literalForm(*result)).c_str());
   printSections(o, tones);
-  std::fflush(stdout);
+  code = afterOutput(code);
   if (picture && !picture->take()) {
-    std::fprintf(stderr, "quern-demo: writing %s failed\n", o.svg->c_str());
+    std::fprintf(stderr, "quern-demo: writing %s failed\n", shown(*o.svg).c_str());
     if (code == 0) code = 2;
   }
   return code;

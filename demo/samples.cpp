@@ -1,8 +1,13 @@
 #include "demo/samples.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <array>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -116,17 +121,53 @@ std::string tableHeader(long records) {
 
 }  // namespace
 
+namespace {
+
+// The folder a signal handler removes: its name is copied here while it
+// exists, since nothing else may be reached from the handler.
+char gScratchPath[4096];
+volatile std::sig_atomic_t gScratchKnown = 0;
+
+}  // namespace
+
 ScratchFolder::ScratchFolder() {
   std::error_code ec;
   std::string pattern = (std::filesystem::temp_directory_path(ec) / "quern-gallery-XXXXXX").string();
-  if (ec) return;
-  if (::mkdtemp(pattern.data())) path_ = pattern;
+  if (ec || pattern.size() >= sizeof gScratchPath) return;
+  if (!::mkdtemp(pattern.data())) return;
+  path_ = pattern;
+  std::memcpy(gScratchPath, path_.c_str(), path_.size() + 1);
+  gScratchKnown = 1;
 }
 
 ScratchFolder::~ScratchFolder() {
   if (path_.empty()) return;
+  gScratchKnown = 0;
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+void ScratchFolder::removeOnSignal() {
+  if (!gScratchKnown) return;
+  const int dir = ::open(gScratchPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir >= 0) {
+    // Removing entries while reading the folder may skip some: read it again
+    // until a pass removes nothing. The shows make files only, no folders.
+    for (bool removed = true; removed;) {
+      removed = false;
+      ::lseek(dir, 0, SEEK_SET);
+      alignas(dirent64) char buffer[4096];
+      for (ssize_t n; (n = ::getdents64(dir, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+          const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+          at += e->d_reclen;
+          const bool dots = e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0));
+          if (!dots && ::unlinkat(dir, e->d_name, 0) == 0) removed = true;
+        }
+    }
+    ::close(dir);
+  }
+  ::rmdir(gScratchPath);
 }
 
 bool writeSampleText(const std::string& path, long lines, const Progress& progress) {

@@ -23,6 +23,11 @@ class ScratchFolder {
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
 
+  // Removes the folder that exists now, with the files in it, from a signal
+  // handler (async-signal-safe): a gallery killed in the middle of a show
+  // leaves no sample behind.
+  static void removeOnSignal();
+
  private:
   std::string path_;
 };

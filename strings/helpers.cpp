@@ -15,8 +15,13 @@ namespace quern {
 
 std::string NEXTWORD(std::string& s, std::string_view delims) {
   s = allTrim(s);
+  // The first place any delimiter stands, in one pass over each text: a search
+  // per delimiter costs the text's length times theirs.
+  std::array<bool, 256> isDelimiter{};
+  for (char d : delims) isDelimiter[static_cast<unsigned char>(d)] = true;
   size_t cut = std::string::npos;
-  for (char d : delims) cut = std::min(cut, s.find(d));
+  for (size_t i = 0; i < s.size() && cut == std::string::npos; ++i)
+    if (isDelimiter[static_cast<unsigned char>(s[i])]) cut = i;
   // The delimiter leaves with the word but is not part of it.
   std::string word = cut == std::string::npos ? s : s.substr(0, cut);
   s.erase(0, cut == std::string::npos ? s.size() : cut + 1);

@@ -1,6 +1,11 @@
 #include "platform/console/svg.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -245,10 +250,30 @@ std::string screenSvg(const Console& console) {
   return svg;
 }
 
+ScreenPicture::ScreenPicture(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+}
+
+ScreenPicture::~ScreenPicture() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 bool ScreenPicture::take() {
   if (taken_) return ok_;
   taken_ = true;
-  ok_ = static_cast<bool>(out_ << screenSvg(console()) << std::flush);
+  const std::string svg = screenSvg(console());
+  for (size_t at = 0; ok_ && at < svg.size();) {
+    const ssize_t n = ::write(fd_, svg.data() + at, svg.size() - at);
+    if (n > 0) at += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR) ok_ = false;
+  }
   return ok_;
 }
 

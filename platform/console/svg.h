@@ -1,7 +1,6 @@
 // The screen as a picture: an SVG of the 80x25 cells in their 16 colours.
 #pragma once
 
-#include <fstream>
 #include <string>
 
 #include "platform/console/console.h"
@@ -21,14 +20,19 @@ std::string screenSvg(const Console& console);
 // is known before any work is done, and written once.
 class ScreenPicture {
  public:
-  explicit ScreenPicture(const std::string& path) : out_(path, std::ios::binary | std::ios::trunc) {}
-  bool opened() const { return static_cast<bool>(out_); }
+  // Only a regular file is taken, opened without waiting: a FIFO nobody reads
+  // would block the run for ever, and a device is no picture.
+  explicit ScreenPicture(const std::string& path);
+  ~ScreenPicture();
+  ScreenPicture(const ScreenPicture&) = delete;
+  ScreenPicture& operator=(const ScreenPicture&) = delete;
+  bool opened() const { return fd_ >= 0; }
   // Writes the console as it stands, unless the picture was taken already;
   // false when writing failed.
   bool take();
 
  private:
-  std::ofstream out_;
+  int fd_ = -1;
   bool taken_ = false;
   bool ok_ = true;
 };

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "platform/core/cp866.h"
+#include "platform/core/text.h"
 
 namespace quern {
 namespace {
@@ -80,7 +81,7 @@ bool canAskUser() { return ::isatty(STDIN_FILENO) == 1; }
 
 Choice askOnTerminalLines(const Error& e) {
   prepareErrorOutput();
-  std::string message = errorMessage(e);
+  std::string message = escapeControls(errorMessage(e));
   for (auto& c : message)
     if (c == ';') c = '\n';
   std::cerr << "\n" << toUtf8(message) << "\n";
@@ -99,7 +100,7 @@ Choice askOnTerminalLines(const Error& e) {
 
 void writeTermination(const Error& e) {
   prepareErrorOutput();
-  std::string message = errorMessage(e);
+  std::string message = escapeControls(errorMessage(e));
   for (auto& c : message)
     if (c == ';') c = '\n';
   std::cerr << toUtf8(message) << "\n";

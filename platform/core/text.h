@@ -37,6 +37,11 @@ char lowerChar(char c);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 
+// The text with its control bytes (below 20h, and 7Fh) written as \xHH, for a
+// diagnostic that echoes what it was given: an escape sequence in a name must
+// not reach the terminal as one.
+std::string escapeControls(std::string_view s);
+
 // `=` with exact comparison off: a equals b when a begins with b (everything equals "").
 bool textEquals(std::string_view a, std::string_view b);
 // `<` and its kin with exact comparison off: a is cut to b's length first, so a

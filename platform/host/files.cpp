@@ -126,6 +126,9 @@ std::vector<DirectoryEntry> DosFiles::directory(std::string_view mask) {
   for (const auto& e : entries) {
     if (!e.regular || isHiddenName(e.name)) continue;
     std::string name = hostNameToCp866(e.name);
+    // A name with a control character or a wildcard names no file here: listed,
+    // it would be offered and then fail to open.
+    if (!namesAFile(name)) continue;
     if (matchesMask(name, pattern)) out.push_back({name, e.size, e.name});
   }
   return out;

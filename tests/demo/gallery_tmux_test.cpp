@@ -2,6 +2,10 @@
 // terminal. Each step waits for what only the key before it can show.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <filesystem>
+
 #include "tmux.h"
 
 namespace quern::test {
@@ -86,6 +90,33 @@ TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
       << screen();
   typeLine("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo STTY");
   ASSERT_TRUE(waitForText("icanon echo STTY")) << screen();
+}
+
+// Killed while a show works in its scratch folder, the gallery removes it.
+TEST_F(InTmux, TheGalleryKilledMidwayLeavesNoScratchFolder) {
+  for (int sig : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    if (HasFatalFailure()) return;
+    TearDown();
+    const std::string tmp = dir_.path() + "/tmp" + std::to_string(sig);
+    std::filesystem::create_directory(tmp);
+    start("TMPDIR=" + tmp + " sh -c 'echo $$ > " + dir_.file("pid") + "; exec \"$0\"' " + QUERN_DEMO);
+    ASSERT_TRUE(waitForText("Нажмите любую клавишу")) << screen();
+    keys("Space");
+    ASSERT_TRUE(waitForText("Главное меню")) << screen();
+    for (int i = 0; i < 12 && messageLine(screen()).find("миллион строк") == std::string::npos; ++i) {
+      const std::string before = messageLine(screen());
+      keys("Down");
+      ASSERT_TRUE(waitFor([&](const std::string& t) { return messageLine(t) != before; })) << screen();
+    }
+    keys("Enter");
+    ASSERT_TRUE(waitForText("Строка 000000001")) << screen();
+    ASSERT_FALSE(std::filesystem::is_empty(tmp)) << "the show works in its scratch folder";
+    ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(dir_.read("pid"))), sig), 0);
+    ASSERT_TRUE(waitForExit()) << screen();
+    EXPECT_NE(screen().find("EXIT=" + std::to_string(128 + sig)), std::string::npos) << screen();
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the scratch folder is gone";
+  }
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_P(HostileCalls, EndWithTheirValue) {
 INSTANTIATE_TEST_SUITE_P(Table, HostileCalls, testing::ValuesIn(hostileCalls()),
                          [](const testing::TestParamInfo<HostileCall>& i) { return i.param.name; });
 
-TEST(HostileCallsTable, IsReadWhole) { EXPECT_GE(hostileCalls().size(), 28u); }
+TEST(HostileCallsTable, IsReadWhole) { EXPECT_GE(hostileCalls().size(), 29u); }
 
 }  // namespace
 }  // namespace quern::test

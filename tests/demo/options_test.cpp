@@ -59,8 +59,27 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"DemoListWithExpression", QUERN_DEMO, {"--list", "1"}, 2, "", "usage: quern-demo"},
         // Without a terminal there is no gallery to show.
         OptionCase{"DemoNothingWithoutATerminal", QUERN_DEMO, {}, 2, "", "quern-demo: the gallery needs a terminal"},
-        OptionCase{"DemoGalleryWithExpression", QUERN_DEMO, {"--gallery", "1"}, 2, "", "usage: quern-demo"}),
+        OptionCase{"DemoGalleryWithExpression", QUERN_DEMO, {"--gallery", "1"}, 2, "", "usage: quern-demo"},
+        // What the error output echoes shows control bytes escaped: a title change or a screen clear stays text.
+        OptionCase{"DemoUnknownOptionWithEscapes", QUERN_DEMO, {"--\x1b[2J"}, 2, "", "quern-demo: unknown option --\\x1B[2J ("},
+        OptionCase{"DemoKeyListWithEscapes", QUERN_DEMO, {"--keys", "\x1b]0;TITLE\a", "INKEY(0)"}, 2, "",
+                   "quern-demo: unknown key \"\\x1B]0;TITLE\\x07\""},
+        OptionCase{"DemoSyntaxErrorWithEscapes", QUERN_DEMO, {"--headless", "1 \x1b 2"}, 2, "",
+                   "quern-demo: syntax error at character 3: unexpected character '\\x1B'\n"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Standard output that cannot be written (a full disk) is a failure of the
+// run, whatever the run did, and it is said on the error output.
+TEST(DemoOutput, LostStandardOutputIsAFailure) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--headless", "1"}, {"--help"}, {"--version"}, {"--list"}}) {
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", QUERN_DEMO};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Outcome r = run(argv);
+    EXPECT_EQ(r.code, 4) << args[0];
+    EXPECT_EQ(r.err, "quern-demo: the standard output could not be written\n") << args[0];
+  }
+}
 
 // The manual pages keep up with the programs: every option the usage names is
 // described in the program's page.

@@ -2,6 +2,8 @@
 // compared with the screen and attributes the program prints for the same run.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -232,6 +234,19 @@ TEST_F(Svg, AFileThatCannotBeWrittenStopsTheRunBeforeItStarts) {
     EXPECT_EQ(r.out, "") << "nothing evaluated";
   }
   EXPECT_FALSE(std::filesystem::exists(blocked));
+}
+
+// What is no regular file is refused at once: a FIFO nobody reads would block
+// the run for ever, and a device is no picture.
+TEST_F(Svg, OnlyARegularFileTakesThePicture) {
+  const std::string fifo = dir_.file("pipe.svg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& target : {fifo, std::string("/dev/null")}) {
+    Outcome r = run({QUERN_DEMO, "--headless", "--svg", target, "1"}, "", 10);
+    EXPECT_EQ(r.code, 2) << target << r.err;
+    EXPECT_EQ(r.err, "quern-demo: cannot write " + target + "\n");
+    EXPECT_LT(r.seconds, 2.0);
+  }
 }
 
 }  // namespace

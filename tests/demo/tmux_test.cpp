@@ -81,6 +81,12 @@ TEST_F(InTmux, TooSmallATerminalAsksForRoomAndDropsKeys) {
   EXPECT_EQ(s.find("Жду"), std::string::npos) << s;
   keys("x");  // typed while nothing can be seen
 
+  // Narrower than the line: a shorter form, both sizes whole.
+  resize(30, 10);
+  ASSERT_TRUE(waitForText("Нужно 80x25, сейчас 30x10")) << screen();
+  resize(14, 10);
+  ASSERT_TRUE(waitForText("80x25 > 14x10")) << screen();
+
   resize(80, 24);  // one row short is still too small
   ASSERT_TRUE(waitForText("сейчас 80x24")) << screen();
   keys("y");
@@ -127,6 +133,35 @@ TEST_F(InTmux, SignalsDuringTheAlertBoxGiveTheTerminalBack) {
     keys("Enter");
     ASSERT_TRUE(waitForText("GOT=hello")) << screen();
     EXPECT_NE(screen().find("\nhello\n"), std::string::npos) << "typed text is echoed" << screen();
+  }
+}
+
+// A crash in the middle of a menu (an abort, a bad memory access) gives the
+// terminal back as well, and the signal still ends the program: its exit
+// status says which.
+TEST_F(InTmux, CrashSignalsInAMenuGiveTheTerminalBack) {
+  const struct {
+    const char* name;
+    int signal;
+  } signals[] = {{"SIGABRT", SIGABRT}, {"SIGSEGV", SIGSEGV}};
+  for (const auto& sig : signals) {
+    SCOPED_TRACE(sig.name);
+    if (HasFatalFailure()) return;
+    std::remove(dir_.file("pid").c_str());
+    TearDown();
+    start("ulimit -c 0; " + demo("READMENU(2, 2, 6, 20, {\"Первый\", \"Второй\"})"),
+          "echo MODE=$(stty -a | tr ' ;' '\\n\\n' | grep -x -E -e '-?icanon' -e '-?echo' | tr '\\n' ' ')");
+    ASSERT_TRUE(waitForText("Второй")) << screen();
+    ASSERT_EQ(pane("#{alternate_on}"), "1");
+    ASSERT_GT(programPid(), 0);
+    ASSERT_EQ(::kill(programPid(), sig.signal), 0);
+    ASSERT_TRUE(waitForText("MODE=")) << screen();
+    const std::string s = screen();
+    EXPECT_NE(s.find("EXIT=" + std::to_string(128 + sig.signal)), std::string::npos) << s;
+    EXPECT_NE(s.find("MODE=icanon echo"), std::string::npos) << s;
+    EXPECT_EQ(s.find("Второй"), std::string::npos) << "back on the main screen" << s;
+    EXPECT_EQ(pane("#{alternate_on}"), "0");
+    EXPECT_EQ(pane("#{cursor_flag}"), "1");
   }
 }
 

@@ -59,6 +59,18 @@ std::optional<std::string> naiveAllTrans(std::string s, const std::string& searc
   }
 }
 
+// Found by fuzzing: a search per delimiter over the whole text took a megabyte
+// of text and one of delimiters past any wait.
+TEST(NextWord, LongTextsAndLongDelimiterListsTakeOnePass) {
+  std::string s(1 << 20, 'a');
+  const std::string delims = std::string(1 << 20, 'b') + ",";
+  EXPECT_EQ(NEXTWORD(s, delims).size(), 1u << 20);
+  EXPECT_EQ(s, "");
+  s = std::string(1 << 20, 'a') + ",rest";
+  EXPECT_EQ(NEXTWORD(s, delims).size(), 1u << 20);
+  EXPECT_EQ(s, "rest");
+}
+
 TEST(AllTrans, Cases) {
   struct Case {
     const char* text;

@@ -47,9 +47,14 @@ struct Rescue {
 Rescue gRescue;
 volatile std::sig_atomic_t gRescueArmed = 0;
 
+// What else a fatal signal must undo, set by the program (async-signal-safe).
+std::atomic<void (*)()> gSignalCleanup{nullptr};
+
 // Installed with SA_RESETHAND: the signal raised again takes its default
-// action (ending the program) once the handler returns.
+// action (ending the program, with a core dump where it makes one) once the
+// handler returns; a fault met again after the return does the same.
 void onFatal(int sig) {
+  if (void (*cleanup)() = gSignalCleanup.load()) cleanup();
   if (gRescueArmed) {
     ssize_t written = ::write(gRescue.fd, gRescue.reset, gRescue.resetLength);
     (void)written;  // nothing better can be done inside a signal handler
@@ -68,7 +73,18 @@ void addRescueBytes(const char* capability) {
   gRescue.resetLength += n;
 }
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals that end the program: those a person or the system sends, and
+// those of a crash, which must not leave the terminal in our modes either.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// A stack of its own for the handler: a crash by stack overflow has none left.
+void useSignalStack() {
+  static char stack[64 * 1024];
+  stack_t ss{};
+  ss.ss_sp = stack;
+  ss.ss_size = sizeof stack;
+  sigaltstack(&ss, nullptr);
+}
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to curses.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -88,6 +104,8 @@ void chooseUtf8Locale() {
 }
 
 }  // namespace
+
+void setSignalCleanup(void (*cleanup)()) { gSignalCleanup.store(cleanup); }
 
 bool terminalAvailable() {
   if (::isatty(STDIN_FILENO) != 1) return false;
@@ -173,10 +191,11 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     addRescueBytes("rmcup");  // back from the alternate screen
     std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes are in place before a handler may read them
     gRescueArmed = haveMode;
+    useSignalStack();
     for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
       struct sigaction fatal {};
       fatal.sa_handler = onFatal;
-      fatal.sa_flags = SA_RESETHAND;
+      fatal.sa_flags = SA_RESETHAND | SA_ONSTACK;
       sigemptyset(&fatal.sa_mask);
       sigaction(kFatalSignals[i], &fatal, &oldFatal[i]);
     }
@@ -290,7 +309,13 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
   void presentTooSmall() {
     erase();
     screenTop = screenLeft = 0;  // the line is placed on the terminal itself
-    std::string line = cp("Нужен экран 80x25, сейчас ") + std::to_string(COLS) + "x" + std::to_string(LINES);
+    // The longest form that fits: both sizes stay whole in each.
+    const std::string now = std::to_string(COLS) + "x" + std::to_string(LINES);
+    std::string line;
+    for (const char* form : {"Нужен экран 80x25, сейчас ", "Нужно 80x25, сейчас ", "80x25 > "}) {
+      line = cp(form) + now;
+      if (static_cast<int>(line.size()) <= COLS) break;
+    }
     if (static_cast<int>(line.size()) > COLS) line.resize(static_cast<size_t>(COLS));
     const int col = (COLS - static_cast<int>(line.size())) / 2;
     for (size_t i = 0; i < line.size(); ++i)

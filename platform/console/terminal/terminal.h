@@ -47,6 +47,11 @@ class Terminal {
   std::unique_ptr<Impl> impl_;
 };
 
+// A routine the terminal's handler of the fatal signals calls first, before
+// it gives the terminal back and the signal ends the program: it must be
+// async-signal-safe. nullptr for none.
+void setSignalCleanup(void (*cleanup)());
+
 // For batch programs that print plain lines: when a terminal is there, the
 // default error handling asks through the alert box, drawn on a terminal
 // session that lasts only while the question is open; afterwards the terminal

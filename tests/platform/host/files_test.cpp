@@ -49,6 +49,8 @@ TEST(Directory, ListsOrdinaryFilesOnly) {
   dir.write("b.cdx", "1");
   dir.write(".hidden.cdx", "1");
   dir.write("T.DBF", "1");
+  dir.write("new\nline.cdx", "1");  // no DOS name can open these
+  dir.write("star*.cdx", "1");
   std::filesystem::create_directory(dir.file("folder.cdx"));
   DosFiles fs(hostEnv());
   auto entries = fs.directory(dir.path() + "\\*.cdx");

@@ -76,6 +76,11 @@ TEST_F(CallChain, NestingDeeperThanTheLimitMeetsTheErrorHandling) {
   EXPECT_GT(callers(out).size(), 100u);
 }
 
+TEST_F(CallChain, ControlBytesOfTheMessageAreWrittenEscaped) {
+  const std::string out = termination("CALLS(\"\x1b[2J\x07\")");
+  EXPECT_NE(out.find("Процедура не определена: \\x1B[2J\\x07\n"), std::string::npos) << out;
+}
+
 TEST_F(CallChain, AnAllocationThatFailsMeetsTheErrorHandling) {
   const std::string out = termination("CALLS({|| GREEDY()})");
   EXPECT_NE(out.find("Ошибка BASE/1005  Не хватает памяти: GREEDY"), std::string::npos) << out;

@@ -6,6 +6,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
+#include "platform/core/number.h"
 #include "platform/core/settings.h"
 #include "platform/script/memvars.h"
 #include "platform/script/routines.h"
@@ -90,8 +91,8 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
   const Value menu = Value::makeList(std::move(items));
   auto current = [&]() -> const Show* {
     const Value* n = memvars().find("N");
-    long i = n && n->isNumber() ? static_cast<long>(n->num()) : 0;
-    return i >= 1 && i <= static_cast<long>(shows.size()) ? &shows[static_cast<size_t>(i - 1)] : nullptr;
+    const int64_t i = n && n->isNumber() ? boundedWhole(n->num(), 0, static_cast<int64_t>(shows.size()) + 1) : 0;
+    return i >= 1 && i <= static_cast<int64_t>(shows.size()) ? &shows[static_cast<size_t>(i - 1)] : nullptr;
   };
   auto describe = [&](const Show* s) {
     message(s && s->run ? cp(s->about) : std::string());
@@ -123,7 +124,7 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
                                          Value(std::string(title)), Value(), Value(kMenuColour), Value(kMenuTitleColour),
                                          handler});
   if (leave) return -1;
-  const int n = chosen.isNumber() ? static_cast<int>(chosen.num()) : 0;
+  const int n = chosen.isNumber() ? static_cast<int>(boundedWhole(chosen.num(), -1, 100000)) : 0;
   // The menu gave back the screen it found, message line and all.
   describe(n >= 1 && n <= static_cast<int>(shows.size()) ? &shows[static_cast<size_t>(n - 1)] : nullptr);
   return n;

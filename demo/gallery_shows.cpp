@@ -8,6 +8,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
+#include "platform/core/number.h"
 #include "platform/script/expr.h"
 #include "platform/script/memvars.h"
 #include "platform/script/routines.h"
@@ -103,7 +104,7 @@ void warningsShow(GalleryContext&) {
   const std::vector<std::string> options = {"Да", "Нет", "Не знаю"};
   Value r = call("WARNING", {text("Вопрос в окне WARNING:;;Нравится ли вам библиотека?"), texts(options),
                              Value("W+/R,N/W")});
-  const int answer = static_cast<int>(r.num());
+  const int answer = static_cast<int>(boundedWhole(r.num(), 0, 100000));
   // Esc in any of the item's boxes leaves the item.
   const auto escaped = [] { return keyboard().last() == key::kEsc; };
   if (answer == 0) return;
@@ -192,7 +193,7 @@ void browseMenuShow(GalleryContext&) {
   Value menu = texts(items);
   Value n = call("READMENU", {num(6), num(30), num(15), num(49), menu, num(2), text("Месяц"), Value(),
                               Value(kMenuColour), Value(kMenuTitleColour)});
-  const long chosen = static_cast<long>(n.num());
+  const long chosen = static_cast<long>(boundedWhole(n.num(), 0, 100000));
   tell(chosen ? cp("READMENU вернул ") + std::to_string(chosen) + ":;" + menu.list()->at(chosen - 1).text()
               : cp("READMENU вернул 0 (Esc)"));
 }
@@ -206,7 +207,7 @@ void promptMenuShow(GalleryContext&) {
   const int rows[] = {12, 12, 13, 13}, cols[] = {24, 40, 24, 40};
   for (int i = 0; i < 4; ++i) prompts.push_back(list({text(labels[i]), num(rows[i]), num(cols[i])}));
   Value n = call("PROMPTMENU", {Value::makeList(std::move(prompts)), num(1)});
-  const long chosen = static_cast<long>(n.num());
+  const long chosen = static_cast<long>(boundedWhole(n.num(), 0, 100000));
   tell(cp("PROMPTMENU вернул ") + std::to_string(chosen) + (chosen ? cp(": ") + cp(labels[chosen - 1]) : ""));
 }
 
@@ -222,7 +223,7 @@ void horizontalShow(GalleryContext&) {
   console().clear(1, 0, 1, 79);
   std::vector<std::string> items = {"Файл", "Правка", "Вид", "Окно", "Справка"};
   Value n = call("HORMENU", {num(1), num(2), texts(items), num(1), Value("N/BG,W+/B")});
-  const long chosen = static_cast<long>(n.num());
+  const long chosen = static_cast<long>(boundedWhole(n.num(), 0, 100000));
   tell(cp("HORMENU вернул ") + std::to_string(chosen) + (chosen ? cp(": ") + cp(items[chosen - 1]) : ""));
 }
 
@@ -232,7 +233,7 @@ void choiceListShow(GalleryContext&) {
                                     "\\=", "Выход"};
   Value n = call("READMENUOL",
                  {num(7), num(30), num(13), num(52), texts(items), num(7), num(1), text("Файл"), Value()});
-  const long chosen = static_cast<long>(n.num());
+  const long chosen = static_cast<long>(boundedWhole(n.num(), 0, 100000));
   tell(cp("READMENUOL вернул ") + std::to_string(chosen) + (chosen ? cp(": ") + cp(items[chosen - 1]) : ""));
 }
 

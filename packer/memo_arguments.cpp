@@ -1,6 +1,8 @@
 #include <cmath>
+#include <limits>
 
 #include "packer/packer.h"
+#include "platform/core/number.h"
 
 namespace quern {
 
@@ -19,7 +21,8 @@ MemoPackOptions memoPackArguments(const std::vector<Value>& args) {
     Value block = argument(next);
     o.progress = [block](long recordNumber) { block.call({Value::num(static_cast<double>(recordNumber))}); };
   }
-  if (argument(next + 1).isNumber() && argument(next + 1).num() >= 1) o.step = static_cast<long>(argument(next + 1).num());
+  if (argument(next + 1).isNumber() && argument(next + 1).num() >= 1)
+    o.step = static_cast<long>(boundedWhole(argument(next + 1).num(), 1, std::numeric_limits<long>::max()));
   return o;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/console/speaker.h"
 #include "platform/core/cp866.h"
 #include "platform/core/memolines.h"
+#include "platform/core/number.h"
 #include "platform/core/text.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
@@ -23,7 +24,7 @@ void MSGLINE(std::optional<std::string> message) {
   if (!row.isNumber()) argumentError(op::kSayAt);
   Console& con = console();
   KeepColour keep(con, colour.text());
-  const int r = static_cast<int>(std::clamp(std::trunc(row.num()), -1.0, 100.0));
+  const int r = static_cast<int>(boundedWhole(row.num(), -1, 100));
   con.clear(r, 0, r, Console::kMaxCol);
   if (message) {
     // Centred one column left of the middle; one too wide starts at the left edge.

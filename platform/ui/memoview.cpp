@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/memolines.h"
+#include "platform/core/number.h"
 #include "platform/script/routines.h"
 
 namespace quern {
@@ -44,7 +45,7 @@ void viewMemo(Console& console, Keyboard& keyboard, std::string_view text, int t
                                        {Value::fixed(known ? kMemoKnownKey : kMemoOtherKey), Value::fixed(static_cast<double>(first + 1)),
                                         Value::fixed(static_cast<double>(col))},
                                        "MEMOVIEW");
-      const int said = answer.isNumber() ? static_cast<int>(answer.num()) : 0;
+      const int said = answer.isNumber() ? static_cast<int>(boundedWhole(answer.num(), -100000, 100000)) : 0;
       if (said == kMemoLeave) return;
       if (said == kMemoIgnore) continue;
     }

@@ -3,7 +3,7 @@
 // the test that replays its inputs.
 //
 // Input: four bytes of rectangle (top, left, height, width), a repeat count for
-// the file's bytes, the script's length, the script, then the file's bytes.
+// the file's bytes (its high bit: the encoding decided from the file, else CP866), the script's length, the script, then the file's bytes.
 // A script byte's low nibble picks an action: 0..12 the viewer's keys, 13 a
 // character key, 14 a change of the file (high nibble: shrink, grow, fail the
 // next reads, read again with a size that may lie), 15 an extended key the
@@ -33,6 +33,9 @@ struct ViewerFault {
 
 struct ViewerRun {
   int top = 0, left = 0, bottom = 0, right = 0;
+  // Read as CP866, every byte shown is a byte read; read as UTF-8, a character
+  // without a glyph is shown as the mark, the very byte kUnread.
+  TextEncoding encoding = TextEncoding::kCp866;
   std::string file;
   std::vector<uint8_t> script;
 };
@@ -45,6 +48,7 @@ inline ViewerRun decodeViewerInput(const uint8_t* data, size_t size) {
   run.bottom = run.top + data[2] % 27 - 1;
   run.right = run.left + data[3] % 82 - 1;
   const int repeat = 1 + data[4] % 16;
+  if (data[4] & 0x80) run.encoding = TextEncoding::kDecide;
   const size_t scriptLength = std::min<size_t>(data[5], size - 6);
   run.script.assign(data + 6, data + 6 + scriptLength);
   std::string bytes(reinterpret_cast<const char*>(data + 6 + scriptLength), size - 6 - scriptLength);
@@ -90,7 +94,8 @@ class ViewerScript final : public KeySource {
         const bool inside = r >= top && r <= run_.bottom && c >= left && c <= run_.right;
         if (!inside && (now.ch(r, c) != before_.ch(r, c) || now.attr(r, c) != before_.attr(r, c)))
           throw ViewerFault{"a cell outside the rectangle changed"};
-        if (inside && static_cast<uint8_t>(now.ch(r, c)) == kUnread) throw ViewerFault{"an unread byte is shown"};
+        if (inside && run_.encoding == TextEncoding::kCp866 && static_cast<uint8_t>(now.ch(r, c)) == kUnread)
+          throw ViewerFault{"an unread byte is shown"};
         if (inside && now.attr(r, c) != 0x1B) throw ViewerFault{"a cell inside has another attribute"};
       }
   }
@@ -141,7 +146,7 @@ inline void exerciseViewer(const uint8_t* data, size_t size) {
   const CellBuffer before = con.cells();
   ViewerScript script(env, run, before);
   keyboard().setSource(&script);
-  TVIEW(fs, OneFileEnv::kName, run.top, run.left, run.bottom, run.right, 0);
+  TVIEW(fs, OneFileEnv::kName, run.top, run.left, run.bottom, run.right, 0, run.encoding);
   keyboard().setSource(nullptr);
   script.check();
   if (con.row() != 3 || con.col() != 7 || !con.cursorVisible()) throw ViewerFault{"the cursor is not put back"};

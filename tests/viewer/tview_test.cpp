@@ -284,6 +284,8 @@ TEST_F(Tview, ShowsOnlyBytesThatWereReadWhenTheFileChangesOrAReadFails) {
       {"the file shrinks to a half", {5, 0x8E, 3, 2, 2, 5, 0}},
       {"the file grows", {0x1E, 3, 5, 2, 0, 3}},
       {"every read fails", {0x6E, 3, 2, 5, 0, 0x2E, 5, 4}},
+      // The size says half of what the file holds, then more than it holds.
+      {"the size lies", {0x7E, 5, 5, 3, 0xFE, 5, 5, 3, 0}},
   };
   std::string body = lines(1, 4000);
   for (const Case& c : cases) {
@@ -297,6 +299,19 @@ TEST_F(Tview, ShowsOnlyBytesThatWereReadWhenTheFileChangesOrAReadFails) {
       ADD_FAILURE() << f.what;
     }
   }
+}
+
+// Found by fuzzing: read as UTF-8, a character without a glyph shows the
+// mark, which is the byte the harness writes where nothing was read; the
+// harness now looks for unread bytes only in files read as CP866.
+TEST(TviewFuzzFindings, ACharacterWithoutAGlyphIsNoUnreadByte) {
+  const std::vector<uint8_t> input{0x05, 0x93, 0x6E, 0x21, 0x80, 0x00, 0xF2, 0x93, 0x96, 0x91};
+  try {
+    fuzz::exerciseViewer(input.data(), input.size());
+  } catch (const fuzz::ViewerFault& f) {
+    ADD_FAILURE() << f.what;
+  }
+  EXPECT_EQ(static_cast<uint8_t>(console().cells().ch(4, 64)), static_cast<uint8_t>(kMissingGlyph));
 }
 
 // ---- the same rows as a viewer that holds the whole file

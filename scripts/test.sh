@@ -16,6 +16,8 @@ echo "== Building"
 cmake --build build-test -j"$jobs"
 echo "== Testing"
 ctest --test-dir build-test --output-on-failure -j"$jobs"
+echo "== The installed library: headers, packages, the examples built against it, the Debian package"
+bash scripts/install_test.sh build-test
 
 echo "== Configuring build-asan/ (AddressSanitizer and UndefinedBehaviorSanitizer)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUERN_TESTS=ON -DQUERN_WERROR=ON -DQUERN_SANITIZE=ON "${launcher[@]}"

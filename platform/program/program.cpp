@@ -1,0 +1,171 @@
+#include "platform/program/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/console/alert.h"
+#include "platform/console/terminal/terminal.h"
+#include "platform/core/cp866.h"
+#include "platform/core/errors.h"
+#include "platform/script/routines.h"
+
+namespace quern {
+
+Application typicalApplication() {
+  Application a;
+  a.rowmsg = 24;
+  a.msgcolor = "W+/B";
+  a.warncolor = "W+/R,N/W";
+  a.monthes = std::vector<std::string>{"январь"_cp, "февраль"_cp, "март"_cp,     "апрель"_cp,
+                                       "май"_cp,    "июнь"_cp,    "июль"_cp,     "август"_cp,
+                                       "сентябрь"_cp, "октябрь"_cp, "ноябрь"_cp, "декабрь"_cp};
+  a.mainfon = "W/B";
+  a.color1 = "W+/B,N/W";
+  a.memoUdf = [](int, int, int) { return 0; };
+  return a;
+}
+
+void defineApplication(const Application& a) {
+  Memvars& vars = memvars();
+  if (a.rowmsg) vars.declarePublic("ROWMSG", Value::fixed(*a.rowmsg));
+  if (a.msgcolor) vars.declarePublic("MSGCOLOR", Value(*a.msgcolor));
+  if (a.warncolor) vars.declarePublic("WARNCOLOR", Value(*a.warncolor));
+  if (a.monthes) {
+    ValueList months;
+    for (const std::string& m : *a.monthes) months.emplace_back(m);
+    vars.declarePublic("MONTHES", Value::makeList(std::move(months)));
+  }
+  if (a.mainfon) vars.declarePublic("MAINFON", Value(*a.mainfon));
+  if (a.color1) vars.declarePublic("COLOR1", Value(*a.color1));
+  if (a.memoUdf && routineTable().find("MemoUDF") == nullptr) {
+    routineTable().add("MemoUDF", {"mode", "line", "col"}, "the memo viewer's key routine",
+                       [udf = a.memoUdf](RoutineArgs& args) {
+                         const auto number = [&](std::string_view name) {
+                           return intArg(args.values(), args.index(name), "MemoUDF");
+                         };
+                         return Value::fixed(udf(number("mode"), number("line"), number("col")));
+                       });
+  }
+}
+
+namespace {
+
+void printScreen(const Console& con) {
+  for (int r = 0; r < CellBuffer::kRows; ++r) std::puts(con.cells().rowUtf8(r).c_str());
+  std::fflush(stdout);
+}
+
+// The scripted keys, and the screen printed once when the program first
+// waits or looks for a key past the end of the list: the screen those keys led to.
+class KeysThenScreen : public KeySource {
+ public:
+  KeysThenScreen(ScriptedKeys& keys, size_t count, const Console& con) : keys_(keys), left_(count), con_(con) {}
+  KeyPress wait() override {
+    next();
+    return keys_.wait();
+  }
+  std::optional<KeyPress> look() override {
+    next();
+    return keys_.look();
+  }
+  bool pending() override { return keys_.pending(); }
+  void drop() override { keys_.drop(); }
+  bool printed() const { return printed_; }
+
+ private:
+  void next() {
+    if (left_ > 0) {
+      --left_;
+    } else if (!printed_) {
+      printed_ = true;
+      printScreen(con_);
+    }
+  }
+  ScriptedKeys& keys_;
+  size_t left_;
+  const Console& con_;
+  bool printed_ = false;
+};
+
+}  // namespace
+
+ProgramOptions programOptions(int argc, char** argv) {
+  ProgramOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--headless") {
+      o.screen = ProgramOptions::Screen::Headless;
+    } else if (a == "--screen") {
+      o.printScreen = true;
+    } else if (a == "--keys" && i + 1 < argc) {
+      std::string error;
+      std::optional<std::vector<KeyPress>> keys = parseKeyList(argv[++i], &error);
+      if (!keys) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        std::exit(2);
+      }
+      o.keys = std::move(*keys);
+    }
+  }
+  return o;
+}
+
+int runProgram(const Application& application, const std::function<int()>& body, const ProgramOptions& options) {
+  const bool headless = options.screen == ProgramOptions::Screen::Headless ||
+                        (options.screen == ProgramOptions::Screen::Auto && !terminalAvailable());
+  // Made before the runtime, so that they outlive what it closes at its end.
+  std::optional<ScriptedKeys> scripted;
+  std::optional<KeysThenScreen> keysThenScreen;
+  std::unique_ptr<Terminal> terminal;
+  if (headless) {
+    scripted.emplace(options.keys);
+    keyboard().setSource(&*scripted);
+    if (options.printScreen) keyboard().setSource(&keysThenScreen.emplace(*scripted, options.keys.size(), console()));
+    // Keys stand for a person who can answer the alert box; without them
+    // nobody can, and an error takes the "Завершить" path.
+    if (!options.keys.empty()) installAlertBox();
+    else setErrorAsker([](const Error&) { return Choice::Quit; });
+  } else {
+    terminal = std::make_unique<Terminal>();
+    if (!terminal->ok()) {
+      const char* term = std::getenv("TERM");
+      std::fprintf(stderr, "the terminal cannot be used (TERM=%s)\n", term ? term : "");
+      return 2;
+    }
+    terminal->install();
+    setErrorAsker([&terminal](const Error& e) {
+      const Choice c = alertError(e);
+      // The last words go to the error output after the terminal is given back.
+      if (c == Choice::Quit) terminal->end();
+      return c;
+    });
+  }
+
+  int code = 0;
+  std::string failure;
+  try {
+    defineApplication(application);
+    code = body();
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  } catch (const std::exception& e) {
+    failure = e.what();
+    code = 1;
+  } catch (...) {
+    failure = "an exception that is no std::exception";
+    code = 1;
+  }
+  if (terminal) terminal->end();
+  keyboard().setSource(nullptr);
+  setErrorAsker([](const Error&) { return Choice::Quit; });
+  if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+  if (keysThenScreen && !keysThenScreen->printed()) printScreen(console());
+  std::fflush(stdout);
+  return code;
+}
+
+}  // namespace quern

@@ -13,7 +13,7 @@ echo "set -g status off" >"$dir/tmux.conf"
 t() { tmux -u -f "$dir/tmux.conf" -L "$socket" "$@"; }
 fail() { echo "FAIL: $1"; t capture-pane -p -t t 2>&1; exit 1; }
 waitfor() {
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do  # up to 20 s on a loaded machine
     t capture-pane -p -t t 2>/dev/null | grep -qE -- "$1" && return 0
     sleep 0.05
   done
@@ -41,7 +41,8 @@ EOS
   waitfor "Завершить"
   [ "$(t display -p -t t '#{alternate_on}')" = 1 ] || fail "the program does not draw on the alternate screen"
   t send-keys -t t "$@"
-  waitfor "EXIT=[0-9]"
+  # MODE= comes after EXIT=, so both are on the screen once it shows.
+  waitfor "MODE="
   t capture-pane -p -t t | grep -q "EXIT=$code" || fail "exit code other than $code"
   t capture-pane -p -t t | grep -q "MODE=icanon echo" || fail "the terminal modes are not given back"
   [ "$(t display -p -t t '#{alternate_on}')" = 0 ] || fail "the main screen is not back"

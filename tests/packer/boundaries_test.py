@@ -308,8 +308,10 @@ class TheRun(Database):
             memo_table(self.base, "T%d" % i, n=2)
         catalog(self.base, *["t%d" % i for i in range(60)])
         trace = os.path.join(self.root, "trace")
+        # A sanitizer build's leak check cannot run under a tracer; the rest of it still does.
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         run = subprocess.run(["strace", "-f", "-e", "trace=getdents64", "-o", trace, PACK], cwd=self.root,
-                             capture_output=True, timeout=120)
+                             capture_output=True, timeout=120, env=env)
         self.assertEqual(run.returncode, 0, run.stderr)
         listings = [l for l in read(trace).decode().splitlines() if "getdents64(" in l and "= 0" not in l]
         # The database folder's listing for the indexes, its one for the

@@ -34,7 +34,7 @@ CsvResult writeCsv(table::TableReader& r, const std::function<bool(std::string_v
   bool first = true;
   for (const dbf::Field& f : fields) {
     if (!csvColumn(f)) continue;
-    line += (first ? "" : ",") + quoted(f.name, false);
+    line += (first ? "" : ",") + quoted(tableTextToUtf8(r.facts().codePage, f.name), false);
     first = false;
   }
   line += "\r\n";

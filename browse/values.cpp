@@ -102,13 +102,16 @@ std::string screenText(table::TableReader& r, size_t field) {
 
 std::string csvText(table::TableReader& r, size_t field) {
   const dbf::Field& f = r.fields()[field];
-  const std::string raw = bytesOf(r, field);
+  // Every byte goes through the code page, numbers' too: a damaged number's
+  // bytes must not make the file other than UTF-8.
+  const std::string bytes = bytesOf(r, field);
+  const std::string raw = tableTextToUtf8(r.facts().codePage, bytes);
   const Value v = r.value(field);
   switch (f.type) {
     case 'C': {
-      size_t end = raw.size();
-      while (end > 0 && (raw[end - 1] == ' ' || raw[end - 1] == '\0')) --end;
-      return tableTextToUtf8(r.facts().codePage, raw.substr(0, end));
+      size_t end = bytes.size();
+      while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0')) --end;
+      return tableTextToUtf8(r.facts().codePage, bytes.substr(0, end));
     }
     case 'N': case 'F': return allTrim(raw);
     case 'D': return isoDate(v.date());
@@ -136,7 +139,7 @@ std::string csvText(table::TableReader& r, size_t field) {
     case 'T':
       return v.isDate() && !v.date().blank() ? isoDate(v.date()) + " " + clock(r.timeOfDayMs(field))
                                                                      : "";
-    default: return tableTextToUtf8(r.facts().codePage, raw);
+    default: return raw;
   }
 }
 

@@ -2,7 +2,7 @@
 # Builds one fuzz target with clang (-fsanitize=fuzzer,address,undefined) and
 # runs it for a number of seconds:  fuzz/run.sh TARGET SECONDS [libFuzzer options...]
 # TARGET is the name given to quern_fuzzer() in fuzz/CMakeLists.txt, in any
-# case (DBF, FPT, CONFIG, FREADLN, ...). Starting inputs come from fuzz/corpus/TARGET/ and
+# case (DBF, FPT, CONFIG, FREADLN, BROWSE, ...). Starting inputs come from fuzz/corpus/TARGET/ and
 # tests/.../data/fuzz/TARGET/ (the regression inputs that the tests replay), when
 # present, and from the target's starting-input routine below; new inputs are kept
 # in build-fuzz/corpus/TARGET/, crashes in build-fuzz/artifacts/TARGET/.
@@ -62,6 +62,21 @@ case $UPPER in
     mkdir -p "$start_dir"
     for f in "$FIXTURES"/*.dbf "$FIXTURES"/*.DBF; do
       [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 65535 ] && { printf '\x00'; cat "$f"; } >"$start_dir/$(basename "$f")"
+    done
+    STARTING+=("$start_dir")
+    ;;
+  BROWSE)
+    # Each table with its memo file: the form byte 0, the table's length (two
+    # bytes, little-endian), the table, the memo file.
+    mkdir -p "$start_dir"
+    for f in "$FIXTURES"/*.dbf "$FIXTURES"/*.DBF; do
+      [ -f "$f" ] || continue
+      memo=/dev/null
+      for m in "${f%.*}.fpt" "${f%.*}.FPT"; do [ -f "$m" ] && memo=$m; done
+      size=$(stat -c %s "$f")
+      [ $((size + $(stat -c %s "$memo"))) -le 65000 ] || continue
+      { printf "\\x00\\x$(printf %02x $((size & 255)))\\x$(printf %02x $((size >> 8)))"; cat "$f" "$memo"; } \
+        >"$start_dir/$(basename "$f")"
     done
     STARTING+=("$start_dir")
     ;;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "entry/entry.h"
+#include "fuzz/byte_input.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/errors.h"
@@ -44,38 +45,6 @@ inline int entryKey(uint8_t b) {
                                key::kDown,  key::kUp,    key::kEsc};
   return b < 32 ? keys[b] : b;
 }
-
-// Keys from the script; once it has run out, Esc a few times (it ends every
-// entry), then the end of the program, as the demo's key list does.
-class EntryKeys final : public KeySource {
- public:
-  explicit EntryKeys(std::vector<uint8_t> script) : script_(std::move(script)) {}
-  KeyPress wait() override {
-    if (next_ < script_.size()) return keyPressOf(entryKey(script_[next_++]));
-    if (++extra_ > 64) throw ProgramExit{3};
-    return keyPressOf(key::kEsc);
-  }
-  std::optional<KeyPress> look() override { return wait(); }
-  bool pending() override { return false; }
-
- private:
-  std::vector<uint8_t> script_;
-  size_t next_ = 0;
-  int extra_ = 0;
-};
-
-class EntryInput {
- public:
-  EntryInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool more() const { return at_ < size_; }
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  int signedByte() { return static_cast<int8_t>(byte()); }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
 
 inline Value fieldValue(uint8_t kind, const std::string& text) {
   switch (kind % 5) {
@@ -120,7 +89,7 @@ inline Value validation(uint8_t b) {
 }
 
 inline void exerciseEntry(const uint8_t* data, size_t size) {
-  EntryInput in(data, size);
+  ByteInput in(data, size);
   const uint8_t mode = in.byte();
   console().reset();
   console().setColour("W/B,GR+/R,N,N,W/N");
@@ -137,9 +106,7 @@ inline void exerciseEntry(const uint8_t* data, size_t size) {
       const uint8_t b = in.byte();
       text += b % 16 == 0 ? '\n' : static_cast<char>(b);
     }
-    std::vector<uint8_t> script;
-    while (in.more()) script.push_back(in.byte());
-    EntryKeys keys(std::move(script));
+    ByteKeys keys(in.rest(), entryKey);
     keyboard().setSource(&keys);
     try {
       editText(text, static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right),
@@ -167,9 +134,7 @@ inline void exerciseEntry(const uint8_t* data, size_t size) {
                                       picture(extra), validation(kind / 7)}));
     }
   }
-  std::vector<uint8_t> script;
-  while (in.more()) script.push_back(in.byte());
-  EntryKeys keys(std::move(script));
+  ByteKeys keys(in.rest(), entryKey);
   keyboard().setSource(&keys);
   const Value formValue = Value::makeList(std::move(form));
   const std::string colourBefore = console().colourText();

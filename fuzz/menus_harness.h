@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/byte_input.h"
 #include "menus/menus.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
@@ -35,49 +36,14 @@ struct MenuFault {
   std::string what;
 };
 
-class MenuInput {
- public:
-  MenuInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool more() const { return at_ < size_; }
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  int signedByte() { return static_cast<int8_t>(byte()); }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
-// The keys of the script: the menus' own and a few they ignore.
-inline int menuKey(uint8_t b) {
+// A script byte below 16 is a key of the menus (a few of them ones they
+// ignore); from 16 on, an action of the caller's handler, as a key code of its own.
+inline int scriptKey(uint8_t b) {
   static const int keys[16] = {key::kUp,    key::kDown,    key::kPgUp,  key::kPgDn,   key::kHome, key::kEnd,
                                key::kCtrlPgUp, key::kCtrlPgDn, key::kEnter, key::kEsc, key::kLeft, key::kRight,
                                key::kSpace, key::kIns,     '+',         '-'};
-  return keys[b % 16];
+  return b < 16 ? keys[b] : 1000 + b;
 }
-
-// Keys from the script; once it has run out, Esc a few times (every menu of
-// ours ends on it), then the end of the program, as the demo's key list does.
-class ScriptKeys final : public KeySource {
- public:
-  explicit ScriptKeys(std::vector<uint8_t> script) : script_(std::move(script)) {}
-  KeyPress wait() override {
-    if (next_ < script_.size()) return keyPressOf(codeOf(script_[next_++]));
-    if (++extra_ > 64) throw ProgramExit{3};
-    return keyPressOf(key::kEsc);
-  }
-  std::optional<KeyPress> look() override { return wait(); }
-  bool pending() override { return false; }
-  // A byte from 16 on is an action of the caller's handler: its key code.
-  static int codeOf(uint8_t b) { return b < 16 ? menuKey(b) : 1000 + b; }
-  // The byte after an action, taken as its argument.
-  uint8_t argument() { return next_ < script_.size() ? script_[next_++] : 0; }
-
- private:
-  std::vector<uint8_t> script_;
-  size_t next_ = 0;
-  int extra_ = 0;
-};
 
 inline Value itemOfKind(uint8_t kind, size_t i) {
   switch (kind % 8) {
@@ -100,7 +66,7 @@ inline Value menuList(size_t count, const std::vector<uint8_t>& kinds) {
 // What a handler of the caller's does before it hands the key on.
 class CallersHandler {
  public:
-  CallersHandler(ScriptKeys& keys, void (*ours)(int), int depth) : keys_(keys), ours_(ours), depth_(depth) {}
+  CallersHandler(ByteKeys& keys, void (*ours)(int), int depth) : keys_(keys), ours_(ours), depth_(depth) {}
 
   void operator()(int key) {
     if (key < 1000) return ours_(key);
@@ -147,13 +113,13 @@ class CallersHandler {
   }
 
  private:
-  ScriptKeys& keys_;
+  ByteKeys& keys_;
   void (*ours_)(int);
   int depth_;
 };
 
 inline void exerciseMenus(const uint8_t* data, size_t size) {
-  MenuInput in(data, size);
+  ByteInput in(data, size);
   const uint8_t mode = in.byte();
   int top = in.signedByte(), left = in.signedByte(), bottom = in.signedByte(), right = in.signedByte();
   if (in.byte() & 1) top *= 1000, left *= 1000, bottom *= 1000, right *= 1000;
@@ -161,14 +127,13 @@ inline void exerciseMenus(const uint8_t* data, size_t size) {
   const long first = in.signedByte();
   std::vector<uint8_t> kinds;
   for (size_t i = 0; i < count && in.more(); ++i) kinds.push_back(in.byte());
-  std::vector<uint8_t> script;
-  while (in.more()) script.push_back(in.byte());
+  std::vector<uint8_t> script = in.rest();
 
   console().reset();
   console().setColour("W/B,GR+/R,N,N,W/N");
   memvars().clear();
   keyboard().clear();
-  ScriptKeys keys(std::move(script));
+  ByteKeys keys(std::move(script), scriptKey);
   keyboard().setSource(&keys);
   RecordingSpeaker tones;
   speaker().setBackend(&tones);

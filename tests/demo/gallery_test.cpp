@@ -58,6 +58,30 @@ TEST_F(Gallery, TheMainScreenNamesTheGroupsTheKeysAndWhatTheItemDoes) {
   }
 }
 
+// What each item shows fits where it is drawn and says what is true.
+TEST_F(Gallery, EachItemShowsItsTextsWholeAndTrue) {
+  struct Case {
+    const char* keys;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+  } cases[] = {
+      // The windows item: its texts end inside the frame, the second style's bytes said for what they are.
+      {"Enter,Enter", {"│  Одинарная рамка сверху/слева,  ║", "в CP866: ☺, ☻, полублоки"}, {}},
+      // One Esc in any box of the warnings item leaves it for the menu.
+      {"Enter,Down,Enter,Esc", {"Главное меню", "WARNING с ответами"}, {"Нравится ли вам"}},
+      {"Enter,Down,Enter,Enter,Esc", {"Главное меню"}, {"Прозвучал сигнал"}},
+      // DIVSTR's value whole in its box, dates with their century.
+      {"Enter,End,Up,Enter", {"= {\"Строка    \", \"делится на     \", \"части          \"}"}, {}},
+      {"Enter,End,Enter", {"15.01.1980", "в заметках Ctrl-W сохраняет текст; Esc - конец формы"}, {"15.01.80 "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const std::string screen = after(c.keys);
+    for (const char* s : c.shown) EXPECT_NE(screen.find(s), std::string::npos) << s << "\n" << screen;
+    for (const char* s : c.absent) EXPECT_EQ(screen.find(s), std::string::npos) << s << "\n" << screen;
+  }
+}
+
 // The key bar names the keys of the screen it is on: F1 and F2 in the menus, Esc inside an item.
 TEST_F(Gallery, TheKeyBarNamesTheKeysOfItsScreen) {
   const std::string inItem = after("Enter,Enter");

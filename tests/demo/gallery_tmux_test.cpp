@@ -119,5 +119,25 @@ TEST_F(InTmux, TheGalleryKilledMidwayLeavesNoScratchFolder) {
   }
 }
 
+// The main menu walked end to end as a person does: every stop of the bar is an
+// item the message line names (the rule lines between the groups are passed).
+TEST_F(InTmux, TheMainMenuWalkedEndToEndStopsOnlyWhereTheBarIsSeen) {
+  start(QUERN_DEMO);
+  ASSERT_TRUE(waitForText("Нажмите любую клавишу")) << screen();
+  keys("Space");
+  ASSERT_TRUE(waitForText("Главное меню")) << screen();
+  std::vector<std::string> stops{trimmed(messageLine(screen()))};
+  for (int i = 0; i < 8; ++i) {
+    const std::string before = messageLine(screen());
+    keys("Down");
+    ASSERT_TRUE(waitFor([&](const std::string& t) { return messageLine(t) != before; })) << "stop " << i << screen();
+    stops.push_back(trimmed(messageLine(screen())));
+  }
+  for (const std::string& m : stops) EXPECT_NE(m, "") << "a stop where the bar cannot be seen";
+  EXPECT_NE(stops.back().find("SAYARRAY и GETARRAY"), std::string::npos) << "the last item after eight stops";
+  keys("Escape");
+  ASSERT_TRUE(waitForExit()) << screen();
+}
+
 }  // namespace
 }  // namespace quern::test

@@ -12,6 +12,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/speaker.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern {
 namespace {
@@ -72,13 +73,11 @@ void driveMenu(benchmark::State& state, bool marks, Run run) {
   const std::vector<int> keys = script(marks);
   double openSeconds = 0;
   for (auto _ : state) {
-    console().reset();
-    defaultRecorder().clear();
     TimedScript source(keys);
+    Runtime runtime;  // each run in a program of its own
     keyboard().setSource(&source);
     const auto start = Clock::now();
     run(items);
-    keyboard().setSource(nullptr);
     openSeconds += std::chrono::duration<double>(source.first() - start).count();
     state.SetIterationTime(source.keyLoopSeconds() / static_cast<double>(keys.size()));
   }

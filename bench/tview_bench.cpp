@@ -15,6 +15,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
+#include "platform/runtime/runtime.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   script.insert(script.end(), 100, "PgDn");
 
   TimedKeys keys(script);
+  quern::Runtime runtime;
   quern::keyboard().setSource(&keys);
   const long before = peakKb();
   const Clock::time_point start = Clock::now();

@@ -21,6 +21,7 @@
 #include <quern/platform/core/text.h>
 #include <quern/platform/host/dosname.h>
 #include <quern/platform/host/files.h>
+#include <quern/platform/runtime/runtime.h>
 #include <quern/platform/script/memvars.h>
 #include <quern/platform/table/tables.h>
 #include <quern/platform/ui/browse.h>
@@ -129,9 +130,9 @@ bool form(const std::string& title, const std::vector<FormField>& fields) {
     entry.push_back({row, 12 + static_cast<int>(fields[i].label.size()) + 1, [v] { return *v; },
                      [v](const Value& nv) { *v = nv; }, fields[i].picture, {}});
   }
-  for (const EntryField& f : entry) showField(f);
+  for (const EntryField& f : entry) showField(entryServices(), f);
   con.setCursorVisible(true);
-  const int last = readFields(entry);
+  const int last = readFields(entryServices(), entry);
   con.setCursorVisible(false);
   con.setColour(colour);
   con.restore(saved);
@@ -154,7 +155,7 @@ void showText(const std::string& title, const std::string& text, const Screen& s
     }
     return Value::num(0);
   });
-  viewMemo(con, keyboard(), text, 3, 2, 21, 77, 76, keys);  // lines broken at the window's width
+  viewMemo(con, keyboard(), text, 3, 2, 21, 77, 76, keys, routineTable());  // lines broken at the window's width
   con.setColour(colour);
   con.restore(saved);
 }

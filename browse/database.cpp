@@ -7,6 +7,7 @@
 #include <quern/platform/core/text.h>
 #include <quern/platform/host/dosname.h>
 #include <quern/platform/host/files.h>
+#include <quern/platform/runtime/runtime.h>
 #include <quern/platform/script/memvars.h>
 
 namespace quern::browse {

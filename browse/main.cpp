@@ -24,6 +24,7 @@
 #include <quern/platform/core/cp866.h>
 #include <quern/platform/core/errors.h>
 #include <quern/platform/host/files.h>
+#include <quern/platform/runtime/runtime.h>
 
 namespace {
 
@@ -165,23 +166,25 @@ std::optional<browse::Database> openDatabase(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (auto code = parse(argc, argv, &o)) return *code;
+  // Made before the runtime, so that they outlive what it closes at its end.
+  RecordingSpeaker silent;
+  std::optional<ScriptedKeys> scripted;
+  std::optional<SnapshotWhenKeysRunOut> snapshot;
+  std::unique_ptr<Terminal> terminal;
+  std::optional<ScreenPicture> picture;
+  Runtime runtime;
   if (o.csv) return exportToStandardOutput(o);
   if (!o.headless && !terminalAvailable()) {
     std::fprintf(stderr, "quern-browse: no terminal here (for scripts: quern-browse --csv TABLE.DBF)\n");
     return 2;
   }
-  std::optional<ScreenPicture> picture;
-  if (o.svg && !picture.emplace(*o.svg).opened()) {
+  if (o.svg && !picture.emplace(*o.svg, runtime.console()).opened()) {
     std::fprintf(stderr, "quern-browse: cannot write %s\n", o.svg->c_str());
     return 2;
   }
   std::optional<browse::Database> db = openDatabase(o);
   if (!db) return 1;
 
-  RecordingSpeaker silent;
-  std::optional<ScriptedKeys> scripted;
-  std::optional<SnapshotWhenKeysRunOut> snapshot;
-  std::unique_ptr<Terminal> terminal;
   bool taken = false;
   auto take = [&] {
     if (taken) return;
@@ -194,17 +197,17 @@ int main(int argc, char** argv) {
     scripted.emplace(o.keys.value_or(std::vector<KeyPress>{}));
     keyboard().setSource(&snapshot.emplace(*scripted, take));
     speaker().setBackend(&silent);
-    if (o.keys) installAlertBox();
-    else setErrorAsker([](const Error&) { return Choice::Quit; });
+    if (o.keys) installAlertBox(runtime.errors(), console(), keyboard());
+    else runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
   } else {
     terminal = std::make_unique<Terminal>();
     if (!terminal->ok()) {
       std::fprintf(stderr, "quern-browse: the terminal cannot be used (TERM=%s)\n", std::getenv("TERM"));
       return 2;
     }
-    terminal->install();
-    setErrorAsker([&terminal](const Error& e) {
-      const Choice c = alertError(e);
+    terminal->install(console(), keyboard(), speaker());
+    runtime.errors().setAsker([&terminal](const Error& e) {
+      const Choice c = alertError(e, console(), keyboard());
       if (c == Choice::Quit) terminal->end();
       return c;
     });

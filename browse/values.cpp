@@ -8,6 +8,7 @@
 #include <quern/platform/core/cp866.h>
 #include <quern/platform/core/date.h>
 #include <quern/platform/core/text.h>
+#include <quern/platform/runtime/runtime.h>
 
 namespace quern::browse {
 namespace {
@@ -78,13 +79,13 @@ std::string fullText(table::TableReader& r, size_t field, size_t memoLimit) {
   const Value v = r.value(field);
   switch (f.type) {
     case 'C': return tableTextToCp866(mark, v.text());
-    case 'N': case 'F': return allTrim(bytesOf(r, field)) == "" ? std::string() : displayValue(v);
+    case 'N': case 'F': return allTrim(bytesOf(r, field)) == "" ? std::string() : displayValue(v, settings().dateFormat());
     case 'L': {
       const char c = bytesOf(r, field)[0];
-      return c == '?' || c == ' ' || c == 0 ? std::string("?") : displayValue(v);
+      return c == '?' || c == ' ' || c == 0 ? std::string("?") : displayValue(v, settings().dateFormat());
     }
-    case 'T': return v.isDate() && !v.date().blank() ? displayValue(v) + " " + clock(r.timeOfDayMs(field)) : "";
-    case 'D': case 'I': case 'B': case 'Y': return displayValue(v);
+    case 'T': return v.isDate() && !v.date().blank() ? displayValue(v, settings().dateFormat()) + " " + clock(r.timeOfDayMs(field)) : "";
+    case 'D': case 'I': case 'B': case 'Y': return displayValue(v, settings().dateFormat());
     default: return tableTextToCp866(mark, bytesOf(r, field));
   }
 }

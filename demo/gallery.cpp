@@ -8,6 +8,7 @@
 #include "platform/core/cp866.h"
 #include "platform/core/number.h"
 #include "platform/core/settings.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "platform/script/routines.h"
 

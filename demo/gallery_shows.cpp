@@ -9,6 +9,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
 #include "platform/core/number.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/expr.h"
 #include "platform/script/memvars.h"
 #include "platform/script/routines.h"
@@ -344,7 +345,7 @@ void stringsShow(GalleryContext&) {
   for (const char* c : calls) {
     std::string result;
     try {
-      result = shown(Expression::parse(c).evaluate());
+      result = shown(Expression::parse(c, routineTable()).evaluate(memvars()));
     } catch (const UnknownRoutine&) {
       result = cp("(нет в этой сборке)");
     }
@@ -423,7 +424,7 @@ const std::vector<Show>& mainShows() {
 }
 
 Value call(std::string_view name, std::vector<Value> args) {
-  return callRoutine(Value(std::string(name)), std::move(args), name);
+  return callRoutine(Value(std::string(name)), std::move(args), name, routineTable());
 }
 
 Value text(std::string_view utf8) { return Value(cp(utf8)); }

@@ -25,6 +25,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/speaker.h"
 #include "platform/console/terminal/terminal.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 
@@ -197,8 +198,7 @@ void printRoutines(const RoutineTable& table) {
   }
 }
 
-void printSections(const Options& o, const RecordingSpeaker& tones) {
-  const Console& con = console();
+void printSections(const Options& o, const Console& con, const RecordingSpeaker& tones) {
   if (o.screen) {
     std::puts("--- screen");
     for (int r = 0; r < CellBuffer::kRows; ++r) std::puts(con.cells().rowUtf8(r).c_str());
@@ -230,16 +230,26 @@ int main(int argc, char** argv) {
   Options o;
   if (auto code = parseOptions(argc, argv, &o)) return afterOutput(*code);
 
-  demo::registerAllRoutines(routineTable());
+  // Made before the runtime, so that they outlive what it closes at its end.
+  RecordingSpeaker tones;
+  std::optional<ScriptedKeys> scripted;
+  std::unique_ptr<Terminal> terminal;
+  std::unique_ptr<KeysThenTerminal> keysFirst;
+  std::unique_ptr<RecordingTee> tee;
+  std::optional<PictureWhenKeysRunOut> keysThenPicture;
+  std::optional<ScreenPicture> picture;
+
+  Runtime runtime;
+  demo::registerAllRoutines(runtime.routines());
   if (o.list) {
-    printRoutines(routineTable());
+    printRoutines(runtime.routines());
     return afterOutput(0);
   }
   demo::defineApplicationPublics();
 
   std::optional<Expression> program;
   try {
-    if (!o.gallery) program = Expression::parse(o.expr);
+    if (!o.gallery) program = Expression::parse(o.expr, runtime.routines());
   } catch (const UnknownRoutine& e) {
     std::fprintf(stderr, "quern-demo: unknown routine %s\n", shown(e.name()).c_str());
     return 2;
@@ -250,9 +260,8 @@ int main(int argc, char** argv) {
 
   // The picture's file is opened before the run, so a name that cannot be
   // written is known before any work is done.
-  std::optional<ScreenPicture> picture;
   if (o.svg) {
-    picture.emplace(*o.svg);
+    picture.emplace(*o.svg, runtime.console());
     if (!picture->opened()) {
       std::fprintf(stderr, "quern-demo: cannot write %s\n", shown(*o.svg).c_str());
       return 2;
@@ -264,38 +273,33 @@ int main(int argc, char** argv) {
     o.headless = true;
   }
 
-  RecordingSpeaker tones;
-  std::optional<ScriptedKeys> scripted;
-  std::unique_ptr<Terminal> terminal;
-  std::unique_ptr<KeysThenTerminal> keysFirst;
-  std::unique_ptr<RecordingTee> tee;
-  std::optional<PictureWhenKeysRunOut> keysThenPicture;
+  Keyboard& keys = runtime.keyboard();
   if (o.headless) {
     scripted.emplace(o.keys.value_or(std::vector<KeyPress>{}));
-    keyboard().setSource(&*scripted);
-    if (picture && o.keys) keyboard().setSource(&keysThenPicture.emplace(*scripted, *picture));
-    speaker().setBackend(&tones);
+    keys.setSource(&*scripted);
+    if (picture && o.keys) keys.setSource(&keysThenPicture.emplace(*scripted, *picture));
+    runtime.speaker().setBackend(&tones);
     // A listed key stands for a person who can answer the alert box; without
     // one nobody can, and an error takes the "Завершить" path.
-    if (o.keys) installAlertBox();
-    else setErrorAsker([](const Error&) { return Choice::Quit; });
+    if (o.keys) installAlertBox(runtime.errors(), runtime.console(), keys);
+    else runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
   } else {
     terminal = std::make_unique<Terminal>();
     if (!terminal->ok()) {
       std::fprintf(stderr, "quern-demo: the terminal cannot be used (TERM=%s)\n", shown(std::getenv("TERM")).c_str());
       return 2;
     }
-    terminal->install();
+    terminal->install(runtime.console(), keys, runtime.speaker());
     // A show killed midway leaves no sample files behind.
     setSignalCleanup(&demo::ScratchFolder::removeOnSignal);
     if (o.keys) {
       keysFirst = std::make_unique<KeysThenTerminal>(*o.keys, terminal->keys());
-      keyboard().setSource(keysFirst.get());
+      keys.setSource(keysFirst.get());
     }
     tee = std::make_unique<RecordingTee>(terminal->speaker(), tones);
-    speaker().setBackend(tee.get());
-    setErrorAsker([&terminal](const Error& e) {
-      Choice c = alertError(e);
+    runtime.speaker().setBackend(tee.get());
+    runtime.errors().setAsker([&terminal, &runtime](const Error& e) {
+      Choice c = alertError(e, runtime.console(), runtime.keyboard());
       // The last words go to the error output after the terminal is given back.
       if (c == Choice::Quit) terminal->end();
       return c;
@@ -306,17 +310,17 @@ int main(int argc, char** argv) {
   std::optional<Value> result;
   try {
     if (o.gallery) code = demo::runGallery();
-    else result = program->evaluate();
+    else result = program->evaluate(runtime.memvars());
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }
   if (terminal) terminal->end();
-  keyboard().setSource(nullptr);
-  speaker().setBackend(nullptr);
+  keys.setSource(nullptr);
+  runtime.speaker().setBackend(nullptr);
 
   if (code == 3) std::fprintf(stderr, "quern-demo: the key list ran out and 1000 more waits for a key got Esc; stopped\n");
   if (result) std::puts(screenToUtf8(literalForm(*result)).c_str());
-  printSections(o, tones);
+  printSections(o, runtime.console(), tones);
   code = afterOutput(code);
   if (picture && !picture->take()) {
     std::fprintf(stderr, "quern-demo: writing %s failed\n", shown(*o.svg).c_str());

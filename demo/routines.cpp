@@ -6,6 +6,7 @@
 #include "packer/packer.h"
 #include "platform/console/console_routines.h"
 #include "platform/core/cp866.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
 #include "windows/windows.h"
@@ -15,7 +16,7 @@
 namespace quern::demo {
 
 void registerAllRoutines(RoutineTable& table) {
-  registerConsoleRoutines(table);
+  registerConsoleRoutines(table, console(), keyboard(), speaker(), settings());
   registerFileioRoutines(table);
   registerStringRoutines(table);
   registerWindowRoutines(table);

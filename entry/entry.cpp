@@ -8,6 +8,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "platform/ui/field_entry.h"
 #include "platform/ui/picture.h"
@@ -65,7 +66,7 @@ void editField(FormVars& vars) {
     vars.myvalue = visibleVariable(name);
     const Value& text = vars.myvalue;
     if (!text.isText() && !text.isNil()) argumentError(op::kMemoEdit);
-    std::string edited = editText(text.isNil() ? "" : text.text(), top, left, bottom, right, kLongTextLineLength);
+    std::string edited = editText(entryServices(), text.isNil() ? "" : text.text(), top, left, bottom, right, kLongTextLineLength);
     if (keyboard().last() == key::kEsc) return;  // abandoned: the variable keeps what it had, NIL included
     vars.myvalue = Value(std::move(edited));
     visibleVariable(name) = vars.myvalue;
@@ -88,10 +89,10 @@ void editField(FormVars& vars) {
   const Value validation = element(field, 9);
   if (!isEmpty(validation))
     f.valid = [validation](const Value& v) {
-      Value answer = callRoutine(validation, {v}, op::kValid);
+      Value answer = callRoutine(validation, {v}, op::kValid, routineTable());
       return !(answer.isLogical() && !answer.logical());
     };
-  readFields({f});
+  readFields(entryServices(), {f});
 }
 
 }  // namespace
@@ -114,7 +115,8 @@ void SAYFIELD(const Value& form, long n, std::optional<std::string> colour) {
     return;
   }
   const Value& value = visibleVariable(textOf(xvalue, op::kSay));
-  console().writeAt(row, col, picture.isNil() ? displayValue(value) : transform(value, textOf(picture, op::kSay)));
+  console().writeAt(row, col, picture.isNil() ? displayValue(value, settings().dateFormat())
+                                             : transform(value, textOf(picture, op::kSay), settings().dateFormat()));
 }
 
 void GETARRAY(const Value& form, const FormOptions& options) {

@@ -5,6 +5,7 @@
 #include "platform/core/number.h"
 #include "platform/core/text.h"
 #include "platform/host/files.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern {
 

@@ -3,6 +3,7 @@
 
 #include "fileio/fileio.h"
 #include "platform/core/number.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern {
 namespace {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <quern/platform/host/files.h>
+#include <quern/platform/runtime/runtime.h>
 #include <quern/platform/table/reader.h>
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "packer/packer.h"
-#include "platform/script/memvars.h"
+#include "platform/runtime/runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/quern-config-fuzz-" + std::to_string(::getpid()) + ".ini";
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
   }
-  quern::memvars().clear();
+  quern::Runtime runtime;  // each input a run of its own
   quern::memvars().declarePublic("BASEDIR", quern::Value(""));
   quern::memvars().declarePublic("CONFARRAY", quern::Value::makeList({quern::Value("BASEDIR")}));
   quern::CONFIG(path);

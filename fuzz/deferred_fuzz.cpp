@@ -2,8 +2,10 @@
 // compactions over a table from the input, carried out as due work and one by
 // one (fuzz/deferred_harness.h); any difference traps.
 #include "fuzz/deferred_harness.h"
+#include "platform/runtime/runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quern::Runtime runtime;  // each input a run of its own
   quern::fuzz::DeferredInput in;
   if (quern::fuzz::parseDeferred(data, size, &in)) quern::fuzz::checkDeferred(in);
   return 0;

@@ -17,6 +17,7 @@
 #include "fuzz/mem_env.h"
 #include "fuzz/table_harness.h"
 #include "platform/core/errors.h"
+#include "platform/runtime/runtime.h"
 #include "platform/table/format.h"
 #include "platform/table/tables.h"
 #include "tests/support/call_sequence.h"
@@ -77,7 +78,7 @@ inline std::vector<std::string>*& askedLog() {
 
 inline DeferredResult runDeferred(const DeferredInput& in, bool observeEach, bool answered = true) {
   // Every error takes its default, so none ends the run; each is noted.
-  setErrorAsker([](const Error& e) {
+  errorHandling().setAsker([](const Error& e) {
     if (askedLog() != nullptr) askedLog()->push_back(errorHeadline(e));
     return Choice::Default;
   });
@@ -89,7 +90,7 @@ inline DeferredResult runDeferred(const DeferredInput& in, bool observeEach, boo
   std::ostringstream err;
   std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
   try {
-    Tables t(env);
+    Tables t(env, settings());
     OpenRequest req;
     req.name = "/mem/T";
     req.shared = false;

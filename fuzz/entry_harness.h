@@ -26,6 +26,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/core/errors.h"
 #include "platform/core/settings.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "platform/script/routines.h"
 #include "platform/ui/text_editor.h"
@@ -91,11 +92,9 @@ inline Value validation(uint8_t b) {
 inline void exerciseEntry(const uint8_t* data, size_t size) {
   ByteInput in(data, size);
   const uint8_t mode = in.byte();
-  console().reset();
+  Runtime runtime;  // each input a program of its own, whose errors end the call and never ask
+  runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
   console().setColour("W/B,GR+/R,N,N,W/N");
-  memvars().clear();
-  settings().set(Setting::Exit, Value(false));
-  keyboard().clear();
 
   if (mode & 1) {
     long top = in.signedByte(), left = in.signedByte(), bottom = in.signedByte(), right = in.signedByte();
@@ -109,7 +108,7 @@ inline void exerciseEntry(const uint8_t* data, size_t size) {
     ByteKeys keys(in.rest(), entryKey);
     keyboard().setSource(&keys);
     try {
-      editText(text, static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right),
+      editText(runtime.entry(), text, static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right),
                lineLength);
     } catch (const ProgramExit&) {
     }

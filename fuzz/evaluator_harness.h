@@ -24,6 +24,7 @@
 #include "platform/core/errors.h"
 #include "platform/host/env.h"
 #include "platform/host/files.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/expr.h"
 #include "platform/script/memvars.h"
 
@@ -58,11 +59,7 @@ class SilentSpeaker final : public SpeakerBackend {
 class EvaluatorHarness {
  public:
   EvaluatorHarness() {
-    demo::registerAllRoutines(routineTable());
     fillFolder(env_, env_.currentDir());
-    setProgramEnv(env_);
-    setErrorAsker([](const Error&) { return Choice::Quit; });
-    speaker().setBackend(&tones_);
     std::cerr.setstate(std::ios::failbit);  // the "Завершить" reports of failing inputs cost more than the runs
   }
 
@@ -74,34 +71,30 @@ class EvaluatorHarness {
     if (nul != std::string_view::npos)
       for (unsigned char b : input.substr(nul + 1))
         keys.push_back(b < scriptKeys().size() ? keyPressOf(scriptKeys()[b]) : keyPressOf(b));
+    ScriptedKeys script(std::move(keys), 50);
+    // Each input a program of its own over the same folder: nothing it leaves
+    // (variables, open handles, the screen) reaches the next one.
+    Runtime runtime(env_);
+    demo::registerAllRoutines(runtime.routines());
+    demo::defineApplicationPublics();
+    runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
+    runtime.speaker().setBackend(&tones_);
+    runtime.keyboard().setSource(&script);
     std::optional<Expression> program;
     try {
-      program = Expression::parse(text);
+      program = Expression::parse(text, runtime.routines());
     } catch (const SyntaxError&) {
       return;
     }
-    memvars().clear();
-    demo::defineApplicationPublics();
-    console().reset();
-    ScriptedKeys script(std::move(keys), 50);
-    keyboard().setSource(&script);
     try {
-      const Value v = program->evaluate();
+      const Value v = program->evaluate(runtime.memvars());
       (void)literalForm(v);
     } catch (const ProgramExit&) {
     }
-    keyboard().setSource(nullptr);
-    closeEveryHandle();
-    if (!CallStack::frames().empty()) __builtin_trap();  // a frame outlived its routine
+    if (!runtime.errors().callStack().empty()) __builtin_trap();  // a frame outlived its routine
   }
 
  private:
-  // The handles an input opened and left open would pile up across inputs.
-  void closeEveryHandle() {
-    const int last = files().open(env_.currentDir() + "/A.TXT");
-    for (int h = 5; h <= last; ++h) files().close(h);
-  }
-
   MemEnv env_;
   SilentSpeaker tones_;
 };

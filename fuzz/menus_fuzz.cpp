@@ -4,12 +4,6 @@
 
 #include "fuzz/menus_harness.h"
 
-// The default error handling ends the call, never asks.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  quern::setErrorAsker([](const quern::Error&) { return quern::Choice::Quit; });
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     quern::fuzz::exerciseMenus(data, size);

@@ -27,6 +27,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/speaker.h"
 #include "platform/core/errors.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "platform/script/routines.h"
 
@@ -129,10 +130,9 @@ inline void exerciseMenus(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < count && in.more(); ++i) kinds.push_back(in.byte());
   std::vector<uint8_t> script = in.rest();
 
-  console().reset();
+  Runtime runtime;  // each input a program of its own, whose errors end the call and never ask
+  runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
   console().setColour("W/B,GR+/R,N,N,W/N");
-  memvars().clear();
-  keyboard().clear();
   ByteKeys keys(std::move(script), scriptKey);
   keyboard().setSource(&keys);
   RecordingSpeaker tones;
@@ -181,7 +181,7 @@ inline void exerciseMenus(const uint8_t* data, size_t size) {
     ended = false;  // the default error handling, or the script ran out
   }
   keyboard().setSource(nullptr);
-  speaker().setBackend(&defaultRecorder());
+  speaker().setBackend(nullptr);
   if (!ended || (mode & 4)) return;
   if (!(console().cells() == before)) throw MenuFault{"the screen was not given back"};
   if (console().colourText() != colourBefore) throw MenuFault{"the colour setting was not given back"};

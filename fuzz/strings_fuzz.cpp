@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/errors.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "platform/script/routines.h"
 #include "strings/strings.h"
@@ -87,11 +89,15 @@ void checkPromises(Input& in) {
   trap(word.size() + rest.size() > text.size());
 }
 
+// The fuzzer's program: one runtime for every input, the variables cleared between them.
+std::optional<Runtime> program;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  program.emplace();
   registerStringRoutines(routineTable());
-  setErrorAsker([](const Error&) { return Choice::Quit; });
+  errorHandling().setAsker([](const Error&) { return Choice::Quit; });
   std::cerr.setstate(std::ios::failbit);  // the "Завершить" reports of failing calls cost more than the calls
   return 0;
 }
@@ -111,6 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)callRoutine(Value(routine.name), std::move(args), "EVAL");
   } catch (const ProgramExit&) {
   }
-  trap(!CallStack::frames().empty());
+  trap(!errorHandling().callStack().empty());
   return 0;
 }

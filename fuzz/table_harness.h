@@ -24,14 +24,10 @@ namespace quern::fuzz {
 inline const std::string kTable = "/mem/T.DBF";
 inline const std::string kMemo = "/mem/T.FPT";
 
-// For the fuzz targets: every error takes its default, and no output.
+// For the fuzz targets: every error of the runtime in force takes its default, and no output.
 inline void quietErrors() {
-  static const bool once = [] {
-    setErrorAsker([](const Error&) { return Choice::Default; });
-    std::cerr.rdbuf(nullptr);  // the engine's one-line notes; sanitizers write to fd 2 directly
-    return true;
-  }();
-  (void)once;
+  errorHandling().setAsker([](const Error&) { return Choice::Default; });
+  std::cerr.rdbuf(nullptr);  // the engine's one-line notes; sanitizers write to fd 2 directly
 }
 
 // A broken promise aborts the fuzzer; the replay test asks for an exception.

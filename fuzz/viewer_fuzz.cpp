@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "fuzz/viewer_harness.h"
+#include "platform/runtime/runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quern::Runtime runtime;  // each input a run of its own
   try {
     quern::fuzz::exerciseViewer(data, size);
   } catch (const quern::fuzz::ViewerFault& f) {

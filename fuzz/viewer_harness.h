@@ -22,6 +22,7 @@
 #include "platform/console/keyboard.h"
 #include "fuzz/one_file_env.h"
 #include "platform/host/files.h"
+#include "platform/runtime/runtime.h"
 #include "viewer/viewer.h"
 
 namespace quern::fuzz {

@@ -6,6 +6,7 @@
 #include "menus/menus.h"
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "windows/windows.h"
 
 namespace quern {
@@ -70,7 +71,7 @@ void BROWSEMENU(BrowseView& browse, const Value& handler) {
   menu.markArray = vars.find(menuvar::kMarkArray);
   menu.filler = vars.find(menuvar::kFiller);
   menu.markColumn = vars.find(menuvar::kFillPositi);
-  runKeyLoop(menu, [&handler](int key) { callRoutine(handler, {Value::fixed(key)}, op::kEval); });
+  runKeyLoop(menu, [&handler](int key) { callRoutine(handler, {Value::fixed(key)}, op::kEval, routineTable()); });
 }
 
 void HANDLEMENU(int key) {
@@ -96,7 +97,7 @@ long READMENU(int top, int left, int bottom, int right, const Value& menuArray, 
   frame.declare(menuvar::kUserBlock, ours ? handlerValue(HANDLEMENU) : o.userBlock);
   // Our own handler is called directly; only a caller's goes through the call of a routine.
   if (ours) frame.run(HANDLEMENU);
-  else frame.run([&o](int key) { callRoutine(o.userBlock, {Value::fixed(key)}, op::kEval); });
+  else frame.run([&o](int key) { callRoutine(o.userBlock, {Value::fixed(key)}, op::kEval, routineTable()); });
   const int last = keyboard().last();
   return last == key::kEsc || last == key::kLeft || last == key::kRight ? 0 : frame.state().current();
 }

@@ -5,6 +5,7 @@
 #include "menus/menus.h"
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/choice_list.h"
 #include "windows/windows.h"
 

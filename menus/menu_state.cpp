@@ -6,6 +6,7 @@
 #include "menus/menus.h"
 #include "platform/console/speaker.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/routines.h"
 
 namespace quern {

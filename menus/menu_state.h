@@ -14,6 +14,7 @@
 
 #include "platform/console/console.h"
 #include "platform/core/value.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "platform/ui/browse.h"
 

@@ -8,6 +8,7 @@
 #include "platform/console/keep_screen.h"
 #include "platform/core/cp866.h"
 #include "platform/core/settings.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern {
 namespace {

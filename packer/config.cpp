@@ -9,6 +9,7 @@
 #include "platform/script/memvars.h"
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern {
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include <optional>
+
 #include "packer/packer.h"
 #include "packer/progress.h"
-#include "platform/console/console.h"
-#include "platform/core/errors.h"
 #include "platform/console/stream_backend.h"
-#include "platform/table/tables.h"
 #include "platform/console/terminal/terminal.h"
 #include "platform/host/plan_env.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 
@@ -55,27 +55,27 @@ int main(int argc, char** argv) {
                  bad.c_str(), kUsage);
     return exitcode::kUsage;
   }
+  // Made before the runtime, so that they outlive what it closes at its end.
+  quern::StreamBackend out(stdout, stderr);
+  quern::ProgressLine progress(out);
   // --dry-run: the same run over a view of the folder that nothing can change;
   // the report gives the sizes the work would leave.
   quern::PlanEnv plan(quern::hostEnv());
-  if (dryRun) {
-    quern::setProgramEnv(plan);
-    quern::tables().planOnly(plan);
-  }
-  quern::StreamBackend out(stdout, stderr);
-  quern::console().setBackend(&out);
+  std::optional<quern::Runtime> runtime;
+  if (dryRun) runtime.emplace(plan);
+  else runtime.emplace(quern::hostEnv());
+  runtime->console().setBackend(&out);
   // A note begins on a line of its own, also when both outputs are one terminal or file.
-  quern::setBeforeErrorOutput([&] { out.endLine(); });
-  quern::installTerminalAlerts();
-  quern::ProgressLine progress(out);
-  quern::tables().setProgressObserver(
+  runtime->errors().setBeforeOutput([&] { out.endLine(); });
+  quern::installTerminalAlerts(runtime->errors(), runtime->console(), runtime->keyboard(), runtime->speaker());
+  runtime->tables().setProgressObserver(
       [&](const std::string& file, const char* what, double fraction) { progress.update(file, what, fraction); });
   int code = exitcode::kComplete;
   try {
     code = quern::MAIN();
     // The catalog stays open to the end of the run; closing it here, still under
     // the error handling, lets nothing that is due escape it.
-    quern::tables().closeAll();
+    runtime->tables().closeAll();
     if (code == exitcode::kComplete && quern::passedOverInUse()) code = exitcode::kPassedOver;
   } catch (const quern::ProgramExit& exit) {
     code = exit.code;

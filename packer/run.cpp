@@ -9,6 +9,7 @@
 #include "platform/script/memvars.h"
 #include "platform/table/tables.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern {
 namespace {
@@ -125,7 +126,7 @@ std::string nameColumn(const std::string& name) {
 }
 
 std::string numberColumn(const Value& number) {
-  const std::string shown = displayValue(number);
+  const std::string shown = displayValue(number, settings().dateFormat());
   return !shown.empty() && shown[0] != ' ' ? " " + shown : shown;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/memolines.h"
 #include "platform/core/number.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
 #include "windows/windows.h"

@@ -1,5 +1,6 @@
 
 #include "platform/console/console.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/routines.h"
 #include "screen/screen.h"
 #include "windows/windows.h"
@@ -22,7 +23,7 @@ std::vector<std::string> textList(const RoutineArgs& a, std::string_view name, s
 // the console shows them.
 std::string shown(const RoutineArgs& a, std::string_view name) {
   const Value& v = a[name];
-  return v.isText() ? v.text() : displayValue(v);
+  return v.isText() ? v.text() : displayValue(v, settings().dateFormat());
 }
 
 }  // namespace
@@ -82,7 +83,7 @@ void registerScreenRoutines(RoutineTable& table) {
               TitleTexts t;
               const ValueList& lines = a.list("lines", op::kIndex);
               if (lines.size() < 6) argumentError(op::kIndex);
-              for (size_t i = 0; i < 6; ++i) t.lines.push_back(lines[i].isText() ? lines[i].text() : displayValue(lines[i]));
+              for (size_t i = 0; i < 6; ++i) t.lines.push_back(lines[i].isText() ? lines[i].text() : displayValue(lines[i], settings().dateFormat()));
               t.version = a.text("version", op::kAdd);
               t.versionDate = a.text("verdate", op::kAdd);
               t.author = shown(a, "author");

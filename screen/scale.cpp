@@ -8,6 +8,7 @@
 #include "platform/console/screen_area.h"
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "screen/screen.h"
 #include "windows/windows.h"
 

@@ -4,6 +4,7 @@
 
 #include "platform/console/speaker.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "screen/screen.h"
 
 namespace quern {

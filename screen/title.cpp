@@ -5,6 +5,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/screen_area.h"
 #include "platform/core/cp866.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
 #include "windows/windows.h"

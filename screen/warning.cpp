@@ -5,6 +5,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keep_screen.h"
 #include "platform/console/screen_area.h"
+#include "platform/runtime/runtime.h"
 #include "screen/screen.h"
 #include "windows/windows.h"
 

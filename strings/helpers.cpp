@@ -9,6 +9,7 @@
 #include "platform/core/date.h"
 #include "platform/script/memvars.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "strings/strings.h"
 
 namespace quern {
@@ -173,7 +174,7 @@ long NUMPOS(std::string_view s) {
 
 std::string PREPDATE(Date date, const Value& monthes) {
   // Both date formats that the run settings choose show a blank date so.
-  if (formatDate(date).starts_with("  .  .  ")) return "";
+  if (formatDate(date, settings().dateFormat()).starts_with("  .  .  ")) return "";
   int year, month, day;
   splitDate(date, &year, &month, &day);
   if (!monthes.isList()) argumentError(op::kMonthes);
@@ -195,7 +196,7 @@ std::string PREPDATE(Date date, const Value& monthes) {
 }
 
 std::string PREPDATE(Date date) {
-  if (formatDate(date).starts_with("  .  .  ")) return "";
+  if (formatDate(date, settings().dateFormat()).starts_with("  .  .  ")) return "";
   const Value* monthes = memvars().find("MONTHES");
   if (monthes == nullptr) argumentError(op::kMonthes);
   return PREPDATE(date, *monthes);

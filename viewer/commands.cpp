@@ -10,6 +10,7 @@
 #include "platform/console/screen_area.h"
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "platform/ui/memoview.h"
 #include "screen/screen.h"
@@ -102,7 +103,8 @@ void VIEWTEXT(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
     writeClipped(console(), top, static_cast<int>(left + offset), title);
     const std::string help = std::string("[ Use \x1B\x12\x1A Home,End,PgUp,PgDn. Esc-Exit ]");
     writeClipped(console(), bottom, left + 1, help.substr(0, static_cast<size_t>(std::max(right - left, 0))));
-    viewMemo(console(), keyboard(), text, top + 1, left + 1, bottom - 1, right - 1, kMemoLineLength, Value("MemoUDF"));
+    viewMemo(console(), keyboard(), text, top + 1, left + 1, bottom - 1, right - 1, kMemoLineLength, Value("MemoUDF"),
+             routineTable());
   }
   keep.reset();
   console().setCursorVisible(false);

@@ -1,5 +1,6 @@
 #include "windows/windows.h"
 #include "viewer/viewer.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern {
 namespace {

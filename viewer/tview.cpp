@@ -16,6 +16,7 @@
 #include "platform/core/codepages.h"
 #include "platform/core/cp866.h"
 #include "viewer/text_encoding.h"
+#include "platform/runtime/runtime.h"
 #include "viewer/viewer.h"
 
 namespace quern {

@@ -5,6 +5,7 @@
 #include "platform/console/console.h"
 #include "platform/console/screen_area.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "strings/strings.h"
 
 namespace quern {

@@ -143,8 +143,8 @@ Choice alertError(const Error& e, Console& con, Keyboard& keys) {
   return answers[alertBox(errorMessage(e), choices, con, keys)];
 }
 
-void installAlertBox() {
-  setErrorAsker([](const Error& e) { return alertError(e); });
+void installAlertBox(ErrorHandling& errors, Console& con, Keyboard& keys) {
+  errors.setAsker([&con, &keys](const Error& e) { return alertError(e, con, keys); });
 }
 
 }  // namespace quern

@@ -23,15 +23,13 @@ inline constexpr uint8_t kAlertChoiceAttr = 0x1F;
 // the highlight, Enter picks it, the first letter of a choice picks it (or moves
 // to the next choice with that letter when several share it). Esc shows the box
 // again from the start; it picks nothing.
-size_t alertBox(std::string_view message, const std::vector<std::string>& choices, Console& con = console(),
-                Keyboard& keys = keyboard());
+size_t alertBox(std::string_view message, const std::vector<std::string>& choices, Console& con, Keyboard& keys);
 
 // The error's alert: "Завершить", with "Повторить" when the operation can be
 // retried and "Пропустить" when it allows a default.
-Choice alertError(const Error& e, Console& con = console(), Keyboard& keys = keyboard());
+Choice alertError(const Error& e, Console& con, Keyboard& keys);
 
-// Makes the default error handling ask through the alert box on the program's
-// console and keyboard.
-void installAlertBox();
+// Makes the error handling ask through the alert box on that console and keyboard.
+void installAlertBox(ErrorHandling& errors, Console& con, Keyboard& keys);
 
 }  // namespace quern

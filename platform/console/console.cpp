@@ -187,18 +187,18 @@ void Console::write(std::string_view text) {
   if (backend_) backend_->printed(text);
 }
 
-static std::string joinValues(const std::vector<Value>& values) {
+static std::string joinValues(const std::vector<Value>& values, const Settings& settings) {
   std::string s;
   for (size_t i = 0; i < values.size(); ++i) {
     if (i) s += ' ';
-    s += displayValue(values[i]);
+    s += displayValue(values[i], settings.dateFormat());
   }
   return s;
 }
 
-void Console::printLine(const std::vector<Value>& values) { write("\r\n" + joinValues(values)); }
+void Console::printLine(const std::vector<Value>& values) { write("\r\n" + joinValues(values, settings_)); }
 
-void Console::print(const std::vector<Value>& values) { write(joinValues(values)); }
+void Console::print(const std::vector<Value>& values) { write(joinValues(values, settings_)); }
 
 void Console::clear() {
   clear(0, 0, kMaxRow, kMaxCol);
@@ -285,22 +285,17 @@ void Console::reset() {
   cursorShape_ = CursorShape::Line;
 }
 
-std::string displayValue(const Value& v) {
+std::string displayValue(const Value& v, std::string_view dateFormat) {
   switch (v.kind()) {
     case Value::Kind::Nil: return "NIL";
     case Value::Kind::Text: return v.text();
     case Value::Kind::Number: return formatNumber(v.number());
     case Value::Kind::Logical: return v.logical() ? ".T." : ".F.";
-    case Value::Kind::Date: return formatDate(v.date());
+    case Value::Kind::Date: return formatDate(v.date(), dateFormat);
     case Value::Kind::List: return "{...}";
     case Value::Kind::Block: return "{||...}";
   }
   return "";
-}
-
-Console& console() {
-  static Console instance;
-  return instance;
 }
 
 }  // namespace quern

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/settings.h"
 #include "platform/core/value.h"
 
 namespace quern {
@@ -81,6 +82,11 @@ class Console {
   static constexpr int kMaxRow = CellBuffer::kRows - 1;
   static constexpr int kMaxCol = CellBuffer::kCols - 1;
 
+  // The print operations show dates in the date format of `settings`.
+  explicit Console(const Settings& settings) : settings_(settings) {}
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
   CellBuffer& cells() { return cells_; }
   const CellBuffer& cells() const { return cells_; }
 
@@ -136,6 +142,7 @@ class Console {
 
  private:
   void newLineAtCursor();
+  const Settings& settings_;
   CellBuffer cells_;
   ColourSetting colours_;
   int row_ = 0;
@@ -146,10 +153,7 @@ class Console {
 };
 
 // The text a value shows on the console: texts unchanged, numbers in the number
-// format, .T./.F., dates in the date format, NIL.
-std::string displayValue(const Value& v);
-
-// The program's console.
-Console& console();
+// format, .T./.F., dates in `dateFormat`, NIL.
+std::string displayValue(const Value& v, std::string_view dateFormat);
 
 }  // namespace quern

@@ -215,18 +215,9 @@ std::optional<std::vector<KeyPress>> parseKeyList(std::string_view list, std::st
   return out;
 }
 
-namespace {
-// Nobody at the keyboard: every wait reads Esc, and a program that keeps
-// waiting is stopped.
-KeySource& nobody() {
-  static ScriptedKeys none;
-  return none;
-}
-}  // namespace
+Keyboard::Keyboard() : source_(&nobody_) {}
 
-Keyboard::Keyboard() : source_(&nobody()) {}
-
-void Keyboard::setSource(KeySource* source) { source_ = source ? source : &nobody(); }
+void Keyboard::setSource(KeySource* source) { source_ = source ? source : &nobody_; }
 
 int Keyboard::wait() {
   if (!typeahead_.empty()) {
@@ -269,11 +260,6 @@ void Keyboard::push(int code) { typeahead_.push_back(code); }
 
 KeyPress Keyboard::readDirect() {
   return source_->wait();
-}
-
-Keyboard& keyboard() {
-  static Keyboard instance;
-  return instance;
 }
 
 }  // namespace quern

@@ -72,6 +72,8 @@ class ScriptedKeys : public KeySource {
 // written ",". Sets *error and returns nothing for an unknown name.
 std::optional<std::vector<KeyPress>> parseKeyList(std::string_view list, std::string* error);
 
+// Without a source set a keyboard has a ScriptedKeys with an empty list, so a
+// program without a terminal reads Esc.
 class Keyboard {
  public:
   Keyboard();
@@ -98,12 +100,11 @@ class Keyboard {
 
  private:
   std::deque<int> typeahead_;
+  // Nobody at the keyboard: every wait reads Esc, and a program that keeps
+  // waiting is stopped.
+  ScriptedKeys nobody_;
   KeySource* source_;
   int last_ = 0;
 };
-
-// The program's keyboard. Without a source set it has a ScriptedKeys with an
-// empty list, so a program without a terminal reads Esc.
-Keyboard& keyboard();
 
 }  // namespace quern

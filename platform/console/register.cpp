@@ -6,26 +6,29 @@
 
 namespace quern {
 
-void registerConsoleRoutines(RoutineTable& table) {
+void registerConsoleRoutines(RoutineTable& table, Console& console, Keyboard& keyboard, Speaker& speaker,
+                             const Settings& settings) {
   table.beginModule("CONSOLE");
-  table.add("SETCOLOR", {"[colours]"}, "sets the colour setting, returns the one before", [](RoutineArgs& a) {
-    if (a["colours"].isNil()) return Value(console().colourText());
-    return Value(console().setColour(a.text("colours", op::kSetColor)));
+  table.add("SETCOLOR", {"[colours]"}, "sets the colour setting, returns the one before", [&console](RoutineArgs& a) {
+    if (a["colours"].isNil()) return Value(console.colourText());
+    return Value(console.setColour(a.text("colours", op::kSetColor)));
   });
-  table.add("SAYAT", {"row", "col", "value"}, "writes a value at a position in the standard colour", [](RoutineArgs& a) {
+  table.add("SAYAT", {"row", "col", "value"}, "writes a value at a position in the standard colour",
+            [&console, &settings](RoutineArgs& a) {
     const int row = a.integer("row", op::kSayAtRoutine);
     const int col = a.integer("col", op::kSayAtRoutine);
-    console().writeAt(row, col, displayValue(a["value"]));
+    console.writeAt(row, col, displayValue(a["value"], settings.dateFormat()));
     return Value();
   });
-  table.add("INKEY", {"[seconds]"}, "the next key: a look, a wait (0) or a wait of some seconds", [](RoutineArgs& a) {
+  table.add("INKEY", {"[seconds]"}, "the next key: a look, a wait (0) or a wait of some seconds",
+            [&keyboard](RoutineArgs& a) {
     std::optional<double> seconds;
     if (!a["seconds"].isNil()) seconds = a.number("seconds", op::kInkey);
-    return Value::fixed(INKEY(seconds));
+    return Value::fixed(INKEY(keyboard, seconds));
   });
-  table.add("LASTKEY", {}, "the code of the last key taken", [](RoutineArgs&) { return Value::fixed(keyboard().last()); });
-  table.add("TONE", {"frequency", "[ticks]"}, "sounds a tone for ticks of 18.2 a second", [](RoutineArgs& a) {
-    speaker().tone(a.number("frequency", op::kTone), a["ticks"].isNil() ? 1 : a.number("ticks", op::kTone));
+  table.add("LASTKEY", {}, "the code of the last key taken", [&keyboard](RoutineArgs&) { return Value::fixed(keyboard.last()); });
+  table.add("TONE", {"frequency", "[ticks]"}, "sounds a tone for ticks of 18.2 a second", [&speaker](RoutineArgs& a) {
+    speaker.tone(a.number("frequency", op::kTone), a["ticks"].isNil() ? 1 : a.number("ticks", op::kTone));
     return Value();
   });
 }

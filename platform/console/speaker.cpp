@@ -7,14 +7,9 @@
 
 namespace quern {
 
-RecordingSpeaker& defaultRecorder() {
-  static RecordingSpeaker recorder;
-  return recorder;
-}
+Speaker::Speaker() : backend_(&recorder_) {}
 
-Speaker::Speaker() : backend_(&defaultRecorder()) {}
-
-void Speaker::setBackend(SpeakerBackend* backend) { backend_ = backend ? backend : &defaultRecorder(); }
+void Speaker::setBackend(SpeakerBackend* backend) { backend_ = backend ? backend : &recorder_; }
 
 namespace {
 int wholeNumber(double v) {
@@ -29,11 +24,6 @@ int wholeNumber(double v) {
 void Speaker::tone(double frequency, double ticks) {
   Tone t{wholeNumber(frequency), std::max(0, wholeNumber(ticks))};
   backend_->play(t);
-}
-
-Speaker& speaker() {
-  static Speaker instance;
-  return instance;
 }
 
 }  // namespace quern

@@ -34,21 +34,22 @@ class RecordingSpeaker : public SpeakerBackend {
   std::vector<Tone> tones_;
 };
 
+// Until a backend is set (and after it is set to none) a speaker records.
 class Speaker {
  public:
   Speaker();
+  Speaker(const Speaker&) = delete;
+  Speaker& operator=(const Speaker&) = delete;
   void setBackend(SpeakerBackend* backend);
   SpeakerBackend* backend() const { return backend_; }
   // Frequency and duration are cut to whole numbers; a negative duration is none.
   void tone(double frequency, double ticks);
+  // The recorder the speaker starts with.
+  RecordingSpeaker& recorder() { return recorder_; }
 
  private:
+  RecordingSpeaker recorder_;
   SpeakerBackend* backend_;
 };
-
-// The program's speaker; until a backend is set it records.
-Speaker& speaker();
-// The recorder the program's speaker starts with.
-RecordingSpeaker& defaultRecorder();
 
 }  // namespace quern

@@ -250,7 +250,7 @@ std::string screenSvg(const Console& console) {
   return svg;
 }
 
-ScreenPicture::ScreenPicture(const std::string& path) {
+ScreenPicture::ScreenPicture(const std::string& path, const Console& console) : console_(console) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return;
   struct stat st {};
@@ -268,7 +268,7 @@ ScreenPicture::~ScreenPicture() {
 bool ScreenPicture::take() {
   if (taken_) return ok_;
   taken_ = true;
-  const std::string svg = screenSvg(console());
+  const std::string svg = screenSvg(console_);
   for (size_t at = 0; ok_ && at < svg.size();) {
     const ssize_t n = ::write(fd_, svg.data() + at, svg.size() - at);
     if (n > 0) at += static_cast<size_t>(n);

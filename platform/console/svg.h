@@ -22,7 +22,8 @@ class ScreenPicture {
  public:
   // Only a regular file is taken, opened without waiting: a FIFO nobody reads
   // would block the run for ever, and a device is no picture.
-  explicit ScreenPicture(const std::string& path);
+  // A picture of `console`, written to the file at `path`.
+  ScreenPicture(const std::string& path, const Console& console);
   ~ScreenPicture();
   ScreenPicture(const ScreenPicture&) = delete;
   ScreenPicture& operator=(const ScreenPicture&) = delete;
@@ -32,6 +33,7 @@ class ScreenPicture {
   bool take();
 
  private:
+  const Console& console_;
   int fd_ = -1;
   bool taken_ = false;
   bool ok_ = true;

@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "platform/core/number.h"
-#include "platform/core/settings.h"
 #include "platform/core/text.h"
 
 namespace quern {
@@ -89,7 +88,6 @@ std::string formatDate(Date d, std::string_view format) {
   return out;
 }
 
-std::string formatDate(Date d) { return formatDate(d, settings().dateFormat()); }
 
 std::optional<Date> addDays(Date d, double days) {
   static const int64_t first = toJulian(1, 1, 1), last = toJulian(9999, 12, 31);

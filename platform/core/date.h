@@ -18,8 +18,6 @@ Date dateFromDtos(std::string_view s);
 // The date in a format such as "dd.mm.yy" or "mm/dd/yyyy"; the blank date shows
 // the format's shape with spaces for the digits.
 std::string formatDate(Date d, std::string_view format);
-// The date in the date format in force.
-std::string formatDate(Date d);
 Date today();
 // The date `days` later (earlier when negative), the days truncated toward
 // zero; nothing when that leaves the calendar of years 1 to 9999.

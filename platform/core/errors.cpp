@@ -6,56 +6,56 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
 
 namespace quern {
 namespace {
-
-ErrorAsker& currentAsker() {
-  static ErrorAsker asker = [](const Error& e) { return canAskUser() ? askOnTerminalLines(e) : Choice::Quit; };
-  return asker;
-}
-
-std::function<void()>& beforeErrorOutput() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-void prepareErrorOutput() {
-  if (beforeErrorOutput()) beforeErrorOutput()();
-}
-
+ErrorHandling* inForce = nullptr;
 }  // namespace
 
-void setBeforeErrorOutput(std::function<void()> hook) { beforeErrorOutput() = std::move(hook); }
+ErrorHandling& errorHandling() {
+  if (inForce == nullptr) throw std::logic_error("no error handling in force: the program or test makes a Runtime first");
+  return *inForce;
+}
 
-void writeNote(const std::string& line) {
-  prepareErrorOutput();
+ErrorHandlingInForce::ErrorHandlingInForce(ErrorHandling& handling) {
+  if (inForce != nullptr) throw std::logic_error("an error handling is already in force");
+  inForce = &handling;
+}
+ErrorHandlingInForce::~ErrorHandlingInForce() { inForce = nullptr; }
+
+ErrorHandling::ErrorHandling()
+    : asker_([this](const Error& e) { return canAskUser() ? askOnTerminalLines(e) : Choice::Quit; }) {}
+
+void ErrorHandling::setAsker(ErrorAsker asker) { asker_ = std::move(asker); }
+void ErrorHandling::setBeforeOutput(std::function<void()> hook) { beforeOutput_ = std::move(hook); }
+
+void ErrorHandling::prepareOutput() {
+  if (beforeOutput_) beforeOutput_();
+}
+
+void ErrorHandling::writeNote(const std::string& line) {
+  prepareOutput();
   // One line: a control character (a NUL in a name, say) shows as '?'.
   std::string shown = line;
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  for (char& ch : shown)
+    if (static_cast<unsigned char>(ch) < 0x20) ch = '?';
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, shown.c_str());
   std::fflush(stderr);
 }
 
-std::vector<CallStack::Frame>& CallStack::frames() {
-  static std::vector<Frame> stack;
-  return stack;
-}
-
-ActiveRoutine::ActiveRoutine(const char* name, int line, bool open) {
-  auto& frames = CallStack::frames();
-  if (!open && !frames.empty() && frames.back().open && std::strcmp(frames.back().name, name) == 0) {
-    frames.back().open = false;
-    frames.back().line = line;
+ActiveRoutine::ActiveRoutine(const char* name, int line, bool open) : stack_(errorHandling().callStack()) {
+  if (!open && !stack_.empty() && stack_.back().open && std::strcmp(stack_.back().name, name) == 0) {
+    stack_.back().open = false;
+    stack_.back().line = line;
     owned_ = false;
   } else {
-    frames.push_back({name, line, open});
+    stack_.push_back({name, line, open});
   }
-  index_ = frames.size() - 1;
+  index_ = stack_.size() - 1;
 }
 
 std::string errorHeadline(const Error& e) {
@@ -75,12 +75,10 @@ std::string errorMessage(const Error& e) {
   return s;
 }
 
-void setErrorAsker(ErrorAsker asker) { currentAsker() = std::move(asker); }
-
 bool canAskUser() { return ::isatty(STDIN_FILENO) == 1; }
 
-Choice askOnTerminalLines(const Error& e) {
-  prepareErrorOutput();
+Choice ErrorHandling::askOnTerminalLines(const Error& e) {
+  prepareOutput();
   std::string message = escapeControls(errorMessage(e));
   for (auto& c : message)
     if (c == ';') c = '\n';
@@ -98,22 +96,21 @@ Choice askOnTerminalLines(const Error& e) {
   }
 }
 
-void writeTermination(const Error& e) {
-  prepareErrorOutput();
+void ErrorHandling::writeTermination(const Error& e) {
+  prepareOutput();
   std::string message = escapeControls(errorMessage(e));
   for (auto& c : message)
     if (c == ';') c = '\n';
   std::cerr << toUtf8(message) << "\n";
-  const auto& frames = CallStack::frames();
-  for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+  for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
     std::cerr << toUtf8(cp("Вызов из ")) << it->name << "(" << it->line << ")\n";
   std::cerr.flush();
 }
 
-Recovery handleError(const Error& e) {
+Recovery ErrorHandling::handle(const Error& e) {
   if (e.dosCode == 32 && e.canDefault) return Recovery::Default;
   for (;;) {
-    switch (currentAsker()(e)) {
+    switch (asker_(e)) {
       case Choice::Retry:
         if (e.canRetry) return Recovery::Retry;
         break;

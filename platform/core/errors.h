@@ -56,21 +56,13 @@ std::string errorMessage(const Error& e);
 enum class Choice { Quit, Retry, Default };
 using ErrorAsker = std::function<Choice(const Error&)>;
 
-// Chooses how errors are asked: the full alert box once a terminal backend is
-// installed; a question on the terminal; none at all (take the Quit path).
-void setErrorAsker(ErrorAsker asker);
-// An asker that questions the user on stdin/stderr (no screen of its own).
-Choice askOnTerminalLines(const Error& e);
 // True when standard input is a terminal, so a person can be asked.
 bool canAskUser();
 
-// The default error handling: a quiet default for an in-use open that allows
-// one, otherwise asks. "Завершить" writes the message and the active routines
-// to the error output and throws ProgramExit{1}.
-Recovery handleError(const Error& e);
-
-// The routines of ours that are active, for the "Вызов из" lines.
-class CallStack {
+// The default error handling of one program: how it asks, what it does before
+// writing to the error output, and the routines of ours that are active (for
+// the "Вызов из" lines). The program's runtime holds one.
+class ErrorHandling {
  public:
   struct Frame {
     const char* name;
@@ -80,39 +72,79 @@ class CallStack {
     // a second frame for the same call.
     bool open = false;
   };
-  static std::vector<Frame>& frames();
+
+  // Asks on the terminal's lines when standard input is a terminal, else takes the Quit path.
+  ErrorHandling();
+  ErrorHandling(const ErrorHandling&) = delete;
+  ErrorHandling& operator=(const ErrorHandling&) = delete;
+
+  // Chooses how errors are asked: the full alert box once a terminal backend is
+  // installed; a question on the terminal; none at all (take the Quit path).
+  void setAsker(ErrorAsker asker);
+  // Called before anything of the error handling is written to the error output,
+  // so that a program can first end the line it left open on standard output.
+  void setBeforeOutput(std::function<void()> hook);
+
+  // A quiet default for an in-use open that allows one, otherwise asks.
+  // "Завершить" writes the message and the active routines to the error output
+  // and throws ProgramExit{1}.
+  Recovery handle(const Error& e);
+  // An asker that questions the user on stdin/stderr (no screen of its own).
+  Choice askOnTerminalLines(const Error& e);
+  // Writes the "Завершить" report to the error output: the message, then one
+  // "Вызов из NAME(LINE)" line per active routine, innermost first.
+  void writeTermination(const Error& e);
+  // One note of the program's own on the error output (a line, UTF-8): after
+  // the program's name and ": ", on a line of its own (the hook before output
+  // first ends a line left open on standard output, without changing its bytes).
+  void writeNote(const std::string& line);
+
+  // The routines of ours that are active, outermost first.
+  std::vector<Frame>& callStack() { return frames_; }
+
+ private:
+  void prepareOutput();
+  ErrorAsker asker_;
+  std::function<void()> beforeOutput_;
+  std::vector<Frame> frames_;
 };
 
-// Marks a routine as active for its lifetime; `at` records the current line.
+// The error handling in force: the one of the program's runtime. An error can
+// arise in any routine's argument reader, so this one service is found rather
+// than handed down; throws std::logic_error while no runtime holds one.
+ErrorHandling& errorHandling();
+// Puts an error handling in force for its own lifetime (the runtime's part).
+class ErrorHandlingInForce {
+ public:
+  explicit ErrorHandlingInForce(ErrorHandling& handling);
+  ~ErrorHandlingInForce();
+  ErrorHandlingInForce(const ErrorHandlingInForce&) = delete;
+  ErrorHandlingInForce& operator=(const ErrorHandlingInForce&) = delete;
+};
+
+// The default error handling in force (see ErrorHandling::handle), and its notes.
+inline Recovery handleError(const Error& e) { return errorHandling().handle(e); }
+inline void writeNote(const std::string& line) { errorHandling().writeNote(line); }
+
+// Marks a routine as active for its lifetime on the call stack in force; `at`
+// records the current line.
 class ActiveRoutine {
  public:
   ActiveRoutine(const char* name, int line, bool open = false);
   ~ActiveRoutine() {
-    if (owned_) CallStack::frames().pop_back();
+    if (owned_) stack_.pop_back();
   }
   ActiveRoutine(const ActiveRoutine&) = delete;
   ActiveRoutine& operator=(const ActiveRoutine&) = delete;
-  void at(int line) { CallStack::frames()[index_].line = line; }
+  void at(int line) { stack_[index_].line = line; }
 
  private:
+  std::vector<ErrorHandling::Frame>& stack_;
   size_t index_;
   bool owned_ = true;
 };
 
 #define QUERN_ROUTINE(name) ::quern::ActiveRoutine activeRoutine_(name, __LINE__)
 #define QUERN_LINE() activeRoutine_.at(__LINE__)
-
-// Called before anything of the error handling is written to the error output,
-// so that a program can first end the line it left open on standard output.
-void setBeforeErrorOutput(std::function<void()> hook);
-
-// One note of the program's own on the error output (a line, UTF-8): after
-// the program's name and ": ", on a line of its own (the hook above first
-// ends a line left open on standard output, without changing its bytes).
-void writeNote(const std::string& line);
-
-// Writes the "Завершить" report to the error output: the message, then one
-// "Вызов из NAME(LINE)" line per active routine, innermost first.
-void writeTermination(const Error& e);
 
 }  // namespace quern

@@ -36,9 +36,4 @@ bool Settings::on(Setting s) const {
 
 const std::string& Settings::dateFormat() const { return values_[static_cast<int>(Setting::DateFormat)].text(); }
 
-Settings& settings() {
-  static Settings instance;
-  return instance;
-}
-
 }  // namespace quern

@@ -37,7 +37,4 @@ class Settings {
   std::array<Value, kCount> values_;
 };
 
-// The settings in force for the program.
-Settings& settings();
-
 }  // namespace quern

@@ -376,16 +376,6 @@ Env& hostEnv() {
   return env;
 }
 
-namespace {
-Env*& programEnvSlot() {
-  static Env* env = &hostEnv();
-  return env;
-}
-}  // namespace
-
-Env& programEnv() { return *programEnvSlot(); }
-void setProgramEnv(Env& env) { programEnvSlot() = &env; }
-
 bool isRegularFile(Env& env, const std::string& path) {
   DirEntry e;
   return env.stat(path, &e).isOk() && e.regular;

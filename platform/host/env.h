@@ -130,10 +130,6 @@ class Env {
 
 // The real file system of the host.
 Env& hostEnv();
-// The Env of the program's own file services and tables: the host's, unless
-// another (a dry run's) was put in its place before their first use.
-Env& programEnv();
-void setProgramEnv(Env& env);
 // The status a host call that failed with `err` answers.
 Status statusFromErrno(const std::string& path, int err, const char* what);
 

@@ -188,9 +188,4 @@ std::optional<uint64_t> DosFiles::eraseUnused(std::string_view folder, const std
   return size;
 }
 
-DosFiles& files() {
-  static DosFiles instance(programEnv());
-  return instance;
-}
-
 }  // namespace quern

@@ -75,6 +75,4 @@ class DosFiles {
   int lastError_ = 0;
 };
 
-DosFiles& files();
-
 }  // namespace quern

@@ -121,14 +121,17 @@ int runProgram(const Application& application, const std::function<int()>& body,
   std::optional<ScriptedKeys> scripted;
   std::optional<KeysThenScreen> keysThenScreen;
   std::unique_ptr<Terminal> terminal;
+  Runtime runtime;
+  Console& con = runtime.console();
+  Keyboard& keys = runtime.keyboard();
   if (headless) {
     scripted.emplace(options.keys);
-    keyboard().setSource(&*scripted);
-    if (options.printScreen) keyboard().setSource(&keysThenScreen.emplace(*scripted, options.keys.size(), console()));
+    keys.setSource(&*scripted);
+    if (options.printScreen) keys.setSource(&keysThenScreen.emplace(*scripted, options.keys.size(), con));
     // Keys stand for a person who can answer the alert box; without them
     // nobody can, and an error takes the "Завершить" path.
-    if (!options.keys.empty()) installAlertBox();
-    else setErrorAsker([](const Error&) { return Choice::Quit; });
+    if (!options.keys.empty()) installAlertBox(runtime.errors(), con, keys);
+    else runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
   } else {
     terminal = std::make_unique<Terminal>();
     if (!terminal->ok()) {
@@ -136,9 +139,9 @@ int runProgram(const Application& application, const std::function<int()>& body,
       std::fprintf(stderr, "the terminal cannot be used (TERM=%s)\n", term ? term : "");
       return 2;
     }
-    terminal->install();
-    setErrorAsker([&terminal](const Error& e) {
-      const Choice c = alertError(e);
+    terminal->install(con, keys, runtime.speaker());
+    runtime.errors().setAsker([&terminal, &con, &keys](const Error& e) {
+      const Choice c = alertError(e, con, keys);
       // The last words go to the error output after the terminal is given back.
       if (c == Choice::Quit) terminal->end();
       return c;
@@ -160,10 +163,8 @@ int runProgram(const Application& application, const std::function<int()>& body,
     code = 1;
   }
   if (terminal) terminal->end();
-  keyboard().setSource(nullptr);
-  setErrorAsker([](const Error&) { return Choice::Quit; });
   if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
-  if (keysThenScreen && !keysThenScreen->printed()) printScreen(console());
+  if (keysThenScreen && !keysThenScreen->printed()) printScreen(con);
   std::fflush(stdout);
   return code;
 }

@@ -7,7 +7,7 @@
 //     }, quern::programOptions(argc, argv));
 //   }
 //
-// runProgram puts the program's screen on the terminal (or in memory,
+// runProgram makes the program's Runtime, puts its screen on the terminal (or in memory,
 // headless, for tests), makes the default error handling ask through
 // the alert box, defines what the application gives the library (Application),
 // runs the body, and gives the terminal back on every way out: a return, an
@@ -20,12 +20,9 @@
 #include <string>
 #include <vector>
 
-// The program's screen, keys, files and variables, for the body.
-#include "platform/console/console.h"
-#include "platform/console/keyboard.h"
+// The program's runtime (its screen, keys, files and variables), for the body.
 #include "platform/core/value.h"
-#include "platform/host/files.h"
-#include "platform/script/memvars.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern {
 

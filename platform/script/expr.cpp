@@ -542,20 +542,20 @@ Value divide(const Value& a, const Value& b) {
   return Value::num(a.num() / b.num(), std::max(a.number().decimals, b.number().decimals));
 }
 
-Value run(const Node& n) {
+Value run(const Node& n, Memvars& vars) {
   switch (n.kind) {
     case Node::Kind::Literal: return n.literal;
     case Node::Kind::List: {
       ValueList items;
-      for (const auto& k : n.kids) items.push_back(run(k));
+      for (const auto& k : n.kids) items.push_back(run(k, vars));
       return Value::makeList(std::move(items));
     }
-    case Node::Kind::Variable: return visibleVariable(n.name);
+    case Node::Kind::Variable: return vars.visible(n.name);
     case Node::Kind::Reference: return Value();  // only as an argument, see Call
     case Node::Kind::Assign: {
-      Value v = run(n.kids[0]);
-      if (Value* slot = memvars().find(n.name)) *slot = v;
-      else memvars().declarePublic(n.name, v);
+      Value v = run(n.kids[0], vars);
+      if (Value* slot = vars.find(n.name)) *slot = v;
+      else vars.declarePublic(n.name, v);
       return v;
     }
     case Node::Kind::Call: {
@@ -563,10 +563,10 @@ Value run(const Node& n) {
       args.reserve(n.kids.size());
       for (const auto& k : n.kids) {
         if (k.kind == Node::Kind::Reference) {
-          Value* v = memvars().find(k.name);
+          Value* v = vars.find(k.name);
           args.push_back(v ? *v : Value());
         } else {
-          args.push_back(run(k));
+          args.push_back(run(k, vars));
         }
       }
       Value result = (*n.routine)(args);
@@ -574,19 +574,19 @@ Value run(const Node& n) {
       for (size_t i = 0; i < n.kids.size() && i < args.size(); ++i) {
         const Node& k = n.kids[i];
         if (k.kind != Node::Kind::Reference) continue;
-        if (Value* slot = memvars().find(k.name)) *slot = args[i];
-        else memvars().declarePublic(k.name, args[i]);
+        if (Value* slot = vars.find(k.name)) *slot = args[i];
+        else vars.declarePublic(k.name, args[i]);
       }
       return result;
     }
     case Node::Kind::Negate: {
-      Value v = run(n.kids[0]);
+      Value v = run(n.kids[0], vars);
       if (!v.isNumber()) argumentError(op::kSubtract);
       return Value::num(-v.num(), v.number().decimals);
     }
     case Node::Kind::Binary: {
-      Value a = run(n.kids[0]);
-      Value b = run(n.kids[1]);
+      Value a = run(n.kids[0], vars);
+      Value b = run(n.kids[1], vars);
       switch (n.op) {
         case '+': return add(a, b);
         case '-': return subtract(a, b);
@@ -595,8 +595,8 @@ Value run(const Node& n) {
       }
     }
     case Node::Kind::Compare: {
-      Value a = run(n.kids[0]);
-      Value b = run(n.kids[1]);
+      Value a = run(n.kids[0], vars);
+      Value b = run(n.kids[1], vars);
       return Value(compare(n.comparison, a, b));
     }
     case Node::Kind::And:
@@ -604,36 +604,36 @@ Value run(const Node& n) {
       // The right side is evaluated only when the left does not decide.
       const bool isAnd = n.kind == Node::Kind::And;
       const std::string_view name = isAnd ? op::kAnd : op::kOr;
-      Value a = run(n.kids[0]);
+      Value a = run(n.kids[0], vars);
       if (!a.isLogical()) argumentError(name);
       if (a.logical() != isAnd) return a;
-      Value b = run(n.kids[1]);
+      Value b = run(n.kids[1], vars);
       if (!b.isLogical()) argumentError(name);
       return b;
     }
     case Node::Kind::Not: {
-      Value v = run(n.kids[0]);
+      Value v = run(n.kids[0], vars);
       if (!v.isLogical()) argumentError(op::kNot);
       return Value(!v.logical());
     }
     case Node::Kind::Choose: {
-      Value c = run(n.kids[0]);
+      Value c = run(n.kids[0], vars);
       if (!c.isLogical()) argumentError(op::kIif);
-      return run(n.kids[c.logical() ? 1 : 2]);
+      return run(n.kids[c.logical() ? 1 : 2], vars);
     }
     case Node::Kind::Sequence: {
       Value last;
-      for (const auto& k : n.kids) last = run(k);
+      for (const auto& k : n.kids) last = run(k, vars);
       return last;
     }
     case Node::Kind::Block: {
       // The parameters are private variables of the block's call, so the
       // routines the block calls see them too.
-      return Value::makeBlock([body = n.body, params = n.params, line = n.line](std::vector<Value>& args) {
+      return Value::makeBlock([body = n.body, params = n.params, line = n.line, &vars](std::vector<Value>& args) {
         const RoutineFn evaluate = [&](std::vector<Value>& a) {
-          Memvars::Scope scope(memvars());
-          for (size_t i = 0; i < params.size(); ++i) memvars().declarePrivate(params[i], arg(a, i));
-          return run(*body);
+          Memvars::Scope scope(vars);
+          for (size_t i = 0; i < params.size(); ++i) vars.declarePrivate(params[i], arg(a, i));
+          return run(*body, vars);
         };
         // On the call chain a block is named as the system writes it.
         return runFramed(kBlockForm, line, evaluate, args);
@@ -669,9 +669,11 @@ Expression Expression::parse(std::string_view text, const RoutineTable& routines
   return e;
 }
 
-Value Expression::evaluate() const { return run(*root_); }
+Value Expression::evaluate(Memvars& vars) const { return run(*root_, vars); }
 
-Value evaluate(std::string_view text, const RoutineTable& routines) { return Expression::parse(text, routines).evaluate(); }
+Value evaluate(std::string_view text, const RoutineTable& routines, Memvars& vars) {
+  return Expression::parse(text, routines).evaluate(vars);
+}
 
 std::optional<Value> evaluateArithmetic(std::string_view text) {
   Node n;
@@ -680,7 +682,8 @@ std::optional<Value> evaluateArithmetic(std::string_view text) {
   } catch (const SyntaxError&) {
     return std::nullopt;
   }
-  Value v = run(n);  // numbers only: nothing here can fail
+  Memvars none;  // numbers only: no names, and nothing here can fail
+  Value v = run(n, none);
   return Value::num(v.num(), decimalsOf(text));
 }
 

@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/script/memvars.h"
 #include "platform/script/routines.h"
 #include "platform/core/value.h"
 
@@ -66,12 +67,12 @@ class UnknownRoutine : public SyntaxError {
 class Expression {
  public:
   // Throws SyntaxError (or UnknownRoutine).
-  static Expression parse(std::string_view text, const RoutineTable& routines = routineTable());
-  // Runs the expressions in order and returns the value of the last one.
+  static Expression parse(std::string_view text, const RoutineTable& routines);
+  // Runs the expressions in order over the variables `vars` and returns the value of the last one.
   // Reading a variable that does not exist, and operands of the wrong kind, go
   // to the default error handling. `NAME := v` assigns the visible variable or
   // creates a public one; `@NAME` hands the routine's new value back to NAME.
-  Value evaluate() const;
+  Value evaluate(Memvars& vars) const;
 
   struct Node;
 
@@ -80,7 +81,7 @@ class Expression {
 };
 
 // Parses and evaluates.
-Value evaluate(std::string_view text, const RoutineTable& routines = routineTable());
+Value evaluate(std::string_view text, const RoutineTable& routines, Memvars& vars);
 
 // An arithmetic expression of numbers, + - * / and parentheses, with unary
 // signs; the same evaluator, without names. Division by zero yields 0.

@@ -44,13 +44,8 @@ void Memvars::clear() {
 Memvars::Scope::Scope(Memvars& vars) : vars_(vars) { vars_.frames_.emplace_back(); }
 Memvars::Scope::~Scope() { vars_.frames_.pop_back(); }
 
-Memvars& memvars() {
-  static Memvars instance;
-  return instance;
-}
-
-Value& visibleVariable(std::string_view name) {
-  if (Value* v = memvars().find(name)) return *v;
+Value& Memvars::visible(std::string_view name) {
+  if (Value* v = find(name)) return *v;
   noVariable(name);
 }
 

@@ -28,6 +28,9 @@ class Memvars {
   size_t lookups() const { return lookups_; }
   // Assigns the visible variable, or creates a private one in the innermost frame.
   void assign(std::string_view name, Value v);
+  // The visible variable; a name that names none is read in vain and meets the
+  // default error handling.
+  Value& visible(std::string_view name);
   void clear();
 
   // A private frame for the lifetime of one routine call.
@@ -48,11 +51,5 @@ class Memvars {
   std::deque<std::map<std::string, Value>> frames_;  // frames_[0]: the program's own level
   size_t lookups_ = 0;
 };
-
-Memvars& memvars();
-
-// The visible variable of that name in the program's variables; a name that
-// names none is read in vain and meets the default error handling.
-Value& visibleVariable(std::string_view name);
 
 }  // namespace quern

@@ -91,11 +91,6 @@ std::vector<RoutineTable::Entry> RoutineTable::entries() const {
   return out;
 }
 
-RoutineTable& routineTable() {
-  static RoutineTable table;
-  return table;
-}
-
 namespace {
 
 // An error of the run-time system: only the end is offered after it.
@@ -160,7 +155,7 @@ bool nearStackEnd() {
 }  // namespace
 
 Value runFramed(const char* name, int line, const RoutineFn& fn, std::vector<Value>& args) {
-  if (CallStack::frames().size() >= kMaxNesting || nearStackEnd())
+  if (errorHandling().callStack().size() >= kMaxNesting || nearStackEnd())
     baseError(subcode::kNesting, "Слишком глубокая вложенность вызовов", name);
   ActiveRoutine frame(name, line, true);
   try {

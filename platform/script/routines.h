@@ -79,8 +79,6 @@ class RoutineTable {
   std::string module_;
 };
 
-RoutineTable& routineTable();
-
 // The argument at index i, or NIL when the caller passed fewer.
 inline const Value& arg(const std::vector<Value>& args, size_t i) {
   static const Value nil;
@@ -114,7 +112,7 @@ const Value& element(const Value& list, long n);
 // the table (letter case ignored). Anything else is the argument error of
 // `operation`; a name nobody registered meets the default error handling.
 Value callRoutine(const Value& routine, std::vector<Value> args, std::string_view operation,
-                  const RoutineTable& table = routineTable());
+                  const RoutineTable& table);
 
 // Readers that take argument i as one kind, or meet the argument error of the
 // named operation (the operation that would first use the value).

@@ -31,13 +31,12 @@ struct Area {
   }
 };
 
-bool hideDeleted() { return settings().on(Setting::Deleted); }
-
 }  // namespace
 
 struct Tables::Impl {
-  Impl(Env& e, WarningSink& w) : env(e), warnings(w) {}
+  Impl(Env& e, const Settings& s, WarningSink& w) : env(e), settings(s), warnings(w) {}
   Env& env;
+  const Settings& settings;
   WarningSink& warnings;
   std::array<Area, kAreas + 1> areas;  // [0] unused: areas count from 1
   int current = 1;
@@ -63,6 +62,7 @@ struct Tables::Impl {
   std::function<void(const std::string&)> warnOnce = [this](const std::string& line) {
     if (said.insert(line).second) warnings.warn(line);
   };
+  bool hideDeleted() const { return settings.on(Setting::Deleted); }
   table::WorkContext context() { return {observer, warnOnce, hideDeleted(), dryRun.get()}; }
   bool inUseSeen = false;
   void settle(Area& a) {
@@ -76,7 +76,12 @@ struct Tables::Impl {
   }
 };
 
-Tables::Tables(Env& env, WarningSink& warnings) : impl_(std::make_unique<Impl>(env, warnings)) {}
+Tables::Tables(Env& env, const Settings& settings, WarningSink& warnings)
+    : impl_(std::make_unique<Impl>(env, settings, warnings)) {}
+Tables::Tables(PlanEnv& plan, const Settings& settings, WarningSink& warnings)
+    : Tables(static_cast<Env&>(plan), settings, warnings) {
+  impl_->dryRun = std::make_unique<table::Plan>(plan);
+}
 Tables::~Tables() {
   // Due work is carried out here as in close(); an error that would end the
   // program cannot leave a destructor, and the files stay as they were.
@@ -109,7 +114,7 @@ bool Tables::use(const OpenRequest& request) {
   }
   Env& env = impl_->env;
   table::OpenParams params;
-  params.exclusive = request.shared ? !*request.shared : settings().on(Setting::Exclusive);
+  params.exclusive = request.shared ? !*request.shared : impl_->settings.on(Setting::Exclusive);
   params.readOnly = request.readOnly;
   params.planOnly = impl_->dryRun != nullptr;
   params.shownTable = dos.table;
@@ -121,7 +126,7 @@ bool Tables::use(const OpenRequest& request) {
     const table::Failure f = table::OpenTable::open(env, params, &t);
     if (!f) {
       if (impl_->dryRun) impl_->dryRun->restore(*t);
-      t->goTop(hideDeleted());
+      t->goTop(impl_->hideDeleted());
       Area& a = impl_->here();
       a.table = std::move(t);
       a.alias = alias;
@@ -193,10 +198,10 @@ int Tables::currentArea() const { return impl_->current; }
 bool Tables::isOpen() const { return impl_->here().table != nullptr; }
 
 void Tables::goTop() {
-  if (auto* t = impl_->settledHere()) t->goTop(hideDeleted());
+  if (auto* t = impl_->settledHere()) t->goTop(impl_->hideDeleted());
 }
 void Tables::skip(long count) {
-  if (auto* t = impl_->settledHere()) t->skip(count, hideDeleted());
+  if (auto* t = impl_->settledHere()) t->skip(count, impl_->hideDeleted());
 }
 bool Tables::eof() {
   auto* t = impl_->settledHere();
@@ -233,12 +238,5 @@ bool Tables::packWouldMoveRecords(std::string_view name) {
 }
 
 void Tables::setProgressObserver(ProgressObserver observer) { impl_->observer = std::move(observer); }
-
-void Tables::planOnly(PlanEnv& plan) { impl_->dryRun = std::make_unique<table::Plan>(plan); }
-
-Tables& tables() {
-  static Tables instance(programEnv());
-  return instance;
-}
 
 }  // namespace quern

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/settings.h"
 #include "platform/core/value.h"
 #include "platform/host/env.h"
 #include "platform/table/observers.h"
@@ -37,8 +38,14 @@ class Tables {
  public:
   static constexpr int kAreas = 255;
 
-  // Warning lines go to `warnings`.
-  explicit Tables(Env& env, WarningSink& warnings = errorOutputWarnings());
+  // Tables read and written through `env`, under the DELETED and EXCLUSIVE
+  // switches of `settings`; warning lines go to `warnings`.
+  Tables(Env& env, const Settings& settings, WarningSink& warnings = errorOutputWarnings());
+  // A dry run: nothing is written. The tables are read through `plan`; a pack
+  // and the memo compactions find the sizes of the files they would leave and
+  // record them there, and a table packed so shows only its live records.
+  // Everything else (locks, refusals, notes, errors) is as in a real run.
+  Tables(PlanEnv& plan, const Settings& settings, WarningSink& warnings = errorOutputWarnings());
   ~Tables();  // closes every area
   Tables(const Tables&) = delete;
   Tables& operator=(const Tables&) = delete;
@@ -100,19 +107,9 @@ class Tables {
   // A progress observer for long work (the packer's progress line).
   void setProgressObserver(ProgressObserver observer);
 
-  // A dry run: from now on nothing is written. The tables are read through
-  // `plan`, which must be the Env these work areas were made with; a pack and
-  // the memo compactions find the sizes of the files they would leave and
-  // record them there, and a table packed so shows only its live records.
-  // Everything else (locks, refusals, notes, errors) is as in a real run.
-  void planOnly(PlanEnv& plan);
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// The work areas of the program.
-Tables& tables();
 
 }  // namespace quern

@@ -2,11 +2,7 @@
 
 #include <optional>
 
-#include "platform/console/console.h"
-#include "platform/console/keyboard.h"
-#include "platform/console/speaker.h"
 #include "platform/core/cp866.h"
-#include "platform/core/settings.h"
 #include "platform/script/routines.h"
 #include "platform/ui/picture.h"
 
@@ -23,36 +19,36 @@ bool isTypedChar(int k) { return k >= 32 && k <= 255 && k != 127; }
 // A text on the status row that gives back the cells under it when it goes.
 class StatusText {
  public:
-  StatusText(int col) : col_(col) {}
+  StatusText(Console& con, int col) : con_(con), col_(col) {}
   ~StatusText() { hide(); }
   void show(const std::string& text) {
     if (shown_ == text) return;
     hide();
-    Console& con = console();
     under_.clear();
-    for (size_t i = 0; i < text.size(); ++i) under_.push_back({con.cells().ch(kStatusRow, col_ + static_cast<int>(i)), con.cells().attr(kStatusRow, col_ + static_cast<int>(i))});
-    for (size_t i = 0; i < text.size(); ++i) con.cells().put(kStatusRow, col_ + static_cast<int>(i), text[i], con.colours().standard());
+    for (size_t i = 0; i < text.size(); ++i) under_.push_back({con_.cells().ch(kStatusRow, col_ + static_cast<int>(i)), con_.cells().attr(kStatusRow, col_ + static_cast<int>(i))});
+    for (size_t i = 0; i < text.size(); ++i) con_.cells().put(kStatusRow, col_ + static_cast<int>(i), text[i], con_.colours().standard());
     shown_ = text;
   }
   void hide() {
-    for (size_t i = 0; i < under_.size(); ++i) console().cells().put(kStatusRow, col_ + static_cast<int>(i), under_[i].first, under_[i].second);
+    for (size_t i = 0; i < under_.size(); ++i) con_.cells().put(kStatusRow, col_ + static_cast<int>(i), under_[i].first, under_[i].second);
     under_.clear();
     shown_.clear();
   }
 
  private:
+  Console& con_;
   int col_;
   std::string shown_;
   std::vector<std::pair<char, uint8_t>> under_;
 };
 
-uint8_t activeAttr() {
-  const ColourSetting& c = console().colours();
-  return settings().on(Setting::Intensity) ? c.enhanced() : c.standard();
+uint8_t activeAttr(const EntryServices& with) {
+  const ColourSetting& c = with.console.colours();
+  return with.settings.on(Setting::Intensity) ? c.enhanced() : c.standard();
 }
-uint8_t inactiveAttr() {
-  const ColourSetting& c = console().colours();
-  return settings().on(Setting::Intensity) ? c.attr(5) : c.standard();
+uint8_t inactiveAttr(const EntryServices& with) {
+  const ColourSetting& c = with.console.colours();
+  return with.settings.on(Setting::Intensity) ? c.attr(5) : c.standard();
 }
 
 Value readValue(const EntryField& f) {
@@ -65,10 +61,11 @@ Value readValue(const EntryField& f) {
 // The edit of one field: its text in the positions of its mask, and the cursor.
 class FieldEditor {
  public:
-  FieldEditor(const EntryField& f, StatusText& insertMark, StatusText& message)
-      : f_(f), original_(readValue(f)), picture_(parsePicture(f.picture)), insertMark_(insertMark), message_(message) {
-    mask_ = editMask(original_, picture_);
-    text_ = maskedText(original_, mask_, picture_);
+  FieldEditor(const EntryServices& with, const EntryField& f, StatusText& insertMark, StatusText& message)
+      : with_(with), f_(f), original_(readValue(f)), picture_(parsePicture(f.picture)), insertMark_(insertMark),
+        message_(message) {
+    mask_ = editMask(original_, picture_, with_.settings.dateFormat());
+    text_ = maskedText(original_, mask_, picture_, with_.settings.dateFormat());
     shownFirst_ = text_;
     pos_ = first();
   }
@@ -77,15 +74,15 @@ class FieldEditor {
   // key. The variable then holds the value (or, after Esc, the one it had).
   int run(const std::function<bool(int)>& leaves) {
     for (;;) {
-      draw(activeAttr());
+      draw(activeAttr(with_));
       placeCursor();
-      const int k = keyboard().wait();
+      const int k = with_.keyboard.wait();
       message_.hide();
       const bool firstKey = firstKey_;
       firstKey_ = false;
       switch (k) {
         case key::kEsc:
-          if (!settings().on(Setting::Escape)) break;
+          if (!with_.settings.on(Setting::Escape)) break;
           if (stored_) f_.write(original_);
           finish();
           return k;
@@ -111,7 +108,7 @@ class FieldEditor {
           break;
         case key::kDel: remove(pos_); break;
         case key::kIns:
-          settings().set(Setting::Insert, Value(!settings().on(Setting::Insert)));
+          with_.settings.set(Setting::Insert, Value(!with_.settings.on(Setting::Insert)));
           firstKey_ = firstKey;  // the mode changes nothing in the field
           break;
         case key::kCtrlY:
@@ -123,7 +120,7 @@ class FieldEditor {
           if (firstKey && (picture_.clearOnFirstKey || original_.isNumber())) clear();
           if (type(static_cast<char>(k))) break;
           // Typed past the end.
-          entryBell();
+          entryBell(with_);
           if (leaves(k) && store()) {
             finish();
             return k;
@@ -140,17 +137,17 @@ class FieldEditor {
     if (width() > 0 && pos_ >= offset_ + width()) offset_ = pos_ - width() + 1;
     std::string visible = offset_ < text_.size() ? text_.substr(offset_, width()) : "";
     visible.resize(width(), ' ');
-    console().writeAt(f_.row, f_.col, visible, attr);
+    with_.console.writeAt(f_.row, f_.col, visible, attr);
   }
 
  private:
   size_t width() const { return picture_.scrollWidth ? static_cast<size_t>(*picture_.scrollWidth) : text_.size(); }
   void placeCursor() {
-    Console& con = console();
-    const bool insert = settings().on(Setting::Insert);
+    Console& con = with_.console;
+    const bool insert = with_.settings.on(Setting::Insert);
     con.setCursorShape(insert ? Console::CursorShape::Block : Console::CursorShape::Line);
     con.setCursor(f_.row, f_.col + static_cast<int>(std::min(pos_ - offset_, width())));
-    if (insert && settings().on(Setting::Scoreboard)) insertMark_.show("Ins");
+    if (insert && with_.settings.on(Setting::Scoreboard)) insertMark_.show("Ins");
     else insertMark_.hide();
   }
 
@@ -206,10 +203,10 @@ class FieldEditor {
     if (!isEditable(pos_)) return false;  // a field with no positions at all
     auto stored = acceptTyped(mask_[pos_], c, original_.kind(), picture_.upper);
     if (!stored) return true;  // refused: the field stays as it was
-    if (settings().on(Setting::Insert)) {
+    if (with_.settings.on(Setting::Insert)) {
       size_t end = runEnd(pos_);
       if (text_[end] != ' ') {  // nothing is pushed out of the field
-        entryBell();
+        entryBell(with_);
         return true;
       }
       text_.erase(end, 1);
@@ -240,10 +237,10 @@ class FieldEditor {
   bool store() {
     // Untouched, the value stays exactly as it was (a number too wide for its
     // picture, decimals the picture does not show).
-    auto value = text_ == shownFirst_ ? std::optional<Value>(original_) : valueFromMasked(text_, mask_, original_);
+    auto value = text_ == shownFirst_ ? std::optional<Value>(original_) : valueFromMasked(text_, mask_, original_, with_.settings.dateFormat());
     if (!value) {
-      if (settings().on(Setting::Scoreboard)) message_.show(cp("Неверная дата"));
-      entryBell();
+      if (with_.settings.on(Setting::Scoreboard)) message_.show(cp("Неверная дата"));
+      entryBell(with_);
       return false;
     }
     f_.write(*value);
@@ -253,9 +250,10 @@ class FieldEditor {
 
   void finish() {
     insertMark_.hide();
-    console().setCursorShape(Console::CursorShape::Line);
+    with_.console.setCursorShape(Console::CursorShape::Line);
   }
 
+  const EntryServices& with_;
   const EntryField& f_;
   Value original_;
   Picture picture_;
@@ -272,23 +270,22 @@ class FieldEditor {
 
 }  // namespace
 
-void entryBell() {
-  if (settings().on(Setting::Bell)) speaker().tone(kBell.frequency, kBell.ticks);
+void entryBell(const EntryServices& with) {
+  if (with.settings.on(Setting::Bell)) with.speaker.tone(kBell.frequency, kBell.ticks);
 }
 
-void showField(const EntryField& field) {
-  StatusText none(kInsertMarkCol), message(kMessageCol);
-  Console& con = console();
-  const int row = con.row(), col = con.col();
-  FieldEditor(field, none, message).draw(inactiveAttr());
-  con.setCursor(row, col);
+void showField(const EntryServices& with, const EntryField& field) {
+  StatusText none(with.console, kInsertMarkCol), message(with.console, kMessageCol);
+  const int row = with.console.row(), col = with.console.col();
+  FieldEditor(with, field, none, message).draw(inactiveAttr(with));
+  with.console.setCursor(row, col);
 }
 
-int readFields(const std::vector<EntryField>& fields, size_t first) {
+int readFields(const EntryServices& with, const std::vector<EntryField>& fields, size_t first) {
   if (fields.empty()) return 0;
-  for (const auto& f : fields) showField(f);
-  StatusText insertMark(kInsertMarkCol), message(kMessageCol);
-  const bool exitSwitch = settings().on(Setting::Exit);
+  for (const auto& f : fields) showField(with, f);
+  StatusText insertMark(with.console, kInsertMarkCol), message(with.console, kMessageCol);
+  const bool exitSwitch = with.settings.on(Setting::Exit);
   size_t i = std::min(first, fields.size() - 1);
   const size_t last = fields.size() - 1;
   for (;;) {
@@ -297,9 +294,9 @@ int readFields(const std::vector<EntryField>& fields, size_t first) {
       if (k == key::kDown) return i < last || exitSwitch;
       return true;
     };
-    FieldEditor editor(fields[i], insertMark, message);
+    FieldEditor editor(with, fields[i], insertMark, message);
     const int k = editor.run(leaves);
-    showField(fields[i]);
+    showField(with, fields[i]);
     switch (k) {
       case key::kEsc:
       case key::kPgUp:

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/ui/entry_services.h"
 
 namespace quern {
 
@@ -33,14 +34,14 @@ struct EntryField {
 };
 
 // Shows a field with its value as it stands, in the colour of a field not being edited.
-void showField(const EntryField& field);
+void showField(const EntryServices& with, const EntryField& field);
 
 // Runs the entry of the fields, starting at `first` (from 0); returns the key
 // that ended it, which is also the last key. Each field's variable changes as
 // soon as the entry of that field ends.
-int readFields(const std::vector<EntryField>& fields, size_t first = 0);
+int readFields(const EntryServices& with, const std::vector<EntryField>& fields, size_t first = 0);
 
 // The bell of the entry (the console's character 7), when the BELL switch is on.
-void entryBell();
+void entryBell(const EntryServices& with);
 
 }  // namespace quern

@@ -18,7 +18,7 @@ std::vector<std::string> memoDisplayLines(std::string_view text, long length) {
 }
 
 void viewMemo(Console& console, Keyboard& keyboard, std::string_view text, int top, int left, int bottom, int right,
-              long lineLength, const Value& userRoutine) {
+              long lineLength, const Value& userRoutine, const RoutineTable& routines) {
   const std::vector<std::string> lines = memoDisplayLines(text, lineLength);
   const long height = std::max(bottom - top + 1, 0);
   const long width = std::max(right - left + 1, 0);
@@ -44,7 +44,7 @@ void viewMemo(Console& console, Keyboard& keyboard, std::string_view text, int t
       const Value answer = callRoutine(userRoutine,
                                        {Value::fixed(known ? kMemoKnownKey : kMemoOtherKey), Value::fixed(static_cast<double>(first + 1)),
                                         Value::fixed(static_cast<double>(col))},
-                                       "MEMOVIEW");
+                                       "MEMOVIEW", routines);
       const int said = answer.isNumber() ? static_cast<int>(boundedWhole(answer.num(), -100000, 100000)) : 0;
       if (said == kMemoLeave) return;
       if (said == kMemoIgnore) continue;

@@ -10,6 +10,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/value.h"
+#include "platform/script/routines.h"
 
 namespace quern {
 
@@ -31,8 +32,8 @@ inline constexpr int kMemoLeave = 27;
 // top left. Up and Down scroll a line, PgUp and PgDn a page, Left and Right a
 // column (up to the line length), Home goes to the start, End to the last page;
 // Esc returns. Before each key is handled the user routine, when it is not NIL
-// (a code block or a routine's name), is asked about it.
+// (a code block or a routine's name in `routines`), is asked about it.
 void viewMemo(Console& console, Keyboard& keyboard, std::string_view text, int top, int left, int bottom, int right,
-              long lineLength, const Value& userRoutine);
+              long lineLength, const Value& userRoutine, const RoutineTable& routines);
 
 }  // namespace quern

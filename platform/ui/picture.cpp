@@ -7,7 +7,6 @@
 #include "platform/console/console.h"
 #include "platform/core/date.h"
 #include "platform/core/number.h"
-#include "platform/core/settings.h"
 #include "platform/core/text.h"
 
 namespace quern {
@@ -30,8 +29,8 @@ std::string numberMask(const Number& n) {
   return std::string(static_cast<size_t>(width - n.decimals - 1), '9') + '.' + std::string(static_cast<size_t>(n.decimals), '9');
 }
 
-std::string dateMask() {
-  std::string mask = settings().dateFormat();
+std::string dateMask(std::string_view dateFormat) {
+  std::string mask(dateFormat);
   for (char& c : mask)
     if (isDateLetter(c)) c = '9';
   return mask;
@@ -95,8 +94,7 @@ std::optional<Value> numberFrom(const std::string& text, const std::string& mask
   return Value(Number{negative ? -v : v, like.width, decimals});
 }
 
-std::optional<Value> dateFrom(const std::string& text) {
-  const std::string& format = settings().dateFormat();
+std::optional<Value> dateFrom(const std::string& text, std::string_view format) {
   std::string day, month, year;
   bool blank = true;
   for (size_t i = 0; i < format.size() && i < text.size(); ++i) {
@@ -162,10 +160,10 @@ bool editable(const std::string& mask, size_t i, Value::Kind kind) {
   }
 }
 
-std::string editMask(const Value& v, const Picture& p) {
+std::string editMask(const Value& v, const Picture& p, std::string_view dateFormat) {
   switch (v.kind()) {
     case Value::Kind::Number: return p.mask.empty() ? numberMask(v.number()) : p.mask;
-    case Value::Kind::Date: return dateMask();
+    case Value::Kind::Date: return dateMask(dateFormat);
     case Value::Kind::Logical: return !p.mask.empty() && p.mask[0] == 'Y' ? "Y" : "L";
     case Value::Kind::Text: {
       std::string mask = p.mask;
@@ -176,11 +174,11 @@ std::string editMask(const Value& v, const Picture& p) {
   }
 }
 
-std::string maskedText(const Value& v, const std::string& mask, const Picture& p) {
+std::string maskedText(const Value& v, const std::string& mask, const Picture& p, std::string_view dateFormat) {
   std::string out;
   switch (v.kind()) {
     case Value::Kind::Number: return numberText(v.num(), mask);
-    case Value::Kind::Date: return formatDate(v.date());
+    case Value::Kind::Date: return formatDate(v.date(), dateFormat);
     case Value::Kind::Logical:
       if (mask == "Y") return v.logical() ? "Y" : "N";
       return v.logical() ? "T" : "F";
@@ -194,14 +192,15 @@ std::string maskedText(const Value& v, const std::string& mask, const Picture& p
       }
       return out;
     }
-    default: return displayValue(v);
+    default: return displayValue(v, dateFormat);
   }
 }
 
-std::optional<Value> valueFromMasked(const std::string& text, const std::string& mask, const Value& like) {
+std::optional<Value> valueFromMasked(const std::string& text, const std::string& mask, const Value& like,
+                                     std::string_view dateFormat) {
   switch (like.kind()) {
     case Value::Kind::Number: return numberFrom(text, mask, like.number());
-    case Value::Kind::Date: return dateFrom(text);
+    case Value::Kind::Date: return dateFrom(text, dateFormat);
     case Value::Kind::Logical: return Value(!text.empty() && (upperChar(text[0]) == 'T' || upperChar(text[0]) == 'Y'));
     default: return Value(text);
   }
@@ -233,9 +232,9 @@ std::optional<char> acceptTyped(char maskChar, char typed, Value::Kind kind, boo
   return upper ? upperChar(c) : c;
 }
 
-std::string transform(const Value& v, std::string_view picture) {
+std::string transform(const Value& v, std::string_view picture, std::string_view dateFormat) {
   Picture p = parsePicture(picture);
-  return maskedText(v, editMask(v, p), p);
+  return maskedText(v, editMask(v, p, dateFormat), p, dateFormat);
 }
 
 }  // namespace quern

@@ -32,21 +32,23 @@ long leadingNumber(std::string_view s);
 // What an entry edits for a value under a picture: one template character per
 // position. A text's template is widened to the text with "X" so that nothing
 // of it is cut; a number without one takes its display width and decimals; a
-// date's comes from the date format in force (digits where the format has
-// d, m, y); a logical's is "L" unless the picture says "Y".
-std::string editMask(const Value& v, const Picture& p);
+// date's comes from the date format (digits where the format has d, m, y); a
+// logical's is "L" unless the picture says "Y". Dates below are written and
+// read in `dateFormat`.
+std::string editMask(const Value& v, const Picture& p, std::string_view dateFormat);
 // True at the positions the user types into.
 bool editable(const std::string& mask, size_t i, Value::Kind kind);
 // The value shown in the positions of its mask.
-std::string maskedText(const Value& v, const std::string& mask, const Picture& p);
+std::string maskedText(const Value& v, const std::string& mask, const Picture& p, std::string_view dateFormat);
 // The value that the shown text stands for, of the kind of `like`; nothing for
 // a date that does not exist (an empty date is the blank date).
-std::optional<Value> valueFromMasked(const std::string& text, const std::string& mask, const Value& like);
+std::optional<Value> valueFromMasked(const std::string& text, const std::string& mask, const Value& like,
+                                     std::string_view dateFormat);
 // The character stored when `typed` is typed into a position of template
 // character `maskChar`, or nothing when the position refuses it.
 std::optional<char> acceptTyped(char maskChar, char typed, Value::Kind kind, bool upper);
 
 // The value written through a picture, as a field shows it (no scrolling).
-std::string transform(const Value& v, std::string_view picture);
+std::string transform(const Value& v, std::string_view picture, std::string_view dateFormat);
 
 }  // namespace quern

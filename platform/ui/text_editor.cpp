@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/console/console.h"
-#include "platform/console/keyboard.h"
 #include "platform/console/screen_area.h"
-#include "platform/core/settings.h"
 
 namespace quern {
 namespace {
@@ -56,8 +53,9 @@ class Editor {
  public:
   // The rectangle is clipped to the screen first: only the part on it is shown
   // and scrolled (a rectangle wholly off it is one cell off it, showing nothing).
-  Editor(std::string_view text, int top, int left, int bottom, int right, long lineLength)
-      : lines_(hardLines(text)),
+  Editor(const EntryServices& with, std::string_view text, int top, int left, int bottom, int right, long lineLength)
+      : with_(with),
+        lines_(hardLines(text)),
         top_(bottom < 0 ? -1 : std::clamp(top, 0, Console::kMaxRow + 1)),
         left_(right < 0 ? -1 : std::clamp(left, 0, Console::kMaxCol + 1)),
         height_(std::max(1, std::min(bottom, Console::kMaxRow) - top_ + 1)),
@@ -69,7 +67,7 @@ class Editor {
     for (;;) {
       layout();
       show();
-      const int k = keyboard().wait();
+      const int k = with_.keyboard.wait();
       switch (k) {
         case key::kCtrlW: return true;
         case key::kEsc: return false;
@@ -92,7 +90,7 @@ class Editor {
           break;
         case key::kHome: col_ = rows_[cursorRow()].start; break;
         case key::kEnd: col_ = rowEnd(cursorRow()); break;
-        case key::kIns: settings().set(Setting::Insert, Value(!settings().on(Setting::Insert))); break;
+        case key::kIns: with_.settings.set(Setting::Insert, Value(!with_.settings.on(Setting::Insert))); break;
         case key::kEnter:
           lines_.insert(lines_.begin() + static_cast<long>(line_) + 1, lines_[line_].substr(col_));
           lines_[line_].erase(col_);
@@ -118,7 +116,7 @@ class Editor {
           break;
         default:
           if (k < 32 || k > 255 || k == 127) break;
-          if (settings().on(Setting::Insert) || col_ >= lines_[line_].size()) lines_[line_].insert(col_, 1, static_cast<char>(k));
+          if (with_.settings.on(Setting::Insert) || col_ >= lines_[line_].size()) lines_[line_].insert(col_, 1, static_cast<char>(k));
           else lines_[line_][col_] = static_cast<char>(k);
           ++col_;
           break;
@@ -135,7 +133,7 @@ class Editor {
     return out;
   }
 
-  void finish() { console().setCursorShape(Console::CursorShape::Line); }
+  void finish() { with_.console.setCursorShape(Console::CursorShape::Line); }
 
  private:
   void layout() {
@@ -179,7 +177,7 @@ class Editor {
     if (r >= firstRow_ + height) firstRow_ = r - height + 1;
     if (column < firstCol_) firstCol_ = column;
     if (column >= firstCol_ + width) firstCol_ = column - width + 1;
-    Console& con = console();
+    Console& con = with_.console;
     for (size_t i = 0; i < height; ++i) {
       std::string shown;
       if (firstRow_ + i < rows_.size()) {
@@ -190,10 +188,11 @@ class Editor {
       shown.resize(width, ' ');
       writeClipped(con, top_ + static_cast<int>(i), left_, shown);
     }
-    con.setCursorShape(settings().on(Setting::Insert) ? Console::CursorShape::Block : Console::CursorShape::Line);
+    con.setCursorShape(with_.settings.on(Setting::Insert) ? Console::CursorShape::Block : Console::CursorShape::Line);
     con.setCursor(top_ + static_cast<int>(r - firstRow_), left_ + static_cast<int>(column - firstCol_));
   }
 
+  const EntryServices& with_;
   std::vector<std::string> lines_;
   std::vector<Row> rows_;
   size_t line_ = 0;
@@ -206,8 +205,9 @@ class Editor {
 
 }  // namespace
 
-std::string editText(std::string_view text, int top, int left, int bottom, int right, long lineLength) {
-  Editor editor(text, top, left, bottom, right, lineLength);
+std::string editText(const EntryServices& with, std::string_view text, int top, int left, int bottom, int right,
+                     long lineLength) {
+  Editor editor(with, text, top, left, bottom, right, lineLength);
   const std::string loaded = editor.text();
   const bool keep = editor.run();
   editor.finish();

@@ -12,11 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/entry_services.h"
+
 namespace quern {
 
 // Returns the edited text after Ctrl-W, the text unchanged after Esc. Line
 // breaks are CR LF; lines wrapped only for the screen get no break of their own.
 // The rectangle is clipped to the screen: what lies off it is not shown.
-std::string editText(std::string_view text, int top, int left, int bottom, int right, long lineLength);
+std::string editText(const EntryServices& with, std::string_view text, int top, int left, int bottom, int right,
+                     long lineLength);
 
 }  // namespace quern

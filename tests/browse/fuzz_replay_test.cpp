@@ -2,6 +2,7 @@
 // the same work and checks as the fuzz target.
 #include <gtest/gtest.h>
 #include <quern/platform/core/errors.h>
+#include <quern/platform/runtime/runtime.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,7 +16,8 @@ namespace {
 
 TEST(BrowseFuzzReplay, EveryInputKeepsThePromises) {
   fuzz::throwOnBrowsePromise = true;
-  setErrorAsker([](const Error&) { return Choice::Default; });
+  Runtime runtime;
+  runtime.errors().setAsker([](const Error&) { return Choice::Default; });
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(QUERN_BROWSE_FUZZ_DATA)) files.push_back(e.path());
   std::sort(files.begin(), files.end());
@@ -30,7 +32,6 @@ TEST(BrowseFuzzReplay, EveryInputKeepsThePromises) {
       ADD_FAILURE() << "browser promise broken: " << b.what;
     }
   }
-  setErrorAsker([](const Error&) { return Choice::Quit; });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "browse/app.h"
 #include <quern/platform/console/console.h>
@@ -12,6 +13,7 @@
 #include <quern/platform/console/speaker.h>
 #include <quern/platform/core/cp866.h>
 #include <quern/platform/core/errors.h>
+#include <quern/platform/runtime/runtime.h>
 #include "tests/support/dbf_files.h"
 
 namespace quern::test {
@@ -43,12 +45,6 @@ class Screens : public testing::Test {
   Screens() {
     for (const auto& e : std::filesystem::directory_iterator(QUERN_FIXTURES))
       std::filesystem::copy_file(e.path(), dir_.file(e.path().filename().string()));
-    setErrorAsker([](const Error&) { return Choice::Quit; });
-    speaker().setBackend(&tones_);
-  }
-  ~Screens() override {
-    keyboard().setSource(nullptr);
-    speaker().setBackend(&defaultRecorder());
   }
   // The screen that the keys (a --keys list) lead to, the title screen passed first.
   const CellBuffer& run(const std::string& keys, const std::string& where = "") {
@@ -56,10 +52,12 @@ class Screens : public testing::Test {
     const auto list = parseKeyList(keys.empty() ? "Enter" : "Enter," + keys, &error);
     EXPECT_TRUE(list) << error;
     auto fresh = std::make_unique<KeysThenSnapshot>(*list);
+    runtime_.reset();
+    runtime_.emplace();  // each run a program of its own
+    errorHandling().setAsker([](const Error&) { return Choice::Quit; });
+    speaker().setBackend(&tones_);
     keyboard().setSource(fresh.get());
-    keyboard().clear();
     source_ = std::move(fresh);
-    console().reset();
     std::string why;
     auto db = browse::folderDatabase(where.empty() ? dir_.path() : where, &why);
     EXPECT_TRUE(db) << why;
@@ -79,6 +77,7 @@ class Screens : public testing::Test {
  private:
   std::unique_ptr<KeysThenSnapshot> source_;
   RecordingSpeaker tones_;
+  std::optional<Runtime> runtime_;  // made last, so it goes before the keys and the recorder
 };
 
 TEST_F(Screens, CatalogListsEveryTableFromItsHeadersAndTheRefusedOneWithItsReason) {

@@ -1,17 +1,17 @@
 // A batch program in miniature for the tmux test: plain report lines through
 // the stream backend, then errors asked through the terminal alerts.
-#include "platform/console/console.h"
-#include "platform/core/cp866.h"
-#include "platform/core/errors.h"
 #include "platform/console/stream_backend.h"
+#include "platform/core/cp866.h"
 #include "platform/console/terminal/terminal.h"
+#include "platform/runtime/runtime.h"
 
 int main() {
   using namespace quern;
   StreamBackend out(stdout, stderr);
+  Runtime runtime;
   console().setBackend(&out);
-  setBeforeErrorOutput([&] { out.endLine(); });
-  installTerminalAlerts();
+  runtime.errors().setBeforeOutput([&] { out.endLine(); });
+  installTerminalAlerts(runtime.errors(), console(), keyboard(), speaker());
   console().printLine({Value("report line one")});
   console().printLine({Value("report line two")});
   Error e;

@@ -5,6 +5,7 @@
 #include "entry/entry.h"
 #include "platform/core/cp866.h"
 #include "platform/core/date.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/expr.h"
 #include "tests/support/watched_keys.h"
 
@@ -140,7 +141,7 @@ TEST_F(Entry, ValidationCanMoveTheFormByNumget) {
   memvars().declarePublic("A", Value("  "));
   memvars().declarePublic("B", Value("  "));
   memvars().declarePublic("C", Value("  "));
-  Value jump = evaluate("{|v| NUMGET := 2, .T.}");
+  Value jump = evaluate("{|v| NUMGET := 2, .T.}", routineTable(), memvars());
   keys.type("\"aa\",\"cc\",Enter");
   GETARRAY(list({field("A", 2, 5, Value(), jump), field("B", 3, 5), field("C", 4, 5, Value(), Value("always"))}));
   EXPECT_EQ(text("A") + text("B") + text("C"), "aa  cc") << "from field 1 the validation sent the form past field 2";
@@ -214,7 +215,7 @@ TEST_F(Entry, FaultsMeetTheDefaultErrorHandling) {
   for (const char* f : faults) {
     SCOPED_TRACE(f);
     try {
-      evaluate(f);
+      evaluate(f, routineTable(), memvars());
       FAIL() << "no error";
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.code, 1);
@@ -222,7 +223,9 @@ TEST_F(Entry, FaultsMeetTheDefaultErrorHandling) {
   }
 }
 
-TEST(Inside, ExactEquality) {
+class Inside : public test::WithRuntime {};
+
+TEST_F(Inside, ExactEquality) {
   struct Case {
     const char* expr;
     bool result;
@@ -234,7 +237,7 @@ TEST(Inside, ExactEquality) {
   };
   RoutineTable table;
   registerEntryRoutines(table);
-  for (const auto& c : cases) EXPECT_EQ(evaluate(c.expr, table).logical(), c.result) << c.expr;
+  for (const auto& c : cases) EXPECT_EQ(evaluate(c.expr, table, memvars()).logical(), c.result) << c.expr;
 }
 
 }  // namespace

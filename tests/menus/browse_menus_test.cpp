@@ -8,6 +8,7 @@
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "tests/support/headless.h"
 
@@ -66,7 +67,9 @@ TEST(FormMenuArrayEdges, ItemsAreAsWideAsTheMenuAreaOnTheScreen) {
   EXPECT_EQ(items[0].text().size(), 10u);
 }
 
-TEST(FormMenuArrayErrors, AFlagListShorterThanTheMenuIsAnArrayError) {
+class FormMenuArrayErrors : public test::WithRuntime {};
+
+TEST_F(FormMenuArrayErrors, AFlagListShorterThanTheMenuIsAnArrayError) {
   ValueList items{Value("a"), Value("b")}, flags(1);
   EXPECT_THROW(FORMMENUAR(0, 5, items, flags), ProgramExit);
   EXPECT_EQ(items[0].text(), "a") << "nothing was formatted";

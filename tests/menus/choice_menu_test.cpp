@@ -3,6 +3,7 @@
 
 #include "menus/menus.h"
 #include "platform/core/cp866.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/headless.h"
 
 namespace quern::test {

@@ -4,6 +4,7 @@
 #include "menus/menus.h"
 #include "platform/core/cp866.h"
 #include "platform/core/settings.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/headless.h"
 
 namespace quern::test {

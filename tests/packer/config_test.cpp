@@ -8,6 +8,8 @@
 #include "platform/core/date.h"
 #include "platform/script/memvars.h"
 #include "platform/core/settings.h"
+#include "platform/runtime/runtime.h"
+#include "tests/support/runtime.h"
 
 namespace quern {
 namespace {
@@ -36,7 +38,7 @@ struct ConfigCase {
   std::string expected;
 };
 
-class ConfigValues : public ::testing::TestWithParam<ConfigCase> {};
+class ConfigValues : public test::WithRuntime, public testing::WithParamInterface<ConfigCase> {};
 
 TEST_P(ConfigValues, StoresTheValueOfItsKind) { EXPECT_EQ(show(configure(GetParam().content)), GetParam().expected); }
 
@@ -77,8 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
       return name.substr(0, 40) + "_" + std::to_string(instance.index);
     });
 
-TEST(Config, MissingFileSetsNothing) {
-  memvars().clear();
+class Config : public test::WithRuntime {};
+
+TEST_F(Config, MissingFileSetsNothing) {
   memvars().declarePublic("BASEDIR", Value("kept"));
   memvars().declarePublic("CONFARRAY", Value::makeList({Value("BASEDIR")}));
   CONFIG("/nonexistent-folder/ATRIUM.INI");
@@ -94,14 +97,12 @@ TEST(IsNumeric, OnlySignsDigitsAndPoints) {
 }
 
 // SETPUBLIC reads ATRIUM.INI from the current folder.
-class SetPublic : public ::testing::Test {
+class SetPublic : public test::WithRuntime {
  protected:
   void SetUp() override {
     ASSERT_NE(::getcwd(cwd_, sizeof cwd_), nullptr);
     ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-    memvars().clear();
     memvars().declarePublic("BASEDIR", Value(""));
-    settings() = Settings();
   }
   void TearDown() override { ASSERT_EQ(::chdir(cwd_), 0); }
   std::string basedirAfter(const std::string& ini) {
@@ -137,12 +138,12 @@ TEST_F(SetPublic, FixesTheSettings) {
   EXPECT_FALSE(s.on(Setting::Printer));
   EXPECT_FALSE(s.on(Setting::Bell));
   EXPECT_FALSE(s.on(Setting::Scoreboard));
-  EXPECT_EQ(formatDate(makeDate(1999, 3, 5)), "05.03.99");
+  EXPECT_EQ(formatDate(makeDate(1999, 3, 5), settings().dateFormat()), "05.03.99");
   ASSERT_TRUE(memvars().find("CONFARRAY")->isList());
 
   settings().set(Setting::DateFormat, Value("MM/DD/YYYY"));
   SETPUBLIC();
-  EXPECT_EQ(formatDate(makeDate(1999, 3, 5)), "05.03.1999") << "a century in force stays";
+  EXPECT_EQ(formatDate(makeDate(1999, 3, 5), settings().dateFormat()), "05.03.1999") << "a century in force stays";
 }
 
 }  // namespace

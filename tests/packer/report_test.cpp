@@ -3,16 +3,16 @@
 #include "packer/packer.h"
 #include "platform/console/console.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
+#include "tests/support/runtime.h"
 
 namespace quern {
 namespace {
 
-class Report : public ::testing::Test {
+class Report : public test::WithRuntime {
  protected:
   void SetUp() override {
-    console().reset();
-    memvars().clear();
     memvars().declarePublic("OLDSIZE", Value::fixed(0));
     memvars().declarePublic("NEWSIZE", Value::fixed(0));
     memvars().declarePublic("RELEASED", Value::fixed(0));

@@ -10,8 +10,10 @@
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
 #include "platform/script/routines.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
+#include "tests/support/runtime.h"
 #include "tests/support/screen_model.h"
 
 namespace quern {
@@ -24,19 +26,13 @@ using test::WatchingKeys;
 
 constexpr uint8_t kBackground = 0x2E;
 
-struct Messages : testing::Test {
+struct Messages : test::WithRuntime {
+  // Each call starts over with a fresh runtime.
   void SetUp() override {
-    console().reset();
+    renew();
     console().cells().fill('.', kBackground);
     speaker().setBackend(&tones);
     tones.clear();
-    memvars().clear();
-  }
-  void TearDown() override {
-    keyboard().setSource(nullptr);
-    speaker().setBackend(nullptr);
-    console().reset();
-    memvars().clear();
   }
   void type(std::vector<int> codes) {
     keys = std::make_unique<WatchingKeys>(std::move(codes));
@@ -303,7 +299,7 @@ class FailingKeys : public KeySource {
 // The error unwinds through the box: the caller gets its screen and colour
 // back all the same.
 TEST_F(Messages, AnErrorWhileABoxWaitsGivesTheCallerItsScreenAndColourBack) {
-  setErrorAsker([](const Error&) { return Choice::Quit; });
+  errorHandling().setAsker([](const Error&) { return Choice::Quit; });
   const std::vector<std::pair<const char*, std::function<void()>>> boxes{
       {"WARNING", [] { WARNING("Attention;Saving", {"Yes", "No"}, std::string("W+/R")); }},
       {"NOTFOUND", [] { NOTFOUND("DATA.DBF", std::nullopt); }},

@@ -3,7 +3,9 @@
 
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
+#include "platform/runtime/runtime.h"
 #include "screen/screen.h"
+#include "tests/support/runtime.h"
 #include "tests/support/screen_model.h"
 
 namespace quern {
@@ -14,14 +16,14 @@ using test::repeat;
 constexpr uint8_t kBackground = 0x2E;
 const std::string kRuler = "╞═══╧═══╪═══╧═══╪═══╧═══╪═══╧═══╪═══╧═══╡";
 
-struct Scale : testing::Test {
+struct Scale : test::WithRuntime {
+  // Each call starts over with a fresh runtime.
   void SetUp() override {
-    console().reset();
+    renew();
     console().cells().fill('.', kBackground);
     console().setColour("W+/B,N/W");
     scaleSettings() = ScaleSettings();
   }
-  void TearDown() override { console().reset(); }
   std::string row(int r) { return console().cells().rowUtf8(r); }
 };
 

@@ -6,8 +6,10 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
+#include "tests/support/runtime.h"
 #include "tests/support/screen_model.h"
 
 namespace quern {
@@ -16,17 +18,8 @@ namespace {
 using test::repeat;
 using test::WatchingKeys;
 
-struct Title : testing::Test {
-  void SetUp() override {
-    console().reset();
-    memvars().clear();
-  }
-  void TearDown() override {
-    keyboard().setSource(nullptr);
-    keyboard().clear();
-    console().reset();
-    memvars().clear();
-  }
+struct Title : test::WithRuntime {
+  void TearDown() override { keyboard().setSource(nullptr); }
   void type(std::vector<int> codes, int idleLooks = 0) {
     keys = std::make_unique<WatchingKeys>(std::move(codes), idleLooks);
     keyboard().setSource(keys.get());
@@ -131,7 +124,6 @@ TEST_F(Title, BackgroundLinesAre79BlockAndShadeCharacters) {
 
 struct Subtitle : Title {
   void SetUp() override {
-    Title::SetUp();
     memvars().declarePublic("MAINFON", Value("W/B"));
     memvars().declarePublic("COLOR1", Value("GR+/RB"));
   }

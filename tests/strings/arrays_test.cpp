@@ -4,6 +4,7 @@
 #include "platform/core/date.h"
 #include "platform/core/errors.h"
 #include "strings/strings.h"
+#include "tests/support/runtime.h"
 
 namespace quern {
 namespace {
@@ -14,10 +15,10 @@ Value block() {
   return Value::makeBlock([](std::vector<Value>&) { return Value(); });
 }
 
-class Arrays : public ::testing::Test {
+class Arrays : public test::WithRuntime {
  protected:
   void SetUp() override {
-    setErrorAsker([](const Error&) { return Choice::Quit; });
+    errorHandling().setAsker([](const Error&) { return Choice::Quit; });
   }
 };
 

@@ -11,7 +11,9 @@
 #include "platform/core/errors.h"
 #include "platform/script/memvars.h"
 #include "platform/core/settings.h"
+#include "platform/runtime/runtime.h"
 #include "strings/strings.h"
+#include "tests/support/runtime.h"
 
 namespace quern {
 namespace {
@@ -187,26 +189,18 @@ TEST(NumPos, FirstDigit) {
   EXPECT_EQ(NUMPOS(""), 0);
 }
 
-class PrepDate : public ::testing::Test {
+class PrepDate : public test::WithRuntime {
  protected:
   void SetUp() override {
-    memvars().clear();
-    savedFormat_ = settings().set(Setting::DateFormat, Value("dd.mm.yy"));
+    settings().set(Setting::DateFormat, Value("dd.mm.yy"));
     ValueList names;
     for (const char* n : {"январь", "февраль", "март", "апрель", "май", "июнь", "июль", "август", "сентябрь",
                           "октябрь", "ноябрь", "декабрь"})
       names.emplace_back(cp(n));
     memvars().declarePublic("MONTHES", Value::makeList(names));
-    setErrorAsker([](const Error&) { return Choice::Quit; });
-  }
-  void TearDown() override {
-    settings().set(Setting::DateFormat, savedFormat_);
-    memvars().clear();
+    errorHandling().setAsker([](const Error&) { return Choice::Quit; });
   }
   static std::string words(Date d) { return toUtf8(PREPDATE(d)); }
-
- private:
-  Value savedFormat_;
 };
 
 TEST_F(PrepDate, MonthInTheGenitive) {

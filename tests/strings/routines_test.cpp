@@ -9,24 +9,21 @@
 #include "platform/core/errors.h"
 #include "platform/script/memvars.h"
 #include "platform/core/settings.h"
+#include "platform/runtime/runtime.h"
 #include "strings/strings.h"
+#include "tests/support/runtime.h"
 
 namespace quern {
 namespace {
 
-class Routines : public ::testing::Test {
+class Routines : public test::WithRuntime {
  protected:
   void SetUp() override {
     registerStringRoutines(table_);
-    setErrorAsker([this](const Error& e) {
+    errorHandling().setAsker([this](const Error& e) {
       error_ = e;
       return Choice::Quit;
     });
-    memvars().clear();
-  }
-  void TearDown() override {
-    setErrorAsker([](const Error&) { return Choice::Quit; });
-    memvars().clear();
   }
 
   Value call(const char* name, std::vector<Value> args) {

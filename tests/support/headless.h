@@ -1,5 +1,5 @@
-// A headless screen for widget and menu tests: the program's console reset to
-// a blank 80x25 screen, scripted keys, and the speaker's tones recorded.
+// A headless screen for widget and menu tests: a runtime of the test's own,
+// with its blank 80x25 screen, scripted keys, and the speaker's tones recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/console.h"
-#include "platform/console/keyboard.h"
-#include "platform/console/speaker.h"
 #include "platform/core/cp866.h"
+#include "platform/runtime/runtime.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 
@@ -21,17 +20,17 @@ inline std::string repeat(const std::string& s, int n) {
   return out;
 }
 
-class Headless : public testing::Test {
+class Headless : public WithRuntime {
  protected:
-  Headless() {
-    console().reset();
-    keyboard().clear();
-    keyboard().setSource(&keys_);
-    speaker().setBackend(&tones_);
-  }
+  Headless() { install(); }
+  // The keys and the recorder go before the runtime does.
   ~Headless() override {
     keyboard().setSource(nullptr);
-    speaker().setBackend(&defaultRecorder());
+    speaker().setBackend(nullptr);
+  }
+  void renew() override {
+    WithRuntime::renew();
+    install();
   }
   // Keys typed one at a time when the program waits or looks for one; Esc after the last.
   void type(const std::vector<int>& codes) {
@@ -47,6 +46,10 @@ class Headless : public testing::Test {
   const std::vector<Tone>& tones() const { return tones_.tones(); }
 
  private:
+  void install() {
+    keyboard().setSource(&keys_);
+    speaker().setBackend(&tones_);
+  }
   ScriptedKeys keys_;
   RecordingSpeaker tones_;
 };

@@ -12,6 +12,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern::test {
 

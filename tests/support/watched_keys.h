@@ -1,5 +1,6 @@
-// A headless screen for entry tests: on top of Headless, fresh settings and
-// variables, keys typed from a key list, the screen kept at every wait for a key.
+// A headless screen for entry tests: on top of Headless, keys typed from a key
+// list and the screen kept at every wait for a key; each SetUp() starts over
+// with a fresh runtime.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,13 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/console.h"
-#include "platform/console/keyboard.h"
-#include "platform/console/speaker.h"
 #include "platform/core/cp866.h"
-#include "platform/core/errors.h"
-#include "platform/core/settings.h"
-#include "platform/script/memvars.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/headless.h"
 
 namespace quern::test {
@@ -58,13 +54,10 @@ class WatchedKeys : public KeySource {
 struct HeadlessScreen : Headless {
   void SetUp() override {
     keys.reset();
-    console().reset();
-    settings() = Settings();
-    memvars().clear();
-    keyboard().clear();
+    renew();
     keyboard().setSource(&keys);
     speaker().setBackend(&bells);
-    setErrorAsker([](const Error&) { return Choice::Quit; });
+    errorHandling().setAsker([](const Error&) { return Choice::Quit; });
   }
   // Columns [col, col + n) of a row of a screen kept, as UTF-8.
   static std::string cellsAt(const CellBuffer& cells, int r, int col, int n) {

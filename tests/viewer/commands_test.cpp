@@ -14,7 +14,9 @@
 #include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
+#include "tests/support/runtime.h"
 #include "windows/windows.h"
 #include "viewer/viewer.h"
 
@@ -62,10 +64,9 @@ bool shows(const CellBuffer& s, const std::string& utf8) {
 }
 std::string glyph(char cp866) { return screenToUtf8(std::string(1, cp866)); }
 
-class ViewerCommands : public ::testing::Test {
+class ViewerCommands : public test::WithRuntime {
  protected:
   void SetUp() override {
-    console().reset();
     console().setColour("W/B,N/W");
     console().clear();
     console().writeAt(12, 30, "the caller's screen");

@@ -10,6 +10,8 @@
 #include "platform/console/keyboard.h"
 #include "platform/core/codepages.h"
 #include "platform/core/cp866.h"
+#include "platform/runtime/runtime.h"
+#include "tests/support/runtime.h"
 #include "viewer/viewer.h"
 
 namespace quern::test {
@@ -59,10 +61,8 @@ std::string row(std::string text, int width) {
   return text;
 }
 
-class Tview : public ::testing::Test {
+class Tview : public test::WithRuntime {
  protected:
-  void SetUp() override { console().reset(); }
-  void TearDown() override { keyboard().setSource(nullptr); }
 
   std::vector<Page> view(const std::string& bytes, Rect r, std::vector<KeyPress> typed, long attr = 0,
                          TextEncoding encoding = TextEncoding::kDecide) {
@@ -204,7 +204,7 @@ TEST_F(Tview, HomeAndEndKeepTheShiftAndANewCallStartsUnshifted) {
 TEST_F(Tview, LeavesWithEscOrF10PuttingTheCursorBackAndKeepingThePage) {
   for (const char* leave : {"Esc", "F10"}) {
     SCOPED_TRACE(leave);
-    console().reset();
+    renew();
     console().setCursor(7, 33);
     view(lines(1, 9), {2, 2, 4, 12}, keys({"Down", leave, "Down"}));
     EXPECT_EQ(typist_.size(), 2u) << "the key after leaving is not read";
@@ -305,6 +305,7 @@ TEST_F(Tview, ShowsOnlyBytesThatWereReadWhenTheFileChangesOrAReadFails) {
 // mark, which is the byte the harness writes where nothing was read; the
 // harness now looks for unread bytes only in files read as CP866.
 TEST(TviewFuzzFindings, ACharacterWithoutAGlyphIsNoUnreadByte) {
+  Runtime runtime;
   const std::vector<uint8_t> input{0x05, 0x93, 0x6E, 0x21, 0x80, 0x00, 0xF2, 0x93, 0x96, 0x91};
   try {
     fuzz::exerciseViewer(input.data(), input.size());

@@ -5,6 +5,8 @@
 
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
+#include "platform/runtime/runtime.h"
+#include "tests/support/runtime.h"
 #include "windows/windows.h"
 #include "tests/support/screen_model.h"
 
@@ -18,13 +20,13 @@ using test::repeat;
 constexpr char kDot = '.';
 constexpr uint8_t kBackground = 0x2E;  // yellow on green, so a shadow shows
 
-struct Screen : testing::Test {
+struct Screen : test::WithRuntime {
+  // Each call starts over with a fresh runtime.
   void SetUp() override {
-    console().reset();
+    renew();
     console().cells().fill(kDot, kBackground);
     console().setColour("W+/B,N/W");
   }
-  void TearDown() override { console().reset(); }
   ExpectedScreen background() const { return ExpectedScreen(kDot, kBackground); }
 };
 

@@ -134,7 +134,9 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
   bool shownValid = false;
   int cursorShown = -1;
   const Console* lastConsole = nullptr;
-  const Console* shownConsole = nullptr;  // the console the session was installed for
+  Console* shownConsole = nullptr;  // the console, keyboard and speaker the session was installed for
+  Keyboard* installedKeyboard = nullptr;
+  Speaker* installedSpeaker = nullptr;
 
   KeyDecoder decoder;
   std::deque<KeyPress> ready;
@@ -207,9 +209,9 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
 
   void stop() {
     if (installed) {
-      console().setBackend(oldBackend);
-      keyboard().setSource(oldSource);
-      quern::speaker().setBackend(oldSpeaker);
+      shownConsole->setBackend(oldBackend);
+      installedKeyboard->setSource(oldSource);
+      installedSpeaker->setBackend(oldSpeaker);
       installed = false;
       shownConsole = nullptr;
     }
@@ -489,29 +491,31 @@ ConsoleBackend& Terminal::backend() { return *impl_; }
 KeySource& Terminal::keys() { return *impl_; }
 SpeakerBackend& Terminal::speaker() { return *impl_; }
 
-void Terminal::install() {
+void Terminal::install(Console& console, Keyboard& keyboard, Speaker& speaker) {
   if (!impl_->running || impl_->installed) return;
-  impl_->oldBackend = console().backend();
-  impl_->oldSource = keyboard().source();
-  impl_->oldSpeaker = quern::speaker().backend();
-  console().setBackend(impl_.get());
-  keyboard().setSource(impl_.get());
-  quern::speaker().setBackend(impl_.get());
+  impl_->oldBackend = console.backend();
+  impl_->oldSource = keyboard.source();
+  impl_->oldSpeaker = speaker.backend();
+  console.setBackend(impl_.get());
+  keyboard.setSource(impl_.get());
+  speaker.setBackend(impl_.get());
   impl_->installed = true;
   impl_->shownValid = false;
-  impl_->shownConsole = &console();
+  impl_->shownConsole = &console;
+  impl_->installedKeyboard = &keyboard;
+  impl_->installedSpeaker = &speaker;
   impl_->showScreen();
 }
 
 void Terminal::end() { impl_->stop(); }
 
-void installTerminalAlerts() {
+void installTerminalAlerts(ErrorHandling& errors, Console& console, Keyboard& keyboard, Speaker& speaker) {
   if (!terminalAvailable()) return;
-  setErrorAsker([](const Error& e) {
+  errors.setAsker([&](const Error& e) {
     Terminal session;
-    if (!session.ok()) return askOnTerminalLines(e);
-    session.install();
-    return alertError(e);  // the session ends here, and the plain lines come back
+    if (!session.ok()) return errors.askOnTerminalLines(e);
+    session.install(console, keyboard, speaker);
+    return alertError(e, console, keyboard);  // the session ends here, and the plain lines come back
   });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/speaker.h"
+#include "platform/core/errors.h"
 
 namespace quern {
 
@@ -35,7 +36,7 @@ class Terminal {
   // Makes the session the console's backend, the keyboard's source and the
   // speaker's backend, and draws the whole screen; the destructor puts back
   // what was there before.
-  void install();
+  void install(Console& console, Keyboard& keyboard, Speaker& speaker);
   // Gives the terminal back now (the destructor does it too); afterwards the
   // session draws nothing and reads no keys. Used before the program writes
   // its last words to the error output, so that they stay on the terminal.
@@ -56,6 +57,6 @@ void setSignalCleanup(void (*cleanup)());
 // default error handling asks through the alert box, drawn on a terminal
 // session that lasts only while the question is open; afterwards the terminal
 // shows the plain lines again. Without a terminal nothing changes.
-void installTerminalAlerts();
+void installTerminalAlerts(ErrorHandling& errors, Console& console, Keyboard& keyboard, Speaker& speaker);
 
 }  // namespace quern

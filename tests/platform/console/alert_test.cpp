@@ -4,6 +4,7 @@
 
 #include "platform/console/alert.h"
 #include "platform/core/cp866.h"
+#include "tests/support/runtime.h"
 
 namespace quern {
 namespace {
@@ -43,14 +44,14 @@ std::string rep(const char* s, int n) {
   return out;
 }
 
-struct AlertBox : testing::Test {
+struct AlertBox : test::WithRuntime {
   Choice ask(const Error& e, std::vector<int> codes) {
     watcher = std::make_unique<Watcher>(con, std::move(codes));
     kb.setSource(watcher.get());
     return alertError(e, con, kb);
   }
-  Console con;
-  Keyboard kb;
+  Console& con = runtime().console();
+  Keyboard& kb = runtime().keyboard();
   std::unique_ptr<Watcher> watcher;
 };
 
@@ -183,13 +184,12 @@ TEST_F(AlertBox, LongMessageIsWrappedInsideTheScreen) {
 
 TEST_F(AlertBox, DefaultErrorHandlingAsksThroughTheBox) {
   ScriptedKeys person({keyPressOf(key::kRight), keyPressOf(key::kEnter)});
-  keyboard().setSource(&person);
-  installAlertBox();
+  kb.setSource(&person);
+  installAlertBox(runtime().errors(), con, kb);
   Error e = argumentFault();
   e.canRetry = true;
   EXPECT_EQ(handleError(e), Recovery::Retry);
-  keyboard().setSource(nullptr);
-  setErrorAsker([](const Error&) { return Choice::Quit; });
+  kb.setSource(nullptr);
 }
 
 }  // namespace

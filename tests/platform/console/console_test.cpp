@@ -27,7 +27,8 @@ TEST(ColourSetting, ReadsBackAndFillsTheUnselectedEntry) {
 }
 
 TEST(Console, WritesBoxesAndKeepsTheCursorBehindTheText) {
-  Console con;
+  Settings settings;
+  Console con(settings);
   con.setColour("W+/B");
   con.writeAt(2, 78, "abc");
   EXPECT_EQ(con.cells().ch(2, 79), 'b');
@@ -45,7 +46,8 @@ TEST(Console, WritesBoxesAndKeepsTheCursorBehindTheText) {
 }
 
 TEST(Console, SaveAndRestoreTheWholeScreen) {
-  Console con;
+  Settings settings;
+  Console con(settings);
   con.writeAt(0, 0, "before");
   auto saved = con.save();
   con.clear();
@@ -56,7 +58,8 @@ TEST(Console, SaveAndRestoreTheWholeScreen) {
 }
 
 TEST(Console, PrintingPastTheLastRowScrolls) {
-  Console con;
+  Settings settings;
+  Console con(settings);
   con.clear();
   for (int i = 0; i < 30; ++i) con.printLine({Value("line " + std::to_string(i))});
   EXPECT_EQ(con.cells().rowText(24).substr(0, 7), "line 29");

@@ -13,7 +13,8 @@ struct ScreenArea : testing::Test {
     con.cells().fill('.', 0x2E);
     con.setColour("W+/B");
   }
-  Console con;
+  Settings settings;
+  Console con{settings};
 };
 
 TEST_F(ScreenArea, WritesKeepTheCellsOnTheScreenAndNeverWrap) {

@@ -44,7 +44,7 @@ TEST(Program, OnlyWhatTheApplicationGivesIsDefined) {
     EXPECT_EQ(memvars().find("MSGCOLOR")->text(), "GR+/B");
     EXPECT_EQ(memvars().find("WARNCOLOR"), nullptr);
     EXPECT_EQ(memvars().find("MONTHES"), nullptr);
-    EXPECT_EQ(callRoutine(Value("MEMOUDF"), {Value::num(2), Value::num(1), Value::num(0)}, "test").num(), 3);
+    EXPECT_EQ(callRoutine(Value("MEMOUDF"), {Value::num(2), Value::num(1), Value::num(0)}, "test", routineTable()).num(), 3);
     return 0;
   }, headless());
   const Application typical = typicalApplication();

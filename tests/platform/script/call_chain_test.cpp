@@ -8,14 +8,14 @@
 #include "platform/core/errors.h"
 #include "platform/script/expr.h"
 #include "platform/script/memvars.h"
+#include "tests/support/runtime.h"
 
 namespace quern {
 namespace {
 
-struct CallChain : testing::Test {
+struct CallChain : test::WithRuntime {
   void SetUp() override {
-    memvars().clear();
-    setErrorAsker([](const Error&) { return Choice::Quit; });
+    errorHandling().setAsker([](const Error&) { return Choice::Quit; });
     table.add("FAILS", {}, "", [](RoutineArgs&) -> Value { argumentError("<="); });
     table.add("CALLS", {"routine"}, "", [this](RoutineArgs& a) { return callRoutine(a["routine"], {}, "EVAL", table); });
     // A routine of ours that marks itself, as the packing run's routines do.
@@ -30,12 +30,12 @@ struct CallChain : testing::Test {
   std::string termination(std::string_view text) {
     testing::internal::CaptureStderr();
     try {
-      evaluate(text, table);
+      evaluate(text, table, memvars());
       ADD_FAILURE() << "no error";
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.code, 1);
     }
-    EXPECT_TRUE(CallStack::frames().empty()) << "every frame is gone after the unwinding";
+    EXPECT_TRUE(errorHandling().callStack().empty()) << "every frame is gone after the unwinding";
     return testing::internal::GetCapturedStderr();  // written in UTF-8
   }
   RoutineTable table;

@@ -6,14 +6,14 @@
 #include "platform/core/errors.h"
 #include "platform/script/expr.h"
 #include "platform/script/memvars.h"
+#include "tests/support/runtime.h"
 
 namespace quern {
 namespace {
 
-struct Evaluator : testing::Test {
+struct Evaluator : test::WithRuntime {
   void SetUp() override {
-    memvars().clear();
-    setErrorAsker([](const Error&) { return Choice::Quit; });
+    errorHandling().setAsker([](const Error&) { return Choice::Quit; });
     table.add("TWICE", {"n"}, "", [](RoutineArgs& a) { return Value::num(a["n"].num() * 2); });
     table.add("COUNT", {}, "", [](RoutineArgs& a) { return Value::fixed(static_cast<double>(a.values().size())); });
     table.add("KINDS", {}, "", [](RoutineArgs& a) {
@@ -34,7 +34,7 @@ struct Evaluator : testing::Test {
     });
     table.add("STOD", {"text"}, "", [](RoutineArgs& a) { return Value(dateFromDtos(a["text"].text())); });
   }
-  std::string eval(std::string_view text) { return toUtf8(literalForm(evaluate(text, table))); }
+  std::string eval(std::string_view text) { return toUtf8(literalForm(evaluate(text, table, memvars()))); }
   RoutineTable table;
 };
 
@@ -111,7 +111,7 @@ TEST_F(Evaluator, SyntaxErrorsAndUnknownRoutines) {
   for (int i = 0; i < 100000; ++i) chain += "+1";
   EXPECT_THROW(Expression::parse(chain, table), SyntaxError);
   chain.resize(2001);  // a thousand and one terms are fine
-  EXPECT_EQ(evaluate(chain, table).num(), 1001);
+  EXPECT_EQ(evaluate(chain, table, memvars()).num(), 1001);
 }
 
 TEST_F(Evaluator, ATextWithACharacterTheCodePageLacksIsRefused) {
@@ -126,17 +126,17 @@ TEST_F(Evaluator, ATextWithACharacterTheCodePageLacksIsRefused) {
 }
 
 TEST_F(Evaluator, UnknownRoutineIsFoundBeforeAnythingRuns) {
-  EXPECT_THROW(evaluate("Z := 1; NOSUCH()", table), UnknownRoutine);
+  EXPECT_THROW(evaluate("Z := 1; NOSUCH()", table, memvars()), UnknownRoutine);
   EXPECT_EQ(memvars().find("Z"), nullptr);
 }
 
 TEST_F(Evaluator, AssignmentCreatesAPublicAndReachesTheVisibleVariable) {
-  evaluate("NEWVAR := 'x'", table);
+  evaluate("NEWVAR := 'x'", table, memvars());
   ASSERT_NE(memvars().find("NEWVAR"), nullptr);
   {
     Memvars::Scope routine(memvars());
     memvars().declarePrivate("NEWVAR", Value("private"));
-    evaluate("NEWVAR := 'changed'", table);
+    evaluate("NEWVAR := 'changed'", table, memvars());
     EXPECT_EQ(memvars().find("NEWVAR")->text(), "changed");
   }
   EXPECT_EQ(memvars().find("NEWVAR")->text(), "x");  // the public was hidden, not touched
@@ -154,7 +154,7 @@ TEST_F(Evaluator, WrongKindsAndMissingVariablesGoToTheErrorHandling) {
   for (const char* f : failing) {
     SCOPED_TRACE(f);
     try {
-      evaluate(f, table);
+      evaluate(f, table, memvars());
       FAIL() << "no error";
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.code, 1);
@@ -267,11 +267,11 @@ TEST_F(Evaluator, ComparisonOfWrongKindsIsTheArgumentErrorOfItsOperator) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     std::string operation;
-    setErrorAsker([&](const Error& e) {
+    errorHandling().setAsker([&](const Error& e) {
       operation = e.operation;
       return Choice::Quit;
     });
-    EXPECT_THROW(evaluate(c.text, table), ProgramExit);
+    EXPECT_THROW(evaluate(c.text, table, memvars()), ProgramExit);
     EXPECT_EQ(operation, c.operation);
   }
 }
@@ -323,9 +323,9 @@ TEST_F(Evaluator, ArithmeticOfConfigurationValues) {
 }
 
 TEST_F(Evaluator, WholeLiteralsCarryTheFixedWidth) {
-  EXPECT_EQ(evaluate("12", table).number().width, 10);
-  EXPECT_EQ(evaluate("12 + 0", table).number().width, 0);
-  EXPECT_EQ(evaluate("1.5", table).number().width, 0);
+  EXPECT_EQ(evaluate("12", table, memvars()).number().width, 10);
+  EXPECT_EQ(evaluate("12 + 0", table, memvars()).number().width, 0);
+  EXPECT_EQ(evaluate("1.5", table, memvars()).number().width, 0);
 }
 
 // A list that holds one list many times is printed in bounded time and
@@ -340,7 +340,7 @@ TEST_F(Evaluator, PrintedFormsAndDatesStayBounded) {
   EXPECT_EQ(eval("STOD('99991230') + 1"), "STOD(\"99991231\")");
   for (const char* off : {"STOD('99991231') + 1", "STOD('00010101') - 1", "STOD('19990305') + 100000000000000000000000"}) {
     SCOPED_TRACE(off);
-    EXPECT_THROW(evaluate(off, table), ProgramExit);
+    EXPECT_THROW(evaluate(off, table, memvars()), ProgramExit);
   }
 }
 
@@ -360,17 +360,17 @@ TEST_F(Evaluator, CodeBlocksRunWithTheirParametersAsPrivates) {
       {"X := 'outer'; CALLWITH({|x| x}, 'inner'); X", "\"outer\""},  // the parameter hid it only
       {"CALLWITH({|f| CALLWITH(f, 4)}, {|y| y * y})", "16"},
   };
-  table.add("CALLWITH", {"routine"}, "", [](RoutineArgs& a) {
+  table.add("CALLWITH", {"routine"}, "", [this](RoutineArgs& a) {
     const std::vector<Value>& all = a.values();
     std::vector<Value> rest(all.begin() + (all.empty() ? 0 : 1), all.end());
-    return callRoutine(a["routine"], rest, "CALLWITH");
+    return callRoutine(a["routine"], rest, "CALLWITH", table);
   });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     EXPECT_EQ(eval(c.program), c.shown);
   }
   // A block outlives the expression that wrote it.
-  evaluate("KEPT := {|n| n + 1}", table);
+  evaluate("KEPT := {|n| n + 1}", table, memvars());
   std::vector<Value> args{Value::num(1)};
   EXPECT_EQ(memvars().find("KEPT")->call(args).num(), 2);
   for (const char* bad : {"{|1| 2}", "{|a b| a}", "{|a", "{|a| 1"}) EXPECT_THROW(Expression::parse(bad, table), SyntaxError) << bad;

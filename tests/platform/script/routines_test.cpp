@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/script/routines.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern {
 namespace {
@@ -40,6 +41,7 @@ TEST(RoutineTable, ListsByModuleThenNameWithWhatWasRegistered) {
 }
 
 TEST(RoutineTable, ASecondRegistrationOfANameIsRefused) {
+  Runtime runtime;  // a call by name is a frame of the call stack in force
   RoutineTable table;
   table.beginModule("SCREEN");
   table.add("BEEP", {}, "", [](RoutineArgs&) { return Value("screen"); });
@@ -80,6 +82,7 @@ TEST(RoutineDeclaration, TheListingWritesTheDeclaredArguments) {
 }
 
 TEST(RoutineDeclaration, TheBodyReadsAndSetsArgumentsByTheirDeclaredNames) {
+  Runtime runtime;  // a call by name is a frame of the call stack in force
   RoutineTable table;
   table.beginModule("M");
   table.add("CUT", {"@text", "width", "[fill]"}, "", [](RoutineArgs& a) {

@@ -11,8 +11,10 @@
 
 #include "platform/core/cp866.h"
 #include "platform/table/rewrite/replace.h"
+#include "platform/runtime/runtime.h"
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -28,7 +30,7 @@ TableDef crashTable() {
 
 // The packing run's calls for one listed table.
 void packingRun(Env& env, const std::string& dir, WarningSink& warnings = errorOutputWarnings()) {
-  Tables t(env, warnings);
+  Tables t(env, settings(), warnings);
   if (!t.use(openRequest(dir + "/T"))) return;
   t.memoPack(MemoPackOptions{});
   t.pack();
@@ -42,7 +44,7 @@ void expectOldOrNew(const std::string& dir, const TableDef& def, const std::stri
   SCOPED_TRACE(where);
   ErrorLog log(Choice::Quit);
   {
-    Tables t(hostEnv());
+    Tables t(hostEnv(), settings());
     ASSERT_TRUE(t.use(openRequest(dir + "/T"))) << where;
     EXPECT_TRUE(t.field("NOTES").isText());
   }
@@ -55,7 +57,7 @@ void expectOldOrNew(const std::string& dir, const TableDef& def, const std::stri
   EXPECT_TRUE(old || packed) << "records: " << c.rows.size();
 }
 
-class CrashWalk : public ::testing::Test {
+class CrashWalk : public test::WithRuntime {
  protected:
   void SetUp() override {
     def_ = crashTable();
@@ -130,7 +132,7 @@ TEST_F(CrashWalk, CrashDuringRecovery) {
       crashAt(dir.path(), k, keep);
       FaultEnv counting;
       counting.watch(dir.path());
-      { Tables t(counting); ASSERT_TRUE(t.use(openRequest(dir.file("T")))); }
+      { Tables t(counting, settings()); ASSERT_TRUE(t.use(openRequest(dir.file("T")))); }
       const long steps = counting.steps();
       for (long r = 1; r <= steps; ++r) {
         ++recoveries;
@@ -139,7 +141,7 @@ TEST_F(CrashWalk, CrashDuringRecovery) {
         env.watch(dir.path());
         env.crashAtStep(r);
         try {
-          Tables t(env);
+          Tables t(env, settings());
           t.use(openRequest(dir.file("T")));
         } catch (const SimulatedCrash&) {
         }
@@ -183,7 +185,9 @@ TEST_F(CrashWalk, FailureAtEveryStep) {
   }
 }
 
-TEST(FullDisk, PackAndCompactionReportWriteFaultsAndKeepTheOriginal) {
+class FullDisk : public test::WithRuntime {};
+
+TEST_F(FullDisk, PackAndCompactionReportWriteFaultsAndKeepTheOriginal) {
   enum Work { Pack, Memo, MemoWithProgress, PackingRun };
   struct Case {
     const char* name;
@@ -208,7 +212,7 @@ TEST(FullDisk, PackAndCompactionReportWriteFaultsAndKeepTheOriginal) {
     const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
     ErrorLog log(Choice::Default);
     FaultEnv env;
-    Tables t(env);
+    Tables t(env, settings());
     ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
     if (k.diskFull) env.limitSpace(100);
     else env.failWrite(2);
@@ -239,7 +243,7 @@ TEST(FullDisk, PackAndCompactionReportWriteFaultsAndKeepTheOriginal) {
 }
 
 // "Повторить" after the disk has room again: the operation is done once, whole.
-TEST(FullDisk, RetryAfterSpaceIsFreed) {
+TEST_F(FullDisk, RetryAfterSpaceIsFreed) {
   for (bool packingRun : {false, true}) {
     SCOPED_TRACE(packingRun ? "packing run" : "pack");
     TempDir dir;
@@ -247,12 +251,12 @@ TEST(FullDisk, RetryAfterSpaceIsFreed) {
     writeTable(dir.path(), "T", s);
     FaultEnv env;
     ErrorLog log;
-    setErrorAsker([&](const Error& e) {
+    errorHandling().setAsker([&](const Error& e) {
       log.errors.push_back(e);
       env.limitSpace(UINT64_MAX);
       return Choice::Retry;
     });
-    Tables t(env);
+    Tables t(env, settings());
     ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
     env.limitSpace(100);
     if (packingRun) t.memoPack();
@@ -275,12 +279,14 @@ TEST(FullDisk, RetryAfterSpaceIsFreed) {
 namespace quern::test {
 namespace {
 
+class CrashThenEdit : public test::WithRuntime {};
+
 // Crashed, then another program edits the files before the next open: in the
 // window after the intent and before the renames (the old files whole), and
 // between the two renames (the new table beside the old memo file). The next
 // open keeps what that program wrote, sets the new files aside, and raises an
 // error naming the table.
-TEST(CrashThenEdit, AnotherProgramsEditIsKeptInBothWindows) {
+TEST_F(CrashThenEdit, AnotherProgramsEditIsKeptInBothWindows) {
   const TableBytes b = build(crashTable());
   TempDir dir;
   int windows[2] = {0, 0};
@@ -319,7 +325,7 @@ TEST(CrashThenEdit, AnotherProgramsEditIsKeptInBothWindows) {
 
     ErrorLog log(Choice::Default);
     {
-      Tables t(hostEnv());
+      Tables t(hostEnv(), settings());
       EXPECT_FALSE(t.use(openRequest(dir.file("T"))));
     }
     ASSERT_EQ(log.errors.size(), 1u);

@@ -4,7 +4,9 @@
 
 #include "platform/core/cp866.h"
 #include "platform/table/reader.h"
+#include "platform/runtime/runtime.h"
 #include "table_test_util.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -50,7 +52,7 @@ const DamageCase kDamage[] = {
     {"memo_block_size_zero", [](std::string&, std::string& m) { m[6] = m[7] = 0; }, "T.FPT", "размер блока 0"},
 };
 
-class Damaged : public ::testing::TestWithParam<DamageCase> {};
+class Damaged : public test::WithRuntime, public testing::WithParamInterface<DamageCase> {};
 
 TEST_P(Damaged, IsRefusedThroughErrorHandlingAndLeftByteForByte) {
   const DamageCase& k = GetParam();
@@ -61,7 +63,7 @@ TEST_P(Damaged, IsRefusedThroughErrorHandlingAndLeftByteForByte) {
   spit(dir.file("T.FPT"), b.fpt);
   {
     ErrorLog log(Choice::Default);
-    Tables t(hostEnv());
+    Tables t(hostEnv(), settings());
     EXPECT_FALSE(t.use(openRequest(dir.file("T"))));
     EXPECT_FALSE(t.isOpen());
     ASSERT_EQ(log.errors.size(), 1u);
@@ -78,7 +80,7 @@ TEST_P(Damaged, IsRefusedThroughErrorHandlingAndLeftByteForByte) {
   {
     // Without anyone to ask, the run ends with the message on the error output.
     ErrorLog log(Choice::Quit);
-    Tables t(hostEnv());
+    Tables t(hostEnv(), settings());
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(t.use(openRequest(dir.file("T"))), ProgramExit);
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -113,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Damaged, ::testing::ValuesIn(kDamage),
 
 // What real writers produce and every reader tolerates opens and packs.
 TEST(Damaged, ToleratedOddities) {
+  Runtime runtime;
   struct Case {
     const char* name;
     void (*change)(std::string& dbf);
@@ -149,7 +152,7 @@ TEST(Damaged, ToleratedOddities) {
     spit(dir.file("T.DBF"), b.dbf);
     spit(dir.file("T.FPT"), b.fpt);
     ErrorLog log;
-    Tables t(hostEnv());
+    Tables t(hostEnv(), settings());
     ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
     EXPECT_EQ(t.field("NOTES").text(), "memo one");
     ASSERT_TRUE(t.memoPack());
@@ -163,13 +166,14 @@ TEST(Damaged, ToleratedOddities) {
 }
 
 TEST(Damaged, RealOlderLayoutIsRefusedAndLeftAlone) {
+  Runtime runtime;
   const std::string fixture = std::string(QUERN_FIXTURES) + "/dbase_02.dbf";
   const std::string original = slurp(fixture);
   ASSERT_FALSE(original.empty());
   TempDir dir;
   spit(dir.file("dbase_02.dbf"), original);
   ErrorLog log;
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   EXPECT_FALSE(t.use(openRequest(dir.file("DBASE_02"))));
   ASSERT_EQ(log.errors.size(), 1u);
   EXPECT_EQ(log.errors[0].subcode, subcode::kCorruption);

@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "call_cases.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -29,7 +31,7 @@ Result run(const TableCase& table, const Sequence& calls, bool observeEach, bool
   ErrorLog log(Choice::Quit);
   FaultEnv env;
   {
-    Tables t(env);
+    Tables t(env, settings());
     EXPECT_TRUE(t.use(openRequest(dir.file("T"))));
     ::testing::internal::CaptureStderr();
     r.answers = makeCalls(t, calls, observeEach, answered);
@@ -45,7 +47,7 @@ Result run(const TableCase& table, const Sequence& calls, bool observeEach, bool
   return r;
 }
 
-class Deferred : public ::testing::TestWithParam<std::tuple<TableCase, Sequence>> {};
+class Deferred : public test::WithRuntime, public testing::WithParamInterface<std::tuple<TableCase, Sequence>> {};
 
 TEST_P(Deferred, GivesTheFilesOfTheCallsOneByOne) {
   const auto& [table, calls] = GetParam();
@@ -83,12 +85,13 @@ INSTANTIATE_TEST_SUITE_P(Tables, Deferred, ::testing::ValuesIn(allCases()),
 // Observations see every call as done: the record count and position after a
 // pack, the memo contents after a compaction, also in another area by alias.
 TEST(Deferred, ObservationsSeeTheCallsDone) {
+  Runtime runtime;
   TempDir dir;
   writeTable(dir.path(), "T", memoTable());
   TableDef other = memoTable();
   other.records.resize(1);
   writeTable(dir.path(), "OTHER", other);
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   t.skip(2);
   ASSERT_TRUE(t.memoPack());
@@ -117,12 +120,13 @@ TEST(Deferred, ObservationsSeeTheCallsDone) {
 
 // Due work of an area is carried out by closeAll and by the destructor too.
 TEST(Deferred, CloseAllAndTheEndOfTheAreasCarryTheWorkOut) {
+  Runtime runtime;
   for (bool destructor : {false, true}) {
     SCOPED_TRACE(destructor ? "destructor" : "closeAll");
     TempDir dir;
     writeTable(dir.path(), "T", memoTable());
     {
-      Tables t(hostEnv());
+      Tables t(hostEnv(), settings());
       ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
       t.pack();
       ASSERT_TRUE(t.memoPack());

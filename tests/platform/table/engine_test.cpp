@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "platform/runtime/runtime.h"
 #include "platform/table/open_table.h"
 #include "table_test_util.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -28,10 +30,12 @@ struct DeletedSetting {
   ~DeletedSetting() { settings().set(Setting::Deleted, Value(false)); }
 };
 
-TEST(Engine, OpensCaseInsensitivelyAndReadsEveryFieldKind) {
+class Engine : public test::WithRuntime {};
+
+TEST_F(Engine, OpensCaseInsensitivelyAndReadsEveryFieldKind) {
   TempDir dir;
   writeTable(dir.path(), "PEOPLE", peopleTable());
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("people"))));
   EXPECT_EQ(t.currentArea(), 1);
   EXPECT_EQ(t.recordCount(), 3);
@@ -62,13 +66,13 @@ TEST(Engine, OpensCaseInsensitivelyAndReadsEveryFieldKind) {
   EXPECT_EQ(t.recordNumber(), 1);
 }
 
-TEST(Engine, DeletedSettingHidesDeletedRecordsFromNavigation) {
+TEST_F(Engine, DeletedSettingHidesDeletedRecordsFromNavigation) {
   TempDir dir;
   TableDef s = peopleTable();
   s.records[0].flag = '*';
   writeTable(dir.path(), "PEOPLE", s);
   DeletedSetting hide(true);
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("PEOPLE"))));
   EXPECT_EQ(t.recordNumber(), 3);  // the open goes to the first visible record
   t.skip(-1);
@@ -79,13 +83,13 @@ TEST(Engine, DeletedSettingHidesDeletedRecordsFromNavigation) {
   EXPECT_TRUE(t.eof());
 }
 
-TEST(Engine, WorkAreasAliasesAndEmptyAreas) {
+TEST_F(Engine, WorkAreasAliasesAndEmptyAreas) {
   TempDir dir;
   writeTable(dir.path(), "PEOPLE", peopleTable());
   TableDef empty = peopleTable();
   empty.records.clear();
   writeTable(dir.path(), "EMPTY", empty);
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
 
   OpenRequest cat = openRequest(dir.file("PEOPLE"));
   cat.alias = "areas";
@@ -127,10 +131,10 @@ TEST(Engine, WorkAreasAliasesAndEmptyAreas) {
   EXPECT_EQ(t.field("AREAS", "NAME").text(), "Boris     ");
 }
 
-TEST(Engine, AllWorkAreasFillAndTheNextOpenFails) {
+TEST_F(Engine, AllWorkAreasFillAndTheNextOpenFails) {
   TempDir dir;
   writeTable(dir.path(), "PEOPLE", peopleTable());
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   for (int i = 1; i <= Tables::kAreas; ++i) {
     OpenRequest r = openRequest(dir.file("PEOPLE"), true);
     r.alias = "A" + std::to_string(i);
@@ -144,12 +148,12 @@ TEST(Engine, AllWorkAreasFillAndTheNextOpenFails) {
   EXPECT_EQ(log.errors.size(), 1u);
 }
 
-TEST(Engine, DosStyleNamesWithDriveLetterAndBackslashes) {
+TEST_F(Engine, DosStyleNamesWithDriveLetterAndBackslashes) {
   TempDir dir;
   writeTable(dir.path(), "PEOPLE", peopleTable());
   std::string dos = "C:" + dir.path() + "/people";
   std::replace(dos.begin(), dos.end(), '/', '\\');
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dos)));
   EXPECT_TRUE(t.select("PEOPLE"));
   t.close();
@@ -159,13 +163,13 @@ TEST(Engine, DosStyleNamesWithDriveLetterAndBackslashes) {
   EXPECT_TRUE(t.use(withDriver));
 }
 
-TEST(Engine, MemoFileIsFoundWithoutRegardToCaseAndExactSpellingWins) {
+TEST_F(Engine, MemoFileIsFoundWithoutRegardToCaseAndExactSpellingWins) {
   TempDir dir;
   TableDef s = memoTable();
   const TableBytes b = build(s);
   spit(dir.file("calls.dbf"), b.dbf);
   spit(dir.file("calls.FPT"), b.fpt);
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("CALLS"))));
   EXPECT_EQ(t.field("NOTES").text(), "memo one");
   t.close();
@@ -178,9 +182,9 @@ TEST(Engine, MemoFileIsFoundWithoutRegardToCaseAndExactSpellingWins) {
   EXPECT_EQ(t.field("NOTES").text(), "memo one");
 }
 
-TEST(Engine, MissingFilesGoThroughErrorHandlingWithRetryAndDefault) {
+TEST_F(Engine, MissingFilesGoThroughErrorHandlingWithRetryAndDefault) {
   TempDir dir;
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   {
     ErrorLog log;
     EXPECT_FALSE(t.use(openRequest(dir.file("NOTHERE"))));
@@ -199,13 +203,13 @@ TEST(Engine, MissingFilesGoThroughErrorHandlingWithRetryAndDefault) {
   spit(dir.file("T.DBF"), b.dbf);
   {
     std::vector<Error> seen;
-    setErrorAsker([&](const Error& e) {
+    errorHandling().setAsker([&](const Error& e) {
       seen.push_back(e);
       spit(dir.file("T.FPT"), b.fpt);
       return Choice::Retry;
     });
     EXPECT_TRUE(t.use(openRequest(dir.file("T"))));
-    setErrorAsker([](const Error&) { return Choice::Quit; });
+    errorHandling().setAsker([](const Error&) { return Choice::Quit; });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].subcode, 1002);
     EXPECT_EQ(seen[0].dosCode, 2);
@@ -214,7 +218,7 @@ TEST(Engine, MissingFilesGoThroughErrorHandlingWithRetryAndDefault) {
   // Without an asker that can answer, the run ends.
   t.close();
   ::unlink(dir.file("T.FPT").c_str());
-  setErrorAsker([](const Error&) { return Choice::Quit; });
+  errorHandling().setAsker([](const Error&) { return Choice::Quit; });
   ::testing::internal::CaptureStderr();
   EXPECT_THROW(t.use(openRequest(dir.file("T"))), ProgramExit);
   const std::string err = ::testing::internal::GetCapturedStderr();
@@ -232,12 +236,12 @@ table::Failure openDirectly(const TempDir& dir, const std::string& base) {
 }
 
 // The engine must see a lock held by another open, in this process or another.
-TEST(Engine, LockedTableFailsQuietlyWithDosError32) {
+TEST_F(Engine, LockedTableFailsQuietlyWithDosError32) {
   TempDir dir;
   writeTable(dir.path(), "T", memoTable());
   ErrorLog log;  // must stay empty: DOS 32 with a default is quiet
   {
-    Tables first(hostEnv()), second(hostEnv());
+    Tables first(hostEnv(), settings()), second(hostEnv(), settings());
     ASSERT_TRUE(first.use(openRequest(dir.file("T"))));
     EXPECT_FALSE(second.use(openRequest(dir.file("T"))));
     EXPECT_FALSE(second.isOpen());
@@ -256,7 +260,7 @@ TEST(Engine, LockedTableFailsQuietlyWithDosError32) {
   ASSERT_EQ(::pipe(done), 0);
   const pid_t child = ::fork();
   if (child == 0) {
-    Tables mine(hostEnv());
+    Tables mine(hostEnv(), settings());
     const char ok = mine.use(openRequest(dir.file("T"))) ? 'y' : 'n';
     (void)!::write(ready[1], &ok, 1);
     char c;
@@ -267,7 +271,7 @@ TEST(Engine, LockedTableFailsQuietlyWithDosError32) {
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
   ASSERT_EQ(ok, 'y');
   {
-    Tables t(hostEnv());
+    Tables t(hostEnv(), settings());
     EXPECT_FALSE(t.use(openRequest(dir.file("T"))));
   }
   (void)!::write(done[1], "x", 1);
@@ -285,11 +289,11 @@ TEST(Engine, LockedTableFailsQuietlyWithDosError32) {
     EXPECT_EQ(f.kind, table::Failure::Kind::OpenMemo);
     EXPECT_EQ(f.status.dosError(), 32);
   }
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   EXPECT_TRUE(t.use(openRequest(dir.file("T"))));  // free again
 }
 
-TEST(Engine, SignatureIsWrittenOnlyByAnExclusiveWritableOpen) {
+TEST_F(Engine, SignatureIsWrittenOnlyByAnExclusiveWritableOpen) {
   TempDir dir;
   TableDef s = memoTable();
   const TableBytes b = build(s);
@@ -298,7 +302,7 @@ TEST(Engine, SignatureIsWrittenOnlyByAnExclusiveWritableOpen) {
   spit(dir.file("T.DBF"), b.dbf);
   spit(dir.file("T.FPT"), fpt);
   {
-    Tables t(hostEnv());
+    Tables t(hostEnv(), settings());
     ASSERT_TRUE(t.use(openRequest(dir.file("T"), true)));
     OpenRequest ro = openRequest(dir.file("T"));
     ro.alias = "RO";
@@ -308,7 +312,7 @@ TEST(Engine, SignatureIsWrittenOnlyByAnExclusiveWritableOpen) {
   }
   EXPECT_EQ(slurp(dir.file("T.FPT")), fpt);
   {
-    Tables t(hostEnv());
+    Tables t(hostEnv(), settings());
     ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   }
   const std::string after = slurp(dir.file("T.FPT"));

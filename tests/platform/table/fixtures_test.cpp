@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/runtime/runtime.h"
 #include "table_test_util.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -43,7 +45,7 @@ struct Fixture {
 };
 void PrintTo(const Fixture& f, std::ostream* os) { *os << f.dbf; }
 
-class RealTables : public ::testing::TestWithParam<Fixture> {};
+class RealTables : public test::WithRuntime, public testing::WithParamInterface<Fixture> {};
 
 TEST_P(RealTables, PackAndMemoCompactionKeepEveryLiveRecordAndMemo) {
   if (!dbfreadAvailable()) GTEST_SKIP() << "python3-dbfread is not installed";
@@ -57,7 +59,7 @@ TEST_P(RealTables, PackAndMemoCompactionKeepEveryLiveRecordAndMemo) {
 
   ErrorLog log(Choice::Quit);
   {
-    Tables t(hostEnv());
+    Tables t(hostEnv(), settings());
     const std::string stem = std::string(f.dbf).substr(0, std::string(f.dbf).size() - 4);
     ASSERT_TRUE(t.use(openRequest(dir.file(stem))));
     EXPECT_EQ(t.memoPack(MemoPackOptions{}), f.fpt != nullptr);

@@ -8,6 +8,7 @@
 #include "fuzz/reader_harness.h"
 #include "fuzz/table_harness.h"
 #include "table_test_util.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -40,20 +41,22 @@ void replay(const std::string& target, void (*load)(const std::string&, fuzz::Me
   }
 }
 
-TEST(FuzzReplay, TableInputs) {
+class FuzzReplay : public test::WithRuntime {};
+
+TEST_F(FuzzReplay, TableInputs) {
   replay("DBF", [](const std::string& bytes, fuzz::MemEnv& env) {
     env.put(fuzz::kTable, bytes);
     env.put(fuzz::kMemo, fuzz::sampleMemo());
   });
 }
 
-TEST(FuzzReplay, MemoInputs) {
+TEST_F(FuzzReplay, MemoInputs) {
   replay("FPT", [](const std::string& bytes, fuzz::MemEnv& env) {
     fuzz::tableAroundMemo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), env);
   });
 }
 
-TEST(FuzzReplay, ReaderInputs) {
+TEST_F(FuzzReplay, ReaderInputs) {
   fuzz::throwOnBrokenPromise = true;
   ErrorLog log(Choice::Default);
   const auto files = inputs("READER");
@@ -71,7 +74,7 @@ TEST(FuzzReplay, ReaderInputs) {
   }
 }
 
-TEST(FuzzReplay, DeferredInputs) {
+TEST_F(FuzzReplay, DeferredInputs) {
   fuzz::throwOnBrokenPromise = true;
   const auto files = inputs("DEFERRED");
   EXPECT_FALSE(files.empty()) << "no DEFERRED inputs";
@@ -86,7 +89,7 @@ TEST(FuzzReplay, DeferredInputs) {
       ADD_FAILURE() << "deferred work differs: " << b.what << " (calls " << test::describeCalls(in.calls) << ")";
     }
   }
-  setErrorAsker([](const Error&) { return Choice::Quit; });  // as the other tests leave it
+  errorHandling().setAsker([](const Error&) { return Choice::Quit; });  // as the other tests leave it
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // step of the packing run's work on a table.
 #include <gtest/gtest.h>
 
+#include "platform/runtime/runtime.h"
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -25,9 +27,11 @@ size_t countWith(const std::vector<std::string>& lines, const std::string& words
   return n;
 }
 
+class InUse : public test::WithRuntime {};
+
 // Without leases the locks alone stand: the run packs, and says once which
 // table it could not hold against programs that take no locks.
-TEST(InUse, WithoutLeasesTheLocksStandAndItIsSaidOnce) {
+TEST_F(InUse, WithoutLeasesTheLocksStandAndItIsSaidOnce) {
   TempDir dir;
   writeTable(dir.path(), "T", memoTable());
   ErrorLog log;
@@ -35,7 +39,7 @@ TEST(InUse, WithoutLeasesTheLocksStandAndItIsSaidOnce) {
   FaultEnv env;
   env.refuseLeases();
   {
-    Tables t(env, warnings);
+    Tables t(env, settings(), warnings);
     packingRun(t, dir.path());
   }
   EXPECT_TRUE(log.errors.empty());
@@ -49,7 +53,7 @@ TEST(InUse, WithoutLeasesTheLocksStandAndItIsSaidOnce) {
 // return the rewrite is abandoned: the old files byte for byte, a line that
 // says so, nothing left behind. From the first rename on the switch
 // completes and the line says that program got the old files.
-TEST(InUse, AnOpenAtEveryStepAbandonsTheRewriteOrIsNamed) {
+TEST_F(InUse, AnOpenAtEveryStepAbandonsTheRewriteOrIsNamed) {
   TempDir dir;
   const TableBytes b = build(memoTable());
   long steps = 0;
@@ -57,7 +61,7 @@ TEST(InUse, AnOpenAtEveryStepAbandonsTheRewriteOrIsNamed) {
     spit(dir.file("T.DBF"), b.dbf);
     spit(dir.file("T.FPT"), b.fpt);
     FaultEnv env;
-    Tables t(env);
+    Tables t(env, settings());
     packingRun(t, dir.path());
     steps = env.steps();
   }
@@ -72,7 +76,7 @@ TEST(InUse, AnOpenAtEveryStepAbandonsTheRewriteOrIsNamed) {
     FaultEnv env;
     env.breakLeasesAtStep(k);
     {
-      Tables t(env, warnings);
+      Tables t(env, settings(), warnings);
       packingRun(t, dir.path());
     }
     EXPECT_TRUE(log.errors.empty());

@@ -14,7 +14,9 @@
 #include <filesystem>
 
 #include "platform/table/rewrite/replace.h"
+#include "platform/runtime/runtime.h"
 #include "table_test_util.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -108,7 +110,9 @@ void expectOnlyTables(const std::string& base, bool indexToo) {
   }
 }
 
-TEST(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) {
+class KillPacker : public test::WithRuntime {};
+
+TEST_F(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) {
   std::vector<TableDef> defs;
   for (int i = 0; i < kTables; ++i) defs.push_back(articles(i));
 
@@ -140,7 +144,7 @@ TEST(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) {
       const std::string name = base + "/" + tableName(i);
       {
         ErrorLog log(Choice::Quit);
-        Tables t(hostEnv());
+        Tables t(hostEnv(), settings());
         ASSERT_TRUE(t.use(openRequest(name)));
       }
       const TableContent c = readTable(name + ".DBF", name + ".FPT");
@@ -166,7 +170,7 @@ TEST(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) {
 // second process) appends a record and a memo before the next run: in the
 // window before the renames and in the one between them. The next run keeps
 // what it wrote, sets the new files aside and stops with an error naming the table.
-TEST(KillPacker, ThenAnotherProgramsEditIsKept) {
+TEST_F(KillPacker, ThenAnotherProgramsEditIsKept) {
   std::vector<TableDef> defs;
   for (int i = 0; i < kTables; ++i) defs.push_back(articles(i));
   TempDir whole;
@@ -221,7 +225,7 @@ TEST(KillPacker, ThenAnotherProgramsEditIsKept) {
 
 #else
 
-TEST(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) { GTEST_SKIP() << "quern-pack is not part of this build"; }
+TEST_F(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) { GTEST_SKIP() << "quern-pack is not part of this build"; }
 
 #endif
 

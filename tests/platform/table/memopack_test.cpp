@@ -8,8 +8,10 @@
 
 #include "platform/core/cp866.h"
 #include "platform/table/rewrite/replace.h"
+#include "platform/runtime/runtime.h"
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -53,7 +55,7 @@ struct LayoutCase {
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
-class MemoPackLayout : public ::testing::TestWithParam<LayoutCase> {};
+class MemoPackLayout : public test::WithRuntime, public testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(MemoPackLayout, CopiesReferencedMemosAndRewritesReferencesInTheirForm) {
   const LayoutCase& k = GetParam();
@@ -63,7 +65,7 @@ TEST_P(MemoPackLayout, CopiesReferencedMemosAndRewritesReferencesInTheirForm) {
   writeTable(dir.path(), "T", s);
   const std::string oldFpt = slurp(dir.file("T.FPT"));
 
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   MemoPackOptions o;
   if (k.option != 0) o.blockSize = k.option;
@@ -107,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"option_too_large", 10, false, 512, 2048, 512}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
-TEST(MemoPack, BinaryMemoTypesAndLongMemosAreCopiedByteForByte) {
+class MemoPack : public test::WithRuntime {};
+
+TEST_F(MemoPack, BinaryMemoTypesAndLongMemosAreCopiedByteForByte) {
   TempDir dir;
   TableDef s;
   s.version = 0x30;
@@ -125,7 +129,7 @@ TEST(MemoPack, BinaryMemoTypesAndLongMemosAreCopiedByteForByte) {
       {{std::string(), Memo{2, ""}, Memo{1, "short"}, std::string()}, '*'},
   };
   writeTable(dir.path(), "T", s);
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   ASSERT_TRUE(t.memoPack());
   EXPECT_EQ(t.field("TEXT").text(), longMemo);
@@ -135,12 +139,12 @@ TEST(MemoPack, BinaryMemoTypesAndLongMemosAreCopiedByteForByte) {
   EXPECT_EQ(c.rows, rowsOf(s));
 }
 
-TEST(MemoPack, ProgressIsCalledEveryStepRecords) {
+TEST_F(MemoPack, ProgressIsCalledEveryStepRecords) {
   TempDir dir;
   TableDef s = memoTable();
   for (int i = 0; i < 2; ++i) s.records.push_back(s.records[0]);  // 7 records
   writeTable(dir.path(), "T", s);
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   std::vector<long> seen;
   MemoPackOptions o;
@@ -154,12 +158,12 @@ TEST(MemoPack, ProgressIsCalledEveryStepRecords) {
   EXPECT_EQ(seen, (std::vector<long>{1, 2, 3, 4, 5, 6, 7}));
 }
 
-TEST(MemoPack, ThePackingRunsOrderRemovesTheDeletedRecordsMemos) {
+TEST_F(MemoPack, ThePackingRunsOrderRemovesTheDeletedRecordsMemos) {
   TempDir dir;
   TableDef s = memoTable();
   s.garbageBetween = false;
   writeTable(dir.path(), "T", s);
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   ASSERT_TRUE(t.memoPack(MemoPackOptions{}));
   t.goTop();  // carries the first compaction out on its own
@@ -174,14 +178,14 @@ TEST(MemoPack, ThePackingRunsOrderRemovesTheDeletedRecordsMemos) {
   EXPECT_EQ(c.rows, rowsOf(s, true));
 }
 
-TEST(MemoPack, FailsQuietlyWithoutAMemoFileOrAnEmptyArea) {
+TEST_F(MemoPack, FailsQuietlyWithoutAMemoFileOrAnEmptyArea) {
   TempDir dir;
   TableDef plain;
   plain.version = 0x03;
   plain.fields = {{"A", 'C', 3}};
   plain.records = {{{std::string("abc")}}};
   writeTable(dir.path(), "PLAIN", plain);
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   EXPECT_FALSE(t.memoPack());
   ASSERT_TRUE(t.use(openRequest(dir.file("PLAIN"))));
   EXPECT_FALSE(t.memoPack());
@@ -189,11 +193,11 @@ TEST(MemoPack, FailsQuietlyWithoutAMemoFileOrAnEmptyArea) {
 }
 
 // Two compactions in one folder share the name "$$$$$$$$.FPT": its owner holds its lock.
-TEST(MemoPack, SharedTemporaryNameOwnedElsewhereIsLeftAlone) {
+TEST_F(MemoPack, SharedTemporaryNameOwnedElsewhereIsLeftAlone) {
   TempDir dir;
   writeTable(dir.path(), "T", memoTable());
   const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   const std::string fptSigned = slurp(dir.file("T.FPT"));
   {
@@ -224,13 +228,13 @@ TEST(MemoPack, SharedTemporaryNameOwnedElsewhereIsLeftAlone) {
 // A file of that name that the engine did not make (a user's memo file, say)
 // is never taken over nor deleted: the compaction fails as a failed creation
 // does, the memo file kept, with a line that says so.
-TEST(MemoPack, SharedTemporaryNameThatIsNotOursIsNeverTouched) {
+TEST_F(MemoPack, SharedTemporaryNameThatIsNotOursIsNeverTouched) {
   TempDir dir;
   writeTable(dir.path(), "T", memoTable());
   spit(dir.file("$$$$$$$$.FPT"), "a user's memo file");
   WarningLog warnings;
   {
-    Tables t(hostEnv(), warnings);
+    Tables t(hostEnv(), settings(), warnings);
     ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
     const std::string fpt = slurp(dir.file("T.FPT"));
     MemoPackOptions now;
@@ -251,7 +255,7 @@ struct DanglingCase {
 };
 void PrintTo(const DanglingCase& c, std::ostream* os) { *os << c.name; }
 
-class MemoPackDangling : public ::testing::TestWithParam<DanglingCase> {};
+class MemoPackDangling : public test::WithRuntime, public testing::WithParamInterface<DanglingCase> {};
 
 // References that lead nowhere: the copy cannot be faithful, so nothing changes.
 TEST_P(MemoPackDangling, KeepsBothFilesAndSaysSoOnce) {
@@ -261,7 +265,7 @@ TEST_P(MemoPackDangling, KeepsBothFilesAndSaysSoOnce) {
   spit(dir.file("T.DBF"), b.dbf);
   spit(dir.file("T.FPT"), b.fpt);
   ErrorLog log;
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
   ::testing::internal::CaptureStderr();
@@ -314,13 +318,13 @@ namespace {
 
 // A compaction that would rewrite the files as they are writes nothing; one
 // forced to copy (a progress routine sees every record) gives the same bytes.
-TEST(MemoPack, AlreadyCompactFilesAreLeftUntouched) {
+TEST_F(MemoPack, AlreadyCompactFilesAreLeftUntouched) {
   for (int width : {10, 4}) {
     SCOPED_TRACE(width);
     TempDir dir;
     writeTable(dir.path(), "T", memoTable(width));
     FaultEnv env;
-    Tables t(env);
+    Tables t(env, settings());
     ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
     ASSERT_TRUE(t.memoPack());
     t.goTop();  // an observation carries the compaction out
@@ -379,7 +383,7 @@ namespace {
 
 // Two processes compact two tables of one folder at the same time, over and
 // over: they meet at "$$$$$$$$.FPT"; neither may take the other's file.
-TEST(MemoPack, TwoProcessesInOneFolderShareTheTemporaryNameSafely) {
+TEST_F(MemoPack, TwoProcessesInOneFolderShareTheTemporaryNameSafely) {
   TempDir dir;
   TableDef a = memoTable(10), b = memoTable(4);
   for (TableDef* s : {&a, &b})
@@ -392,10 +396,10 @@ TEST(MemoPack, TwoProcessesInOneFolderShareTheTemporaryNameSafely) {
   for (const char* name : {"A", "B"}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      setErrorAsker([](const Error&) { return Choice::Quit; });
+      errorHandling().setAsker([](const Error&) { return Choice::Quit; });
       int done = 0, refused = 0;
       try {
-        Tables t(hostEnv());
+        Tables t(hostEnv(), settings());
         if (!t.use(openRequest(dir.file(name)))) ::_exit(3);
         for (int i = 0; i < 40; ++i) {
           MemoPackOptions o;

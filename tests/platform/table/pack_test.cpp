@@ -3,7 +3,9 @@
 
 #include <ctime>
 
+#include "platform/runtime/runtime.h"
 #include "table_test_util.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -26,7 +28,9 @@ void expectTodayIn(const std::string& dbf) {
   EXPECT_EQ(static_cast<uint8_t>(dbf[3]), local.tm_mday);
 }
 
-TEST(Pack, RemovesDeletedRecordsKeepsOrderAndLeavesTheMemoFile) {
+class Pack : public test::WithRuntime {};
+
+TEST_F(Pack, RemovesDeletedRecordsKeepsOrderAndLeavesTheMemoFile) {
   TempDir dir;
   TableDef s = memoTable();
   s.signature = true;
@@ -36,7 +40,7 @@ TEST(Pack, RemovesDeletedRecordsKeepsOrderAndLeavesTheMemoFile) {
   const std::string oldDbf = slurp(dir.file("T.DBF"));
   const std::string oldFpt = slurp(dir.file("T.FPT"));
 
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   t.skip(3);
   t.pack();
@@ -64,7 +68,7 @@ TEST(Pack, RemovesDeletedRecordsKeepsOrderAndLeavesTheMemoFile) {
 }
 
 // A table with nothing deleted is only stamped and given its end byte.
-TEST(Pack, WithoutDeletedRecordsTheRecordsStayAndTheEndIsTidied) {
+TEST_F(Pack, WithoutDeletedRecordsTheRecordsStayAndTheEndIsTidied) {
   struct Case {
     const char* name;
     bool endByte;
@@ -80,7 +84,7 @@ TEST(Pack, WithoutDeletedRecordsTheRecordsStayAndTheEndIsTidied) {
     b.dbf += k.tail;
     spit(dir.file("T.DBF"), b.dbf);
     spit(dir.file("T.FPT"), b.fpt);
-    Tables t(hostEnv());
+    Tables t(hostEnv(), settings());
     ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
     t.pack();
     t.close();
@@ -93,11 +97,11 @@ TEST(Pack, WithoutDeletedRecordsTheRecordsStayAndTheEndIsTidied) {
   }
 }
 
-TEST(Pack, DoesNothingForSharedOrReadOnlyOpens) {
+TEST_F(Pack, DoesNothingForSharedOrReadOnlyOpens) {
   TempDir dir;
   writeTable(dir.path(), "T", memoTable());
   const std::string before = slurp(dir.file("T.DBF"));
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"), true)));
   t.pack();
   EXPECT_FALSE(t.memoPack());
@@ -113,7 +117,7 @@ TEST(Pack, DoesNothingForSharedOrReadOnlyOpens) {
 }
 
 // Many records cross the stream buffer's boundaries; wide C fields use the high length byte.
-TEST(Pack, LargeTableAcrossBufferBoundaries) {
+TEST_F(Pack, LargeTableAcrossBufferBoundaries) {
   TempDir dir;
   TableDef s;
   s.version = 0x03;
@@ -123,7 +127,7 @@ TEST(Pack, LargeTableAcrossBufferBoundaries) {
     s.records.push_back({{std::string(7 - id.size(), ' ') + id, "row " + id}, static_cast<uint8_t>(i % 3 == 1 || i > 19990 ? '*' : ' ')});
   }
   writeTable(dir.path(), "BIG", s);
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("BIG"))));
   std::vector<double> fractions;
   t.setProgressObserver([&](const std::string& file, const char* what, double f) {
@@ -141,12 +145,12 @@ TEST(Pack, LargeTableAcrossBufferBoundaries) {
   EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
 }
 
-TEST(Pack, EveryRecordDeletedLeavesAnEmptyTable) {
+TEST_F(Pack, EveryRecordDeletedLeavesAnEmptyTable) {
   TempDir dir;
   TableDef s = memoTable();
   for (auto& r : s.records) r.flag = '*';
   writeTable(dir.path(), "T", s);
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   t.pack();
   EXPECT_EQ(t.recordCount(), 0);

@@ -2,14 +2,17 @@
 // file as it was and give the sizes, answers, error output and navigation that
 // the real calls give over a copy of the folder, also when the table is opened
 // and worked on a second time.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "call_cases.h"
 #include "platform/host/plan_env.h"
+#include "platform/runtime/runtime.h"
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -38,8 +41,10 @@ class ErrorOutput {
 };
 
 std::vector<Pass> work(Env& env, PlanEnv* plan, const std::string& dir, const Sequence& calls) {
-  Tables t(env);
-  if (plan) t.planOnly(*plan);
+  std::optional<Tables> made;
+  if (plan) made.emplace(*plan, settings());
+  else made.emplace(env, settings());
+  Tables& t = *made;
   std::vector<Pass> passes;
   for (int round = 0; round < 2; ++round) {
     Pass p;
@@ -61,7 +66,7 @@ std::vector<Pass> work(Env& env, PlanEnv* plan, const std::string& dir, const Se
   return passes;
 }
 
-class Plan : public ::testing::TestWithParam<std::tuple<TableCase, Sequence>> {};
+class Plan : public test::WithRuntime, public testing::WithParamInterface<std::tuple<TableCase, Sequence>> {};
 
 TEST_P(Plan, ChangesNothingAndGivesWhatTheRealWorkGives) {
   const auto& [table, calls] = GetParam();
@@ -100,10 +105,12 @@ std::map<std::string, std::string> folderBytes(const std::string& dir) {
   return files;
 }
 
+class PlanAfterACrash : public test::WithRuntime {};
+
 // A run stopped at any step leaves working files and perhaps an intent record;
 // the next open completes or undoes the switch. A dry run over such a folder
 // does that in its view only and reports what the real run then leaves.
-TEST(PlanAfterACrash, ReportsWhatTheRecoveryAndTheWorkLeave) {
+TEST_F(PlanAfterACrash, ReportsWhatTheRecoveryAndTheWorkLeave) {
   const Sequence& run = kSequences[0];
   ASSERT_EQ(describeCalls(run), "M P M");
   const TableBytes b = build(memoTable());

@@ -16,6 +16,7 @@
 #include "platform/core/date.h"
 #include "platform/table/format.h"
 #include "table_test_util.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -219,10 +220,11 @@ TEST(Reader, HoldsNoLockAndWritesNothing) {
 // A table is read even while the engine holds it open for exclusive use (a
 // pack running): the reader goes by the files, not by anyone's lock.
 TEST(Reader, ReadsATableOpenForExclusiveUse) {
+  Runtime runtime;
   TempDir dir;
   writeTable(dir.path(), "T", memoTable());
   ErrorLog log;
-  Tables t(hostEnv());
+  Tables t(hostEnv(), settings());
   ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
   auto r = openReader(dir.file("T.DBF"), dir.file("T.FPT"));
   ASSERT_TRUE(r);

@@ -15,13 +15,13 @@ namespace quern::test {
 class ErrorLog {
  public:
   explicit ErrorLog(Choice answer = Choice::Default) : answer_(answer) {
-    setErrorAsker([this](const Error& e) {
+    errorHandling().setAsker([this](const Error& e) {
       errors.push_back(e);
       return answers.empty() ? answer_ : next();
     });
   }
   ~ErrorLog() {
-    setErrorAsker([](const Error&) { return Choice::Quit; });
+    errorHandling().setAsker([](const Error&) { return Choice::Quit; });
   }
   std::vector<Error> errors;
   std::vector<Choice> answers;  // taken first, in order

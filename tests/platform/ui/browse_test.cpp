@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/runtime/runtime.h"
 #include "platform/ui/browse.h"
 #include "tests/support/headless.h"
 

@@ -1,6 +1,7 @@
 // The choice list: selectable flags, its keys and the first-letter search.
 #include <gtest/gtest.h>
 
+#include "platform/runtime/runtime.h"
 #include "platform/ui/choice_list.h"
 #include "tests/support/headless.h"
 

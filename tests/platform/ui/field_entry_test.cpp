@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/date.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/field_entry.h"
 #include "platform/ui/picture.h"
 #include "tests/support/watched_keys.h"
@@ -15,7 +16,7 @@ struct FieldEntry : HeadlessScreen {
   Value edit(Value initial, const std::string& picture, const std::string& typed) {
     value = std::move(initial);
     keys.type(typed);
-    exitKey = readFields({field(value, picture)});
+    exitKey = readFields(entryServices(), {field(value, picture)});
     return value;
   }
   static EntryField field(Value& v, const std::string& picture, int row = 5, int col = 10) {
@@ -255,7 +256,7 @@ TEST_F(FieldEntry, ValidationKeepsTheUserInTheFieldWhileItRefuses) {
     return v.text() == "ok";
   };
   keys.type("\"no\",Home,\"ok\",Esc");
-  EXPECT_EQ(readFields({f}), 'k');
+  EXPECT_EQ(readFields(entryServices(), {f}), 'k');
   EXPECT_EQ(value.text(), "ok");
   EXPECT_EQ(asked, (std::vector<std::string>{"no", "ok"}));
   EXPECT_EQ(keys.left(), 1u);
@@ -265,7 +266,7 @@ TEST_F(FieldEntry, ValidationKeepsTheUserInTheFieldWhileItRefuses) {
   asked.clear();
   value = Value("  ");
   keys.type("\"no\",Esc");
-  EXPECT_EQ(readFields({f}), key::kEsc);
+  EXPECT_EQ(readFields(entryServices(), {f}), key::kEsc);
   EXPECT_EQ(value.text(), "  ");
 }
 
@@ -298,12 +299,13 @@ TEST_F(FieldEntry, MovesBetweenFields) {
     std::vector<EntryField> fields;
     for (int i = 0; i < 3; ++i) fields.push_back(field(v[static_cast<size_t>(i)], "", 5 + i, 10));
     keys.type(c.keys);
-    EXPECT_EQ(readFields(fields, c.first), c.exitKey);
+    EXPECT_EQ(readFields(entryServices(), fields, c.first), c.exitKey);
     EXPECT_EQ(v[0].text() + v[1].text() + v[2].text(), c.values);
   }
 }
 
 TEST(Pictures, FunctionsTemplateAndTransform) {
+  const Settings settings;
   Picture p = parsePicture("@!KS12 99-AA");
   EXPECT_TRUE(p.upper);
   EXPECT_TRUE(p.clearOnFirstKey);
@@ -313,7 +315,6 @@ TEST(Pictures, FunctionsTemplateAndTransform) {
   EXPECT_EQ(parsePicture("@!").scrollWidth, std::nullopt);
   EXPECT_EQ(parsePicture("XX").mask, "XX");
 
-  settings() = Settings();
   struct Case {
     Value v;
     const char* picture;
@@ -326,7 +327,7 @@ TEST(Pictures, FunctionsTemplateAndTransform) {
       {Value(true), "", "T"},                  {Value(false), "Y", "N"},
       {Value(makeDate(1999, 3, 5)), "", "03/05/99"}, {Value(Date{}), "", "  /  /  "},
   };
-  for (const auto& c : cases) EXPECT_EQ(transform(c.v, c.picture), c.shown) << c.picture;
+  for (const auto& c : cases) EXPECT_EQ(transform(c.v, c.picture, settings.dateFormat()), c.shown) << c.picture;
 }
 
 }  // namespace

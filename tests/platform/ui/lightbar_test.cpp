@@ -1,6 +1,7 @@
 // The console's light-bar prompt menu over prompts placed on the screen.
 #include <gtest/gtest.h>
 
+#include "platform/runtime/runtime.h"
 #include "platform/ui/lightbar.h"
 #include "tests/support/headless.h"
 

@@ -2,6 +2,7 @@
 // the user routine asked about each key.
 #include <gtest/gtest.h>
 
+#include "platform/runtime/runtime.h"
 #include "platform/ui/memoview.h"
 #include "tests/support/headless.h"
 
@@ -47,7 +48,7 @@ class MemoViewer : public Headless {
     return t;
   }
   void view(const Value& routine = Value(), long lineLength = 20) {
-    viewMemo(console(), keyboard(), text(), 5, 20, 7, 29, lineLength, routine);
+    viewMemo(console(), keyboard(), text(), 5, 20, 7, 29, lineLength, routine, routineTable());
   }
   std::vector<std::string> shown() const { return {cells(5, 20, 10), cells(6, 20, 10), cells(7, 20, 10)}; }
 };

@@ -2,6 +2,7 @@
 // length, sideways scrolling, Ctrl-W saving and Esc abandoning.
 #include <gtest/gtest.h>
 
+#include "platform/runtime/runtime.h"
 #include "platform/ui/text_editor.h"
 #include "tests/support/watched_keys.h"
 
@@ -21,7 +22,7 @@ void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 struct TextEditor : HeadlessScreen, testing::WithParamInterface<EditCase> {
   std::string edit(const char* text, const char* keyList, long lineLength = 128, int bottom = 6, int right = 30) {
     keys.type(keyList);
-    return toUtf8(editText(cp(text), 2, 5, bottom, right, lineLength));
+    return toUtf8(editText(entryServices(), cp(text), 2, 5, bottom, right, lineLength));
   }
 };
 
@@ -91,7 +92,7 @@ TEST_F(TextEditor, ShowsNoMoreLinesThanTheWindowAndFollowsTheCursor) {
 
 TEST_F(TextEditor, ARectangleBeyondTheScreenIsClippedToIt) {
   keys.type("End,\"X\",Ctrl-End");
-  EXPECT_EQ(toUtf8(editText(cp("abc"), 23, 77, 2'147'483'000, 2'147'483'647, 2'000'000'000)), "abcX");
+  EXPECT_EQ(toUtf8(editText(entryServices(), cp("abc"), 23, 77, 2'147'483'000, 2'147'483'647, 2'000'000'000)), "abcX");
   EXPECT_EQ(cellsAt(keys.seen[1].cells, 23, 77, 3), "bc ");
   EXPECT_EQ(keys.seen[1].row, 23);
   EXPECT_EQ(keys.seen[1].col, 79) << "the view scrolled sideways within the screen's last columns";
@@ -99,7 +100,7 @@ TEST_F(TextEditor, ARectangleBeyondTheScreenIsClippedToIt) {
   SetUp();
   const CellBuffer before = console().cells();
   keys.type("Ins,\"Y\",Ctrl-End");
-  EXPECT_EQ(toUtf8(editText(cp("abc"), -2'147'483'647, 2'000'000'000, -2'000'000'000, 2'147'483'647, 128)), "Yabc");
+  EXPECT_EQ(toUtf8(editText(entryServices(), cp("abc"), -2'147'483'647, 2'000'000'000, -2'000'000'000, 2'147'483'647, 128)), "Yabc");
   EXPECT_TRUE(keys.seen[0].cells == before) << "wholly off the screen: nothing shown";
 }
 

@@ -13,17 +13,14 @@
 namespace quern {
 namespace {
 
-// The key bar's layout, one for the whole program: its row and the start column
-// of each label; at first ten cells of eight columns on the last row but one.
+// The key bar's layout, one for each runtime: its row and the start column of
+// each label; at first ten cells of eight columns on the last row but one.
 struct KeyBar {
   int row = 23;
   std::array<int, 10> cols{0, 8, 16, 24, 32, 40, 48, 56, 64, 72};
 };
 
-KeyBar& keyBar() {
-  static KeyBar bar;
-  return bar;
-}
+KeyBar& keyBar() { return Runtime::current().state<KeyBar>(); }
 
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The progress scale: one at a time, its place and colours module-wide.
+// The progress scale: one at a time, its place and colours kept in the runtime.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,10 +19,7 @@ constexpr int kRulerColumns = 40;  // one column is 2.5 %
 constexpr long kTitleWidth = 46;
 }  // namespace
 
-ScaleSettings& scaleSettings() {
-  static ScaleSettings settings;
-  return settings;
-}
+ScaleSettings& scaleSettings() { return Runtime::current().state<ScaleSettings>(); }
 
 std::string scaleRuler() { return cp("╞═══╧═══╪═══╧═══╪═══╧═══╪═══╧═══╪═══╧═══╡"); }
 

@@ -45,7 +45,7 @@ void MEMOSAY(std::string_view text, int top, int left, int bottom, int right);
 void ALARM(std::string_view kind);
 void BEEP();
 
-// The progress scale's module-wide values, set by DRAWSCALE and read by SCALE.
+// The progress scale's values, set by DRAWSCALE and read by SCALE; one for each runtime.
 struct ScaleSettings {
   int yScale = 0;                              // row of the scale window's top edge
   int xScale = 0;                              // column of the ruler's first character

@@ -58,8 +58,8 @@ class Runtime {
   // knows nothing of the module: the type is the key.
   template <class T>
   T& state() {
-    std::unique_ptr<void, void (*)(void*)>& slot = states_[std::type_index(typeid(T))];
-    if (!slot) slot = {new T(), [](void* p) { delete static_cast<T*>(p); }};
+    std::shared_ptr<void>& slot = states_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
     return *static_cast<T*>(slot.get());
   }
 
@@ -84,7 +84,7 @@ class Runtime {
   Speaker speaker_;
   DosFiles files_;
   Tables tables_;
-  std::unordered_map<std::type_index, std::unique_ptr<void, void (*)(void*)>> states_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
 
 // The current runtime's services, for the library and the programs. The

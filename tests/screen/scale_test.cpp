@@ -22,7 +22,6 @@ struct Scale : test::WithRuntime {
     renew();
     console().cells().fill('.', kBackground);
     console().setColour("W+/B,N/W");
-    scaleSettings() = ScaleSettings();
   }
   std::string row(int r) { return console().cells().rowUtf8(r); }
 };

@@ -77,6 +77,8 @@ std::optional<std::vector<KeyPress>> parseKeyList(std::string_view list, std::st
 class Keyboard {
  public:
   Keyboard();
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
   void setSource(KeySource* source);
   KeySource* source() const { return source_; }
 

@@ -89,7 +89,6 @@ class Runtime {
 
 // The current runtime's services, for the library and the programs. The
 // platform's own targets below the runtime take theirs by reference instead.
-inline Env& programEnv() { return Runtime::current().env(); }
 inline DosFiles& files() { return Runtime::current().files(); }
 inline Tables& tables() { return Runtime::current().tables(); }
 inline Console& console() { return Runtime::current().console(); }

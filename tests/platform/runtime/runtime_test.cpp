@@ -22,7 +22,7 @@ TEST(Runtime, NoServiceExistsBeforeARuntimeDoes) {
     Runtime runtime;
     EXPECT_EQ(&console(), &runtime.console());
     EXPECT_EQ(&errorHandling(), &runtime.errors());
-    EXPECT_EQ(&programEnv(), &hostEnv());
+    EXPECT_EQ(&runtime.env(), &hostEnv());
   }
   EXPECT_THROW(files(), std::logic_error) << "and none is left after it";
 }
@@ -85,7 +85,7 @@ TEST(Runtime, MadeWithThePlanEnvItIsADryRun) {
   PlanEnv plan(hostEnv());
   Runtime runtime(plan);
   runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
-  EXPECT_EQ(&programEnv(), &plan);
+  EXPECT_EQ(&runtime.env(), &plan);
   OpenRequest open;
   open.name = dir.file("T");
   ASSERT_TRUE(tables().use(open));

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RoutineTable::Entry& routine = routines[in.byte() % routines.size()];
     std::vector<Value> args;
     for (int n = in.byte() % 5; n > 0; --n) args.push_back(in.value());
-    (void)callRoutine(Value(routine.name), std::move(args), "EVAL");
+    (void)callRoutine(Value(routine.name), std::move(args), "EVAL", routineTable());
   } catch (const ProgramExit&) {
   }
   trap(!errorHandling().callStack().empty());

@@ -7,8 +7,15 @@ set -u
 program=$1
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 dir=$(mktemp -d)
-socket=quern-examples-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$dir"' EXIT
+# Each run has a server of its own: a server killed and another started at once
+# on the same socket can meet the old one still exiting.
+runs=0
+socket=quern-examples-$$-0
+cleanup() {
+  for i in $(seq 0 "$runs"); do tmux -L "quern-examples-$$-$i" kill-server 2>/dev/null; done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
 echo "set -g status off" >"$dir/tmux.conf"
 t() { tmux -u -f "$dir/tmux.conf" -L "$socket" "$@"; }
 fail() { echo "FAIL: $1"; t capture-pane -p -t t 2>&1; exit 1; }
@@ -34,6 +41,8 @@ echo MODE=\$(stty -a | tr ' ;' '\n\n' | grep -x -E -e '-?icanon' -e '-?echo' | t
 sleep 60
 EOS
   t kill-server 2>/dev/null
+  runs=$((runs + 1))
+  socket=quern-examples-$$-$runs
   t new-session -d -s t -x 80 -y 25 "sh $dir/run.sh"
   waitfor "Сейчас будет сообщение"
   t send-keys -t t Enter

@@ -93,8 +93,18 @@ void BM_MultiMenuPerKey(benchmark::State& state) {
   driveMenu(state, true, [](const Value& items) { benchmark::DoNotOptimize(MULTIMENU(2, 10, 21, 60, items)); });
 }
 
-BENCHMARK(BM_ReadMenuPerKey)->Arg(1'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
-BENCHMARK(BM_MultiMenuPerKey)->Arg(1'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
+BENCHMARK(BM_ReadMenuPerKey)
+    ->Arg(1'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(10);
+BENCHMARK(BM_MultiMenuPerKey)
+    ->Arg(1'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(10);
 
 }  // namespace
 }  // namespace quern

@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
       total += key(i);
       worst = std::max(worst, key(i));
     }
-    std::printf("tview %-10s mean %8.4f ms  max %8.4f ms  (%zu keys)\n", name, total / static_cast<double>(count), worst,
-                count);
+    std::printf("tview %-10s mean %8.4f ms  max %8.4f ms  (%zu keys)\n", name, total / static_cast<double>(count),
+                worst, count);
   };
   std::printf("tview open       %8.4f ms (first page drawn)\n", ms(start, keys.waits[0]));
   summary("End", 0, 1);

@@ -1,22 +1,13 @@
 #include "browse/app.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "browse/csv.h"
-#include "browse/values.h"
 #include <quern/menus/menus.h>
 #include <quern/packer/packer.h>
 #include <quern/platform/console/console.h>
 #include <quern/platform/console/keyboard.h>
 #include <quern/platform/core/codepages.h>
-#include <quern/platform/core/errors.h>
 #include <quern/platform/core/cp866.h>
+#include <quern/platform/core/errors.h>
 #include <quern/platform/core/settings.h>
 #include <quern/platform/core/text.h>
 #include <quern/platform/host/dosname.h>
@@ -29,6 +20,15 @@
 #include <quern/platform/ui/memoview.h>
 #include <quern/screen/screen.h>
 #include <quern/windows/windows.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browse/csv.h"
+#include "browse/values.h"
 
 namespace quern::browse {
 namespace {
@@ -39,11 +39,11 @@ constexpr const char* kBackground = "W/B";
 constexpr const char* kMessageColour = "GR+/B";
 constexpr const char* kMenuColour = "W+/B,N/BG,,,N+/B";  // entry 5: tables that cannot be read
 constexpr const char* kTitleColour = "GR+/B";
-constexpr const char* kRowsColour = "W+/B,N/BG,,,R+/B";   // entry 5: records marked as deleted
+constexpr const char* kRowsColour = "W+/B,N/BG,,,R+/B";  // entry 5: records marked as deleted
 constexpr const char* kFormColour = "W+/BG,N/W";
 constexpr const char* kWarnColour = "W+/R,N/W";
 constexpr size_t kMemoShown = size_t{1} << 20;  // a memo is shown up to its first megabyte
-constexpr uint64_t kScaleAfter = 20000;        // a search past this many records shows the scale
+constexpr uint64_t kScaleAfter = 20000;         // a search past this many records shows the scale
 
 // Keys the screens name on the key bar and in their help.
 struct Screen {
@@ -127,8 +127,12 @@ bool form(const std::string& title, const std::vector<FormField>& fields) {
     const int row = top + 1 + 2 * static_cast<int>(i);
     con.writeAt(row, 12, fields[i].label);
     Value* v = fields[i].value;
-    entry.push_back({row, 12 + static_cast<int>(fields[i].label.size()) + 1, [v] { return *v; },
-                     [v](const Value& nv) { *v = nv; }, fields[i].picture, {}});
+    entry.push_back({row,
+                     12 + static_cast<int>(fields[i].label.size()) + 1,
+                     [v] { return *v; },
+                     [v](const Value& nv) { *v = nv; },
+                     fields[i].picture,
+                     {}});
   }
   for (const EntryField& f : entry) showField(entryServices(), f);
   con.setCursorVisible(true);
@@ -233,7 +237,8 @@ class TableView {
  private:
   static constexpr int kTop = 3, kBottom = 22, kLeft = 1, kRight = 78;
   std::string title() const {
-    return entry_.label + " - " + number(r_->count()) + cp(" записей, кодовая страница ") + codePageText(r_->facts().codePage);
+    return entry_.label + " - " + number(r_->count()) + cp(" записей, кодовая страница ") +
+           codePageText(r_->facts().codePage);
   }
   std::string row(uint64_t n);
   std::string heading() const;
@@ -336,10 +341,16 @@ void TableView::handle(int k, BrowseView& view) {
   switch (k) {
     case key::kUp: view.up(); break;
     case key::kDown: view.down(); break;
-    case key::kPgUp: if (current_ > 1) view.pageUp(); break;
-    case key::kPgDn: if (current_ < r_->count()) view.pageDown(); break;
-    case key::kHome: case key::kCtrlPgUp: view.goTop(); break;
-    case key::kEnd: case key::kCtrlPgDn: view.goBottom(); break;
+    case key::kPgUp:
+      if (current_ > 1) view.pageUp();
+      break;
+    case key::kPgDn:
+      if (current_ < r_->count()) view.pageDown();
+      break;
+    case key::kHome:
+    case key::kCtrlPgUp: view.goTop(); break;
+    case key::kEnd:
+    case key::kCtrlPgDn: view.goBottom(); break;
     case key::kLeft:
       if (firstField_ > 0) --firstField_;
       con.writeAt(2, kLeft, heading(), ColourSetting::parsePair("GR+/B"));
@@ -350,21 +361,28 @@ void TableView::handle(int k, BrowseView& view) {
       con.writeAt(2, kLeft, heading(), ColourSetting::parsePair("GR+/B"));
       view.refreshAll();
       break;
-    case key::kEnter: if (r_->count() > 0) recordWindow(); break;
-    case key::kF2:
-      showBytes(current_);
+    case key::kEnter:
+      if (r_->count() > 0) recordWindow();
       break;
+    case key::kF2: showBytes(current_); break;
     case key::kF1: help(kTableScreen); break;
-    case key::kF10: case key::kEsc: memvars().assign("STOP", Value(true)); return;
+    case key::kF10:
+    case key::kEsc: memvars().assign("STOP", Value(true)); return;
     default:
-      if (k == key::fn(3)) gotoRecord();
-      else if (k == key::fn(4)) find();
-      else if (k == key::fn(5)) refresh();
-      else if (k == key::fn(6)) exportCsv();
+      if (k == key::fn(3))
+        gotoRecord();
+      else if (k == key::fn(4))
+        find();
+      else if (k == key::fn(5))
+        refresh();
+      else if (k == key::fn(6))
+        exportCsv();
       else if (k == key::fn(9)) {
         const auto memo = firstMemoField();
-        if (!memo) tell(cp("В таблице нет мемо-полей"));
-        else if (r_->load(current_)) showMemo(*r_, *memo);
+        if (!memo)
+          tell(cp("В таблице нет мемо-полей"));
+        else if (r_->load(current_))
+          showMemo(*r_, *memo);
       }
       break;
   }
@@ -393,15 +411,18 @@ void TableView::recordWindow() {
   }
   const Value menu = Value::makeList(std::move(items));
   const uint64_t n = current_;
-  const std::string title = cp("Запись ") + number(n) + cp(" из ") + number(r_->count()) + (r_->deleted() ? cp(", удалена") : "");
+  const std::string title =
+      cp("Запись ") + number(n) + cp(" из ") + number(r_->count()) + (r_->deleted() ? cp(", удалена") : "");
   const Value handler = Value::makeBlock([this, n](std::vector<Value>& a) {
     const int k = a.empty() || !a[0].isNumber() ? 0 : static_cast<int>(a[0].num());
     const Value* at = memvars().find("N");
     const size_t field = at && at->isNumber() && at->num() >= 1 ? static_cast<size_t>(at->num()) - 1 : 0;
     if (k == key::kEnter) {
       if (r_->load(n) && field < r_->fields().size()) {
-        if (r_->fields()[field].memo()) showMemo(*r_, field);
-        else showText(r_->fields()[field].name, fullText(*r_, field, 0), kTextScreen);
+        if (r_->fields()[field].memo())
+          showMemo(*r_, field);
+        else
+          showText(r_->fields()[field].name, fullText(*r_, field, 0), kTextScreen);
       }
     } else if (k == key::kF2) {
       showBytes(n);
@@ -417,8 +438,9 @@ void TableView::recordWindow() {
   });
   keyBar(kRecordScreen);
   message(whereText(n, ""));
-  READMENU(3, 6, std::min(21, 3 + static_cast<int>(fields.size()) - 1), 73, menu,
-           {.firstItem = 1, .title = title, .menuColour = kMenuColour, .titleColour = kTitleColour, .userBlock = handler});
+  READMENU(
+      3, 6, std::min(21, 3 + static_cast<int>(fields.size()) - 1), 73, menu,
+      {.firstItem = 1, .title = title, .menuColour = kMenuColour, .titleColour = kTitleColour, .userBlock = handler});
   keyBar(kTableScreen);
 }
 
@@ -466,7 +488,8 @@ void TableView::exportCsv() {
   if (const size_t dot = stem.rfind('.'); dot != std::string::npos) stem = stem.substr(0, dot);
   Value name(padRight(stem + ".csv", 50));
   Value withDeleted(false);
-  if (!form(cp("Выгрузка в CSV (UTF-8)"), {{cp("Файл:"), &name, "@S40"}, {cp("С удалёнными (Y/N):"), &withDeleted, "Y"}}))
+  if (!form(cp("Выгрузка в CSV (UTF-8)"),
+            {{cp("Файл:"), &name, "@S40"}, {cp("С удалёнными (Y/N):"), &withDeleted, "Y"}}))
     return;
   const std::string target = allTrim(name.text());
   Env& env = files().env();
@@ -489,11 +512,14 @@ void TableView::exportCsv() {
   CsvOptions options;
   options.withDeleted = withDeleted.isLogical() && withDeleted.logical();
   options.progress = [&progress](uint64_t n) { return progress.at(n); };
-  const CsvResult result = writeCsv(*r_, [&](std::string_view piece) {
-    if (!out->write(at, piece.data(), piece.size()).isOk()) return false;
-    at += piece.size();
-    return true;
-  }, options);
+  const CsvResult result = writeCsv(
+      *r_,
+      [&](std::string_view piece) {
+        if (!out->write(at, piece.data(), piece.size()).isOk()) return false;
+        at += piece.size();
+        return true;
+      },
+      options);
   switch (result) {
     case CsvResult::Done: tell(cp("Выгружено в ") + target + ": " + number(at) + cp(" байт")); break;
     case CsvResult::Stopped: tell(cp("Выгрузка прервана; в ") + target + cp(" только начало таблицы")); break;
@@ -626,7 +652,8 @@ class ErrorOutputCapture {
     saved_ = -1;
     char buf[4096];
     ssize_t n;
-    for (off_t at = 0; (n = ::pread(file_, buf, sizeof buf, at)) > 0; at += n) lines.append(buf, static_cast<size_t>(n));
+    for (off_t at = 0; (n = ::pread(file_, buf, sizeof buf, at)) > 0; at += n)
+      lines.append(buf, static_cast<size_t>(n));
     ::close(file_);
     return lines;
   }
@@ -638,8 +665,9 @@ class ErrorOutputCapture {
 
 void pack(Database& db) {
   if (!db.packable()) {
-    tell(cp("Упаковывает эта программа только базу из ATRIUM.INI, как quern-pack:;"
-            "запустите quern-browse без аргументов в папке с ATRIUM.INI."));
+    tell(
+        cp("Упаковывает эта программа только базу из ATRIUM.INI, как quern-pack:;"
+           "запустите quern-browse без аргументов в папке с ATRIUM.INI."));
     return;
   }
   if (!ask(cp("Упаковка базы ") + db.folder + ":;" +
@@ -689,8 +717,8 @@ int runBrowser(Database& db) {
   memvars().declarePublic("MSGCOLOR", Value(kMessageColour));
   settings().set(Setting::DateFormat, Value("dd.mm.yyyy"));
 
-  TITUL({{cp("        Q U E R N"), cp("   Просмотр базы статей"), cp("  таблицы, записи, мемо,"), cp("  поиск, выгрузка в CSV"),
-          "", cp("  Нажмите любую клавишу")},
+  TITUL({{cp("        Q U E R N"), cp("   Просмотр базы статей"), cp("  таблицы, записи, мемо,"),
+          cp("  поиск, выгрузка в CSV"), "", cp("  Нажмите любую клавишу")},
          cp("Версия ") + QUERN_VERSION,
          cp("2026"),
          cp("Команда Quern"),
@@ -726,13 +754,20 @@ int runBrowser(Database& db) {
         then = t;
         memvars().assign("STOP", Value(true));
       };
-      if (k == key::kEnter) stop(Then::Open);
-      else if (k == key::kEsc || k == key::kF10) stop(Then::Leave);
-      else if (k == key::kF1) help(kCatalogScreen);
-      else if (k == key::fn(5)) stop(Then::Refresh);
-      else if (k == key::fn(6)) stop(Then::Export);
-      else if (k == key::fn(8)) stop(Then::Pack);
-      else if (k != key::kLeft && k != key::kRight) HANDLEMENU(k);
+      if (k == key::kEnter)
+        stop(Then::Open);
+      else if (k == key::kEsc || k == key::kF10)
+        stop(Then::Leave);
+      else if (k == key::kF1)
+        help(kCatalogScreen);
+      else if (k == key::fn(5))
+        stop(Then::Refresh);
+      else if (k == key::fn(6))
+        stop(Then::Export);
+      else if (k == key::fn(8))
+        stop(Then::Pack);
+      else if (k != key::kLeft && k != key::kRight)
+        HANDLEMENU(k);
       const Value* at = memvars().find("N");
       describe(at && at->isNumber() && at->num() >= 1 ? static_cast<size_t>(at->num()) - 1 : 0);
       return Value();
@@ -740,8 +775,11 @@ int runBrowser(Database& db) {
     describe(static_cast<size_t>(current - 1));
     console().setColour(kMenuColour);
     const long n = READMENU(3, 2, 21, 77, menu,
-                            {.firstItem = current, .title = catalogHeading(), .menuColour = kMenuColour,
-                             .titleColour = kTitleColour, .userBlock = handler});
+                            {.firstItem = current,
+                             .title = catalogHeading(),
+                             .menuColour = kMenuColour,
+                             .titleColour = kTitleColour,
+                             .userBlock = handler});
     if (n >= 1) current = n;
     TableEntry& t = db.tables[static_cast<size_t>(current - 1)];
     switch (then) {

@@ -1,9 +1,10 @@
 #include "browse/csv.h"
 
+#include <quern/platform/core/codepages.h>
+
 #include <string>
 
 #include "browse/values.h"
-#include <quern/platform/core/codepages.h>
 
 namespace quern::browse {
 namespace {

@@ -5,11 +5,11 @@
 // are left out unless asked for. Memory stays bounded whatever the table's size.
 #pragma once
 
+#include <quern/platform/table/reader.h>
+
 #include <cstdint>
 #include <functional>
 #include <string_view>
-
-#include <quern/platform/table/reader.h>
 
 namespace quern::browse {
 
@@ -22,6 +22,7 @@ struct CsvOptions {
 enum class CsvResult { Done, Stopped, WriteFailed, ReadFailed };
 
 // `write` takes each piece of the output; false means it could not be written.
-CsvResult writeCsv(table::TableReader& r, const std::function<bool(std::string_view)>& write, const CsvOptions& options);
+CsvResult writeCsv(table::TableReader& r, const std::function<bool(std::string_view)>& write,
+                   const CsvOptions& options);
 
 }  // namespace quern::browse

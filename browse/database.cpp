@@ -1,7 +1,5 @@
 #include "browse/database.h"
 
-#include <algorithm>
-
 #include <quern/packer/packer.h>
 #include <quern/platform/core/cp866.h>
 #include <quern/platform/core/text.h>
@@ -9,6 +7,8 @@
 #include <quern/platform/host/files.h>
 #include <quern/platform/runtime/runtime.h>
 #include <quern/platform/script/memvars.h>
+
+#include <algorithm>
 
 namespace quern::browse {
 namespace {

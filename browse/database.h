@@ -3,18 +3,18 @@
 // headers say, or why it cannot be read.
 #pragma once
 
+#include <quern/platform/table/reader.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <quern/platform/table/reader.h>
-
 namespace quern::browse {
 
 struct TableEntry {
-  std::string label;    // the name listed (CP866)
-  std::string dosName;  // the name the table is opened by
+  std::string label;                       // the name listed (CP866)
+  std::string dosName;                     // the name the table is opened by
   std::optional<table::TableFacts> facts;  // empty when the table cannot be read
   std::optional<uint64_t> deleted;         // counted for tables of a few megabytes
   std::string reason;                      // CP866: why it cannot be read

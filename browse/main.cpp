@@ -3,17 +3,6 @@
 //   quern-browse [DIR | TABLE.DBF]
 //   quern-browse --csv TABLE.DBF [--deleted] > out.csv
 //   quern-browse --headless [--keys LIST] [--screen] [--svg FILE] [DIR | TABLE.DBF]
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "browse/app.h"
-#include "browse/csv.h"
-#include "browse/database.h"
 #include <quern/packer/packer.h>
 #include <quern/platform/console/alert.h>
 #include <quern/platform/console/console.h>
@@ -25,6 +14,18 @@
 #include <quern/platform/core/errors.h>
 #include <quern/platform/host/files.h>
 #include <quern/platform/runtime/runtime.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browse/app.h"
+#include "browse/csv.h"
+#include "browse/database.h"
 
 namespace {
 
@@ -115,9 +116,9 @@ int exportToStandardOutput(const Options& o) {
   }
   browse::CsvOptions options;
   options.withDeleted = o.deleted;
-  const browse::CsvResult result = browse::writeCsv(*r, [](std::string_view piece) {
-    return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
-  }, options);
+  const browse::CsvResult result = browse::writeCsv(
+      *r, [](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size(); },
+      options);
   if (result == browse::CsvResult::ReadFailed) {
     std::fprintf(stderr, "quern-browse: %s could not be read to its end (changed meanwhile?)\n", o.csv->c_str());
     return 1;
@@ -133,7 +134,8 @@ int exportToStandardOutput(const Options& o) {
 // screen is shown (as text, as a picture), so it is the screen the keys led to.
 class SnapshotWhenKeysRunOut : public KeySource {
  public:
-  SnapshotWhenKeysRunOut(ScriptedKeys& keys, std::function<void()> snapshot) : keys_(keys), snapshot_(std::move(snapshot)) {}
+  SnapshotWhenKeysRunOut(ScriptedKeys& keys, std::function<void()> snapshot)
+      : keys_(keys), snapshot_(std::move(snapshot)) {}
   KeyPress wait() override {
     if (keys_.left() == 0 && snapshot_) std::exchange(snapshot_, {})();
     return keys_.wait();
@@ -197,8 +199,10 @@ int main(int argc, char** argv) {
     scripted.emplace(o.keys.value_or(std::vector<KeyPress>{}));
     keyboard().setSource(&snapshot.emplace(*scripted, take));
     speaker().setBackend(&silent);
-    if (o.keys) installAlertBox(runtime.errors(), console(), keyboard());
-    else runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
+    if (o.keys)
+      installAlertBox(runtime.errors(), console(), keyboard());
+    else
+      runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
   } else {
     terminal = std::make_unique<Terminal>();
     if (!terminal->ok()) {

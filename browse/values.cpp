@@ -1,14 +1,14 @@
 #include "browse/values.h"
 
-#include <charconv>
-#include <cstdio>
-
 #include <quern/platform/console/console.h>
 #include <quern/platform/core/codepages.h>
 #include <quern/platform/core/cp866.h>
 #include <quern/platform/core/date.h>
 #include <quern/platform/core/text.h>
 #include <quern/platform/runtime/runtime.h>
+
+#include <charconv>
+#include <cstdio>
 
 namespace quern::browse {
 namespace {
@@ -79,13 +79,20 @@ std::string fullText(table::TableReader& r, size_t field, size_t memoLimit) {
   const Value v = r.value(field);
   switch (f.type) {
     case 'C': return tableTextToCp866(mark, v.text());
-    case 'N': case 'F': return allTrim(bytesOf(r, field)) == "" ? std::string() : displayValue(v, settings().dateFormat());
+    case 'N':
+    case 'F': return allTrim(bytesOf(r, field)) == "" ? std::string() : displayValue(v, settings().dateFormat());
     case 'L': {
       const char c = bytesOf(r, field)[0];
       return c == '?' || c == ' ' || c == 0 ? std::string("?") : displayValue(v, settings().dateFormat());
     }
-    case 'T': return v.isDate() && !v.date().blank() ? displayValue(v, settings().dateFormat()) + " " + clock(r.timeOfDayMs(field)) : "";
-    case 'D': case 'I': case 'B': case 'Y': return displayValue(v, settings().dateFormat());
+    case 'T':
+      return v.isDate() && !v.date().blank()
+                 ? displayValue(v, settings().dateFormat()) + " " + clock(r.timeOfDayMs(field))
+                 : "";
+    case 'D':
+    case 'I':
+    case 'B':
+    case 'Y': return displayValue(v, settings().dateFormat());
     default: return tableTextToCp866(mark, bytesOf(r, field));
   }
 }
@@ -114,7 +121,8 @@ std::string csvText(table::TableReader& r, size_t field) {
       while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0')) --end;
       return tableTextToUtf8(r.facts().codePage, bytes.substr(0, end));
     }
-    case 'N': case 'F': return allTrim(raw);
+    case 'N':
+    case 'F': return allTrim(raw);
     case 'D': return isoDate(v.date());
     case 'L': {
       const char c = raw.empty() ? ' ' : raw[0];
@@ -133,13 +141,12 @@ std::string csvText(table::TableReader& r, size_t field) {
       const auto units = static_cast<int64_t>(bits);
       const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
       char out[32];
-      std::snprintf(out, sizeof out, "%s%llu.%04llu", units < 0 ? "-" : "", static_cast<unsigned long long>(magnitude / 10000),
+      std::snprintf(out, sizeof out, "%s%llu.%04llu", units < 0 ? "-" : "",
+                    static_cast<unsigned long long>(magnitude / 10000),
                     static_cast<unsigned long long>(magnitude % 10000));
       return out;
     }
-    case 'T':
-      return v.isDate() && !v.date().blank() ? isoDate(v.date()) + " " + clock(r.timeOfDayMs(field))
-                                                                     : "";
+    case 'T': return v.isDate() && !v.date().blank() ? isoDate(v.date()) + " " + clock(r.timeOfDayMs(field)) : "";
     default: return raw;
   }
 }

@@ -1,9 +1,9 @@
 // The values of a table's fields as quern-browse shows and exports them.
 #pragma once
 
-#include <string>
-
 #include <quern/platform/table/reader.h>
+
+#include <string>
 
 namespace quern::browse {
 

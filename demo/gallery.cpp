@@ -28,10 +28,12 @@ void message(const std::string& text) {
 
 void titleScreen() {
   if (!available("TITUL")) return;
-  Value lines = list({text("       Q  U  E  R  N"), text("Библиотека текстового экрана"), text(" окна, меню, просмотр,"),
-                      text("   формы ввода, шкалы"), text(""), text("  Нажмите любую клавишу")});
-  call("TITUL", {lines, text(kWorkstation), Value(cp("Версия ") + QUERN_VERSION), text("декабрь 2026"), text("Команда Quern"),
-                 text("Москва"), text("Поставщик:"), text("Quern, свободная программа на C++20")});
+  Value lines =
+      list({text("       Q  U  E  R  N"), text("Библиотека текстового экрана"), text(" окна, меню, просмотр,"),
+            text("   формы ввода, шкалы"), text(""), text("  Нажмите любую клавишу")});
+  call("TITUL",
+       {lines, text(kWorkstation), Value(cp("Версия ") + QUERN_VERSION), text("декабрь 2026"), text("Команда Quern"),
+        text("Москва"), text("Поставщик:"), text("Quern, свободная программа на C++20")});
 }
 
 void background() {
@@ -64,9 +66,10 @@ void itemKeyBar() {
 }
 
 void help() {
-  tell(cp("Стрелки, Home, End - выбор пункта;Enter - показать пункт;"
-          "Esc - назад, в главном меню - выход;F1 - эта справка;F2 - какие подпрограммы вызывает пункт;"
-          "F10 - выход из галереи"));
+  tell(
+      cp("Стрелки, Home, End - выбор пункта;Enter - показать пункт;"
+         "Esc - назад, в главном меню - выход;F1 - эта справка;F2 - какие подпрограммы вызывает пункт;"
+         "F10 - выход из галереи"));
 }
 
 // The routines a show calls, each with its arguments as a caller writes them.
@@ -95,9 +98,7 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
     const int64_t i = n && n->isNumber() ? boundedWhole(n->num(), 0, static_cast<int64_t>(shows.size()) + 1) : 0;
     return i >= 1 && i <= static_cast<int64_t>(shows.size()) ? &shows[static_cast<size_t>(i - 1)] : nullptr;
   };
-  auto describe = [&](const Show* s) {
-    message(s && s->run ? cp(s->about) : std::string());
-  };
+  auto describe = [&](const Show* s) { message(s && s->run ? cp(s->about) : std::string()); };
   describe(first >= 1 && first <= static_cast<int>(shows.size()) ? &shows[static_cast<size_t>(first - 1)] : nullptr);
   menuKeyBar();
   bool leave = false;
@@ -121,9 +122,9 @@ int chooseShow(const std::vector<Show>& shows, int first, int top, int left, int
     describe(current());
     return Value();
   });
-  const Value chosen = call("READMENU", {num(top), num(left), num(bottom), num(right), menu, num(first),
-                                         Value(std::string(title)), Value(), Value(kMenuColour), Value(kMenuTitleColour),
-                                         handler});
+  const Value chosen =
+      call("READMENU", {num(top), num(left), num(bottom), num(right), menu, num(first), Value(std::string(title)),
+                        Value(), Value(kMenuColour), Value(kMenuTitleColour), handler});
   if (leave) return -1;
   const int n = chosen.isNumber() ? static_cast<int>(boundedWhole(chosen.num(), -1, 100000)) : 0;
   // The menu gave back the screen it found, message line and all.

@@ -103,8 +103,8 @@ void windowsShow(GalleryContext&) {
 
 void warningsShow(GalleryContext&) {
   const std::vector<std::string> options = {"Да", "Нет", "Не знаю"};
-  Value r = call("WARNING", {text("Вопрос в окне WARNING:;;Нравится ли вам библиотека?"), texts(options),
-                             Value("W+/R,N/W")});
+  Value r =
+      call("WARNING", {text("Вопрос в окне WARNING:;;Нравится ли вам библиотека?"), texts(options), Value("W+/R,N/W")});
   const int answer = static_cast<int>(boundedWhole(r.num(), 0, 100000));
   // Esc in any of the item's boxes leaves the item.
   const auto escaped = [] { return keyboard().last() == key::kEsc; };
@@ -122,8 +122,8 @@ void warningsShow(GalleryContext&) {
                         "поместилось, просто не показывается."),
                    num(6), num(12), num(11), num(67)});
   for (const char* kind : {"BADENTER", "WAIT", "BADKEY"}) call("ALARM", {Value(kind)});
-  call("WARNING", {text("Прозвучали сигналы ALARM: BADENTER, WAIT, BADKEY"), answers({"Дальше"}), Value(kBoxColour),
-                   num(16)});
+  call("WARNING",
+       {text("Прозвучали сигналы ALARM: BADENTER, WAIT, BADKEY"), answers({"Дальше"}), Value(kBoxColour), num(16)});
 }
 
 // --- progress scale over a real job: making and packing a sample table
@@ -230,10 +230,10 @@ void horizontalShow(GalleryContext&) {
 
 void choiceListShow(GalleryContext&) {
   console().setColour("W+/RB,GR+/N,,,W/RB");
-  std::vector<std::string> items = {"Новый документ", "Открыть...", "\\-", "\\Печать (нет принтера)", "Экспорт",
-                                    "\\=", "Выход"};
-  Value n = call("READMENUOL",
-                 {num(7), num(30), num(13), num(52), texts(items), num(7), num(1), text("Файл"), Value()});
+  std::vector<std::string> items = {"Новый документ", "Открыть...", "\\-",  "\\Печать (нет принтера)",
+                                    "Экспорт",        "\\=",        "Выход"};
+  Value n =
+      call("READMENUOL", {num(7), num(30), num(13), num(52), texts(items), num(7), num(1), text("Файл"), Value()});
   const long chosen = static_cast<long>(boundedWhole(n.num(), 0, 100000));
   tell(cp("READMENUOL вернул ") + std::to_string(chosen) + (chosen ? cp(": ") + cp(items[chosen - 1]) : ""));
 }
@@ -247,8 +247,8 @@ void statusShow(GalleryContext&) {
 }
 
 void multiShow(GalleryContext&) {
-  std::vector<std::string> items = {"  Алматы", "  Астана", "  Москва", "  Новосибирск", "  Омск", "  Самара",
-                                    "  Томск", "  Уфа"};
+  std::vector<std::string> items = {"  Алматы", "  Астана", "  Москва", "  Новосибирск",
+                                    "  Омск",   "  Самара", "  Томск",  "  Уфа"};
   Value got = call("MULTIMENU", {num(7), num(30), num(14), num(49), texts(items), num(1), text("Города"), Value("*"),
                                  Value(), Value(), Value(kMenuColour), Value(kMenuTitleColour)});
   tell(cp("MULTIMENU: номера в порядке отметки;") + literalForm(got));
@@ -256,16 +256,21 @@ void multiShow(GalleryContext&) {
 
 const std::vector<Show>& menuShows() {
   static const std::vector<Show> shows = {
-      {"Просмотровое меню", "READMENU: меню в рамке над массивом строк, с недоступными строками", {"READMENU"},
+      {"Просмотровое меню",
+       "READMENU: меню в рамке над массивом строк, с недоступными строками",
+       {"READMENU"},
        browseMenuShow},
-      {"Подсказки на экране", "PROMPTMENU: выбор среди подсказок, расставленных по экрану", {"PROMPTMENU", "WINDOW"},
+      {"Подсказки на экране",
+       "PROMPTMENU: выбор среди подсказок, расставленных по экрану",
+       {"PROMPTMENU", "WINDOW"},
        promptMenuShow},
       {"Да или нет", "ANSWERYES: вопрос в одну строку с ответами Да и Нет", {"ANSWERYES", "WINDOW"}, yesNoShow},
       {"Горизонтальное меню", "HORMENU: меню в одну строку, выбор первой буквой", {"HORMENU"}, horizontalShow},
-      {"Список выбора", "READMENUOL: меню над списком выбора; правила и недоступные строки", {"READMENUOL"},
+      {"Список выбора",
+       "READMENUOL: меню над списком выбора; правила и недоступные строки",
+       {"READMENUOL"},
        choiceListShow},
-      {"Меню состояний", "STATUSMENU: отметки вкл/выкл для каждого пункта (Пробел, +, -)", {"STATUSMENU"},
-       statusShow},
+      {"Меню состояний", "STATUSMENU: отметки вкл/выкл для каждого пункта (Пробел, +, -)", {"STATUSMENU"}, statusShow},
       {"Множественный выбор", "MULTIMENU: номера отмеченных пунктов в порядке отметки", {"MULTIMENU"}, multiShow},
   };
   return shows;
@@ -311,8 +316,8 @@ void amountShow(GalleryContext&) {
   console().setColour("W+/B,N/W");
   call("WINDOW", {num(8), num(14), num(12), num(64), text("Сумма прописью")});
   call("SAYAT", {num(10), num(16), text("Введите сумму:")});
-  Value form = list({list({Value("SUMMA"), Value("N"), Value(), Value(), num(10), num(31), Value(),
-                           Value("@K 999999999.99"), Value()})});
+  Value form = list({list(
+      {Value("SUMMA"), Value("N"), Value(), Value(), num(10), num(31), Value(), Value("@K 999999999.99"), Value()})});
   call("GETARRAY", {form, Value("W+/B,N/W")});
   if (keyboard().last() == key::kEsc) return;
   const Value summa = *memvars().find("SUMMA");
@@ -377,8 +382,7 @@ void formShow(GalleryContext&) {
   };
   Value form = list({field("FIO", "C", 6, 30, Value(), Value("@S25")), field("BORN", "D", 8, 30, Value(), Value()),
                      field("SALARY", "N", 10, 30, Value(), Value("9999999.99")),
-                     field("STAFF", "L", 12, 30, Value(), Value("Y")),
-                     field("NOTES", "M", 14, 30, num(15), num(64))});
+                     field("STAFF", "L", 12, 30, Value(), Value("Y")), field("NOTES", "M", 14, 30, num(15), num(64))});
   call("SAYARRAY", {form, Value("W+/B,N/BG")});
   // The memo field is the last: Ctrl-W keeps its text and stays in it, Esc ends the form.
   call("MSGLINE", {text("Enter, стрелки - поля; в заметках Ctrl-W сохраняет текст; Esc - конец формы")});
@@ -398,27 +402,45 @@ const ScratchFolder* GalleryContext::scratch() {
 
 const std::vector<Show>& mainShows() {
   static const std::vector<Show> shows = {
-      {"Окна и тени", "WINDOW, SHADOW, PAINT, CFILL; окно второго вида рисует байты рамки как есть",
-       {"WINDOW", "SHADOW", "PAINT", "CFILL", "WARNING"}, windowsShow},
-      {"Предупреждения и звуки", "WARNING с ответами, NOTFOUND, MEMOSAY, сигналы ALARM и BEEP",
-       {"WARNING", "NOTFOUND", "MEMOSAY", "ALARM", "BEEP"}, warningsShow},
-      {"Шкала выполнения", "DRAWSCALE и SCALE во время упаковки образца базы во временной папке",
-       {"DRAWSCALE", "SCALE", "WARNING"}, scaleShow},
+      {"Окна и тени",
+       "WINDOW, SHADOW, PAINT, CFILL; окно второго вида рисует байты рамки как есть",
+       {"WINDOW", "SHADOW", "PAINT", "CFILL", "WARNING"},
+       windowsShow},
+      {"Предупреждения и звуки",
+       "WARNING с ответами, NOTFOUND, MEMOSAY, сигналы ALARM и BEEP",
+       {"WARNING", "NOTFOUND", "MEMOSAY", "ALARM", "BEEP"},
+       warningsShow},
+      {"Шкала выполнения",
+       "DRAWSCALE и SCALE во время упаковки образца базы во временной папке",
+       {"DRAWSCALE", "SCALE", "WARNING"},
+       scaleShow},
       {"\\-", "", {}, nullptr},
-      {"Меню всех видов", "Семь видов: просмотровое, подсказки, да/нет, строка, список, состояния, отметки",
-       {"READMENU"}, menusShow},
+      {"Меню всех видов",
+       "Семь видов: просмотровое, подсказки, да/нет, строка, список, состояния, отметки",
+       {"READMENU"},
+       menusShow},
       {"\\-", "", {}, nullptr},
-      {"Просмотр файла", "GETFILE выбирает файл этой папки, TEXTVIEW показывает его",
-       {"GETFILE", "TEXTVIEW"}, pickedFileShow},
-      {"Просмотр большого файла", "TEXTVIEW на файле в миллион строк: End и Home мгновенно",
-       {"TEXTVIEW", "DRAWSCALE", "SCALE"}, largeFileShow},
+      {"Просмотр файла",
+       "GETFILE выбирает файл этой папки, TEXTVIEW показывает его",
+       {"GETFILE", "TEXTVIEW"},
+       pickedFileShow},
+      {"Просмотр большого файла",
+       "TEXTVIEW на файле в миллион строк: End и Home мгновенно",
+       {"TEXTVIEW", "DRAWSCALE", "SCALE"},
+       largeFileShow},
       {"\\-", "", {}, nullptr},
-      {"Сумма прописью", "RUB и TENGE для суммы, введённой в форме GETARRAY",
-       {"GETARRAY", "RUB", "TENGE", "MEMOSAY", "WARNING"}, amountShow},
-      {"Строки и даты", "CENTER, NEXTWORD, ALLTRANS, DIVSTR, PREPDATE и другие помощники",
-       {"WINDOW", "WARNING"}, stringsShow},
-      {"Форма ввода", "SAYARRAY и GETARRAY: форма над пятью переменными, с мемо-полем",
-       {"SAYARRAY", "GETARRAY", "WINDOW"}, formShow},
+      {"Сумма прописью",
+       "RUB и TENGE для суммы, введённой в форме GETARRAY",
+       {"GETARRAY", "RUB", "TENGE", "MEMOSAY", "WARNING"},
+       amountShow},
+      {"Строки и даты",
+       "CENTER, NEXTWORD, ALLTRANS, DIVSTR, PREPDATE и другие помощники",
+       {"WINDOW", "WARNING"},
+       stringsShow},
+      {"Форма ввода",
+       "SAYARRAY и GETARRAY: форма над пятью переменными, с мемо-полем",
+       {"SAYARRAY", "GETARRAY", "WINDOW"},
+       formShow},
   };
   return shows;
 }
@@ -431,8 +453,6 @@ Value text(std::string_view utf8) { return Value(cp(utf8)); }
 Value num(double v) { return Value::num(v); }
 Value list(std::initializer_list<Value> items) { return Value::makeList(ValueList(items)); }
 
-void tell(const std::string& lines) {
-  call("WARNING", {Value(lines), answers({"Ok"}), Value(kBoxColour)});
-}
+void tell(const std::string& lines) { call("WARNING", {Value(lines), answers({"Ok"}), Value(kBoxColour)}); }
 
 }  // namespace quern::demo

@@ -37,8 +37,8 @@ inline constexpr const char* kMenuColour = "W+/BG,W+/B,,,N/BG";
 inline constexpr const char* kMenuTitleColour = "GR+/BG";
 
 struct Show {
-  const char* title;  // the menu line; "\-" is a rule between groups
-  const char* about;  // the message line while the item is under the cursor
+  const char* title;                  // the menu line; "\-" is a rule between groups
+  const char* about;                  // the message line while the item is under the cursor
   std::vector<const char*> routines;  // the library's routines it calls
   void (*run)(GalleryContext&);
 };

@@ -15,17 +15,17 @@
 #include "demo/gallery.h"
 #include "demo/routines.h"
 #include "demo/samples.h"
-#include "platform/console/svg.h"
 #include "platform/console/alert.h"
 #include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/speaker.h"
+#include "platform/console/svg.h"
+#include "platform/console/terminal/terminal.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
 #include "platform/core/text.h"
-#include "platform/script/expr.h"
-#include "platform/console/keyboard.h"
-#include "platform/console/speaker.h"
-#include "platform/console/terminal/terminal.h"
 #include "platform/runtime/runtime.h"
+#include "platform/script/expr.h"
 
 namespace {
 
@@ -124,14 +124,18 @@ std::optional<int> parseOptions(int argc, char** argv, Options* o) {
       o->gallery = true;
     } else {
       // An expression that starts like an option goes after a "--" argument.
-      std::fprintf(stderr, "quern-demo: unknown option %s (an EXPR that starts with \"-\" and a letter goes after \"--\")\n%s",
+      std::fprintf(stderr,
+                   "quern-demo: unknown option %s (an EXPR that starts with \"-\" and a letter goes after \"--\")\n%s",
                    shown(a.substr(0, 40)).c_str(), kUsage);
       return 2;
     }
   }
   if (argc == 1) {
-    if (terminalAvailable()) o->gallery = true;
-    else std::fputs("quern-demo: the gallery needs a terminal (standard input is none, or TERM is unset or dumb)\n", stderr);
+    if (terminalAvailable())
+      o->gallery = true;
+    else
+      std::fputs("quern-demo: the gallery needs a terminal (standard input is none, or TERM is unset or dumb)\n",
+                 stderr);
   }
   if (o->list || o->gallery) {
     if (rest.empty() && !(o->list && o->gallery)) return std::nullopt;
@@ -211,7 +215,8 @@ void printSections(const Options& o, const Console& con, const RecordingSpeaker&
     std::puts("--- tones");
     for (const Tone& t : tones.tones()) std::printf("%d %d\n", t.frequency, t.ticks);
   }
-  if (o.screen || o.attrs) std::printf("--- cursor %d %d %s\n", con.row(), con.col(), con.cursorVisible() ? "on" : "off");
+  if (o.screen || o.attrs)
+    std::printf("--- cursor %d %d %s\n", con.row(), con.col(), con.cursorVisible() ? "on" : "off");
 }
 
 // The exit code once standard output is written: what was not written (a full
@@ -281,8 +286,10 @@ int main(int argc, char** argv) {
     runtime.speaker().setBackend(&tones);
     // A listed key stands for a person who can answer the alert box; without
     // one nobody can, and an error takes the "Завершить" path.
-    if (o.keys) installAlertBox(runtime.errors(), runtime.console(), keys);
-    else runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
+    if (o.keys)
+      installAlertBox(runtime.errors(), runtime.console(), keys);
+    else
+      runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
   } else {
     terminal = std::make_unique<Terminal>();
     if (!terminal->ok()) {
@@ -309,8 +316,10 @@ int main(int argc, char** argv) {
   int code = 0;
   std::optional<Value> result;
   try {
-    if (o.gallery) code = demo::runGallery();
-    else result = program->evaluate(runtime.memvars());
+    if (o.gallery)
+      code = demo::runGallery();
+    else
+      result = program->evaluate(runtime.memvars());
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }
@@ -318,7 +327,8 @@ int main(int argc, char** argv) {
   keys.setSource(nullptr);
   runtime.speaker().setBackend(nullptr);
 
-  if (code == 3) std::fprintf(stderr, "quern-demo: the key list ran out and 1000 more waits for a key got Esc; stopped\n");
+  if (code == 3)
+    std::fprintf(stderr, "quern-demo: the key list ran out and 1000 more waits for a key got Esc; stopped\n");
   if (result) std::puts(screenToUtf8(literalForm(*result)).c_str());
   printSections(o, runtime.console(), tones);
   code = afterOutput(code);

@@ -9,9 +9,9 @@
 #include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
-#include "windows/windows.h"
 #include "strings/strings.h"
 #include "viewer/viewer.h"
+#include "windows/windows.h"
 
 namespace quern::demo {
 

@@ -7,8 +7,8 @@
 
 #include <array>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -34,7 +34,7 @@ class Steps {
   const Progress& progress_;
 };
 
-const std::array<const char*, 8> kGoods = {"Болт М8",   "Гайка М8",   "Шайба 8",  "Винт М6",
+const std::array<const char*, 8> kGoods = {"Болт М8",    "Гайка М8", "Шайба 8",   "Винт М6",
                                            "Шуруп 4x40", "Дюбель 6", "Анкер М10", "Заклёпка 4"};
 const std::array<const char*, 4> kNotes = {
     "Поставка по договору, оплата по факту.", "Хранить в сухом месте; упаковка по 100 штук.",
@@ -46,8 +46,8 @@ struct Field {
   uint8_t length;
   uint8_t decimals;
 };
-constexpr std::array<Field, 4> kFields = {{{"NAME", 'C', 30, 0}, {"PRICE", 'N', 10, 2}, {"ADDED", 'D', 8, 0},
-                                           {"NOTE", 'M', 10, 0}}};
+constexpr std::array<Field, 4> kFields = {
+    {{"NAME", 'C', 30, 0}, {"PRICE", 'N', 10, 2}, {"ADDED", 'D', 8, 0}, {"NOTE", 'M', 10, 0}}};
 constexpr uint16_t kBlockSize = 64;
 
 std::string padded(std::string s, size_t width) {

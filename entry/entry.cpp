@@ -1,8 +1,7 @@
 #include "entry/entry.h"
 
-#include "platform/console/keep_screen.h"
-
 #include "platform/console/console.h"
+#include "platform/console/keep_screen.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
@@ -66,7 +65,8 @@ void editField(FormVars& vars) {
     vars.myvalue = visibleVariable(name);
     const Value& text = vars.myvalue;
     if (!text.isText() && !text.isNil()) argumentError(op::kMemoEdit);
-    std::string edited = editText(entryServices(), text.isNil() ? "" : text.text(), top, left, bottom, right, kLongTextLineLength);
+    std::string edited =
+        editText(entryServices(), text.isNil() ? "" : text.text(), top, left, bottom, right, kLongTextLineLength);
     if (keyboard().last() == key::kEsc) return;  // abandoned: the variable keeps what it had, NIL included
     vars.myvalue = Value(std::move(edited));
     visibleVariable(name) = vars.myvalue;
@@ -115,8 +115,9 @@ void SAYFIELD(const Value& form, long n, std::optional<std::string> colour) {
     return;
   }
   const Value& value = visibleVariable(textOf(xvalue, op::kSay));
-  console().writeAt(row, col, picture.isNil() ? displayValue(value, settings().dateFormat())
-                                             : transform(value, textOf(picture, op::kSay), settings().dateFormat()));
+  console().writeAt(row, col,
+                    picture.isNil() ? displayValue(value, settings().dateFormat())
+                                    : transform(value, textOf(picture, op::kSay), settings().dateFormat()));
 }
 
 void GETARRAY(const Value& form, const FormOptions& options) {
@@ -150,8 +151,10 @@ void GETARRAY(const Value& form, const FormOptions& options) {
       case key::kEnter:
       case key::kDown:
       case key::kRight:
-        if (numget < count) next = numget + 1;
-        else if (keyboard().last() == key::kEnter) return;
+        if (numget < count)
+          next = numget + 1;
+        else if (keyboard().last() == key::kEnter)
+          return;
         break;
       default:
         if (numget < count) next = numget + 1;

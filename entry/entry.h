@@ -23,7 +23,7 @@ void SAYFIELD(const Value& form, long n, std::optional<std::string> colour = std
 // The optional arguments of GETARRAY; a missing one takes its default.
 struct FormOptions {
   std::optional<std::string> colour = std::nullopt;  // the current setting
-  std::optional<long> first = std::nullopt;         // the first field
+  std::optional<long> first = std::nullopt;          // the first field
 };
 // Edits the fields from `first`, moving with the key that ended each one,
 // until Esc or Enter on the last field. The form, the colour and the field

@@ -10,9 +10,12 @@
 using namespace quern::literals;
 
 int main(int argc, char** argv) {
-  return quern::runProgram({}, [] {
-    quern::WARNING("Сейчас будет сообщение."_cp, {"Хорошо"_cp});
-    quern::MSGLINE("Сообщение внизу экрана"_cp);
-    return 0;
-  }, quern::programOptions(argc, argv));
+  return quern::runProgram(
+      {},
+      [] {
+        quern::WARNING("Сейчас будет сообщение."_cp, {"Хорошо"_cp});
+        quern::MSGLINE("Сообщение внизу экрана"_cp);
+        return 0;
+      },
+      quern::programOptions(argc, argv));
 }

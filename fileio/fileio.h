@@ -13,8 +13,8 @@
 namespace quern {
 
 struct ReadLineOptions {
-  long count = 1;             // lines to consume; the first is returned
-  long window = 512;          // bytes read per step
+  long count = 1;     // lines to consume; the first is returned
+  long window = 512;  // bytes read per step
   std::string delimiter = "\r\n";
 };
 

@@ -27,9 +27,8 @@ Value whole(int64_t v) { return Value::num(static_cast<double>(v)); }
 void registerFileioRoutines(RoutineTable& table) {
   table.beginModule("FILEIO");
   // Read-only whatever the caller asks: a caller by name reads files, it never changes them.
-  table.add("FOPEN", {"file"}, "opens a file for reading, the handle or -1", [](RoutineArgs& a) {
-    return Value::fixed(files().open(a.text("file", op::kFopen), DosFiles::kRead));
-  });
+  table.add("FOPEN", {"file"}, "opens a file for reading, the handle or -1",
+            [](RoutineArgs& a) { return Value::fixed(files().open(a.text("file", op::kFopen), DosFiles::kRead)); });
   table.add("FCLOSE", {"handle"}, "closes a handle",
             [](RoutineArgs& a) { return Value(files().close(a.integer("handle", op::kFclose))); });
   table.add("FEOF", {"handle"}, "whether the position is at the end of the file",

@@ -64,11 +64,11 @@ inline bool parseDeferred(const uint8_t* data, size_t size, DeferredInput* in) {
 
 struct DeferredResult {
   std::string dbf, fpt, err;
-  std::string answers;              // each compaction's answer, T or F
+  std::string answers;  // each compaction's answer, T or F
   std::vector<std::string> folder;
-  std::vector<std::string> asked;   // the errors given to the default handling
+  std::vector<std::string> asked;  // the errors given to the default handling
   bool opened = false;
-  bool exited = false;              // ProgramExit reached the harness
+  bool exited = false;  // ProgramExit reached the harness
 };
 
 inline std::vector<std::string>*& askedLog() {

@@ -38,12 +38,38 @@ struct EntryFault {
 };
 
 inline int entryKey(uint8_t b) {
-  static const int keys[32] = {key::kUp,    key::kDown,  key::kLeft,     key::kRight,    key::kHome,  key::kEnd,
-                               key::kPgUp,  key::kPgDn,  key::kCtrlPgUp, key::kCtrlPgDn, key::kEnter, key::kEsc,
-                               key::kIns,   key::kDel,   key::kBackspace, 25 /* Ctrl-Y */, 23 /* Ctrl-W */,
-                               key::kSpace, '0',         '9',            '.',            '-',         'T',
-                               'N',         'a',         'Z',            '/',            '1',         key::kEnter,
-                               key::kDown,  key::kUp,    key::kEsc};
+  static const int keys[32] = {key::kUp,
+                               key::kDown,
+                               key::kLeft,
+                               key::kRight,
+                               key::kHome,
+                               key::kEnd,
+                               key::kPgUp,
+                               key::kPgDn,
+                               key::kCtrlPgUp,
+                               key::kCtrlPgDn,
+                               key::kEnter,
+                               key::kEsc,
+                               key::kIns,
+                               key::kDel,
+                               key::kBackspace,
+                               25 /* Ctrl-Y */,
+                               23 /* Ctrl-W */,
+                               key::kSpace,
+                               '0',
+                               '9',
+                               '.',
+                               '-',
+                               'T',
+                               'N',
+                               'a',
+                               'Z',
+                               '/',
+                               '1',
+                               key::kEnter,
+                               key::kDown,
+                               key::kUp,
+                               key::kEsc};
   return b < 32 ? keys[b] : b;
 }
 
@@ -108,8 +134,8 @@ inline void exerciseEntry(const uint8_t* data, size_t size) {
     ByteKeys keys(in.rest(), entryKey);
     keyboard().setSource(&keys);
     try {
-      editText(runtime.entry(), text, static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right),
-               lineLength);
+      editText(runtime.entry(), text, static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom),
+               static_cast<int>(right), lineLength);
     } catch (const ProgramExit&) {
     }
     keyboard().setSource(nullptr);

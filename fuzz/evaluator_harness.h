@@ -32,11 +32,11 @@ namespace quern::fuzz {
 
 // The keys the library's screens know, by the byte that types them.
 inline const std::vector<int>& scriptKeys() {
-  static const std::vector<int> keys{key::kEnter, key::kEsc,      key::kUp,       key::kDown,     key::kLeft,
-                                     key::kRight, key::kHome,     key::kEnd,      key::kPgUp,     key::kPgDn,
-                                     key::kCtrlPgUp, key::kCtrlPgDn, key::kCtrlHome, key::kCtrlEnd, key::kIns,
-                                     key::kSpace, key::kDel,      key::kBackspace, key::kTab,     key::fn(1),
-                                     key::fn(2),  key::fn(5),     key::fn(10),    23 /* Ctrl-W */, 25 /* Ctrl-Y */};
+  static const std::vector<int> keys{key::kEnter,    key::kEsc,      key::kUp,        key::kDown,      key::kLeft,
+                                     key::kRight,    key::kHome,     key::kEnd,       key::kPgUp,      key::kPgDn,
+                                     key::kCtrlPgUp, key::kCtrlPgDn, key::kCtrlHome,  key::kCtrlEnd,   key::kIns,
+                                     key::kSpace,    key::kDel,      key::kBackspace, key::kTab,       key::fn(1),
+                                     key::fn(2),     key::fn(5),     key::fn(10),     23 /* Ctrl-W */, 25 /* Ctrl-Y */};
   return keys;
 }
 

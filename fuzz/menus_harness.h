@@ -40,9 +40,9 @@ struct MenuFault {
 // A script byte below 16 is a key of the menus (a few of them ones they
 // ignore); from 16 on, an action of the caller's handler, as a key code of its own.
 inline int scriptKey(uint8_t b) {
-  static const int keys[16] = {key::kUp,    key::kDown,    key::kPgUp,  key::kPgDn,   key::kHome, key::kEnd,
-                               key::kCtrlPgUp, key::kCtrlPgDn, key::kEnter, key::kEsc, key::kLeft, key::kRight,
-                               key::kSpace, key::kIns,     '+',         '-'};
+  static const int keys[16] = {key::kUp,       key::kDown,     key::kPgUp,  key::kPgDn, key::kHome, key::kEnd,
+                               key::kCtrlPgUp, key::kCtrlPgDn, key::kEnter, key::kEsc,  key::kLeft, key::kRight,
+                               key::kSpace,    key::kIns,      '+',         '-'};
   return b < 16 ? keys[b] : 1000 + b;
 }
 
@@ -90,17 +90,15 @@ class CallersHandler {
       case 3:  // the menu array as its own flags
         if (menuArray && menuArray->isList()) FORMMENUAR(0, arg % 80, *menuArray->list(), *menuArray->list());
         break;
-      case 4:
-        vars.assign("STOP", Value(arg % 2 == 0));
-        break;
+      case 4: vars.assign("STOP", Value(arg % 2 == 0)); break;
       case 5:  // a menu of its own, a few deep at most
         if (depth_ < 3) {
           CallersHandler inner(keys_, HANDLEMENU, depth_ + 1);
           READMENU(arg % 20, arg % 50, arg % 20 + 3, arg % 50 + 10, menuList(arg % 7, {}),
                    {.firstItem = arg % 5, .userBlock = Value::makeBlock([&inner](std::vector<Value>& a) {
-                      inner(static_cast<int>(a[0].num()));
-                      return Value();
-                    })});
+                                            inner(static_cast<int>(a[0].num()));
+                                            return Value();
+                                          })});
         }
         break;
       case 6:  // LOGFLAG cut short
@@ -151,7 +149,8 @@ inline void exerciseMenus(const uint8_t* data, size_t size) {
       Memvars& vars = memvars();
       vars.declarePrivate("MENUARRAY", items);
       vars.declarePrivate("N", Value::num(static_cast<double>(first)));
-      vars.declarePrivate("MARKED", (mode & 3) == 3 ? Value::makeList(ValueList(count, Value(false))) : Value::makeList());
+      vars.declarePrivate("MARKED",
+                          (mode & 3) == 3 ? Value::makeList(ValueList(count, Value(false))) : Value::makeList());
       vars.declarePrivate("MARKARRAY", Value::makeList());
       vars.declarePrivate("FILLER", Value("*"));
       vars.declarePrivate("FILLPOSITI", Value::num(1));
@@ -160,9 +159,9 @@ inline void exerciseMenus(const uint8_t* data, size_t size) {
       CallersHandler handler(keys, ours[mode & 3], 0);
       const auto view = CREATEMENU(top, left, bottom, right, items, flags);
       BROWSEMENU(*view, Value::makeBlock([&handler](std::vector<Value>& a) {
-                   handler(static_cast<int>(a[0].num()));
-                   return Value();
-                 }));
+        handler(static_cast<int>(a[0].num()));
+        return Value();
+      }));
     } else if ((mode & 3) <= 1) {
       CallersHandler handler(keys, HANDLEMENU, 0);
       const Value block = Value::makeBlock([&handler](std::vector<Value>& a) {

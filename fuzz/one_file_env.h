@@ -25,7 +25,7 @@ class OneFileEnv final : public Env {
  public:
   static constexpr const char* kName = "/VIEW.TXT";
   std::string data;
-  int failingReads = 0;  // the next reads that fail (after a partial read)
+  int failingReads = 0;                 // the next reads that fail (after a partial read)
   std::optional<uint64_t> claimedSize;  // what the size says when it lies, as /proc and /sys files do
   long reads = 0;
   size_t largestRead = 0;

@@ -27,7 +27,8 @@ inline void exerciseReader(MemEnv& env) {
   if (env.get(kTable) == nullptr) return;
   const std::string dbf0 = bytes(env, kTable), fpt0 = bytes(env, kMemo);
   std::unique_ptr<table::TableReader> r;
-  const table::Failure refused = table::TableReader::open(env, kTable, [] { return kMemo; }, &r);
+  const table::Failure refused = table::TableReader::open(
+      env, kTable, [] { return kMemo; }, &r);
   table::OpenParams p;
   p.tablePath = kTable;
   p.memoPath = [] { return kMemo; };
@@ -59,7 +60,8 @@ inline void exerciseReader(MemEnv& env) {
         require(data.size() <= m.length || m.state != table::MemoRef::State::Here, "no more than the memo holds");
         std::string part;
         r->memoData(m, 3, 5, &part).ignore();
-        require(part.size() <= 5 && part == data.substr(std::min<size_t>(3, data.size()), 5), "a part is the memo's part");
+        require(part.size() <= 5 && part == data.substr(std::min<size_t>(3, data.size()), 5),
+                "a part is the memo's part");
         if (t->header.find(f.name) == &t->header.fields[i] && m.length <= (1 << 20))
           require(show(Value(data)) == engineValue, "a memo reads as the engine reads it");
       }

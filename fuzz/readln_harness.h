@@ -48,10 +48,12 @@ inline void exerciseReadLines(const uint8_t* data, size_t size) {
     if ((op & 3) == 0) {
       std::string& d = env.data;
       switch ((op >> 2) % 4) {
-        case 0: d.resize(d.size() * (op >> 4) / 16); break;           // shrinks
-        case 1: if (d.size() < (1u << 16)) d += d + "\r\n"; break;    // grows
-        case 2: env.claimedSize = d.size() * (op >> 4) / 8; break;   // the size lies
-        default: env.claimedSize.reset(); break;                      // tells the truth again
+        case 0: d.resize(d.size() * (op >> 4) / 16); break;  // shrinks
+        case 1:
+          if (d.size() < (1u << 16)) d += d + "\r\n";
+          break;                                                    // grows
+        case 2: env.claimedSize = d.size() * (op >> 4) / 8; break;  // the size lies
+        default: env.claimedSize.reset(); break;                    // tells the truth again
       }
       held += env.data.size();
     }

@@ -35,9 +35,32 @@ class Input {
     return s;
   }
   double number() {
-    static const double kNumbers[] = {0, 1, -1, 2, 3, 5, 10, 79, 80, 255, 256, 272, 286, 65536, 2147483647.0, 2147483649.0,
-                                      -2147483649.0, 1e15, -1e15, 1e22, 1e300, 0.5, -0.5, 1.5,
-                                      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    static const double kNumbers[] = {0,
+                                      1,
+                                      -1,
+                                      2,
+                                      3,
+                                      5,
+                                      10,
+                                      79,
+                                      80,
+                                      255,
+                                      256,
+                                      272,
+                                      286,
+                                      65536,
+                                      2147483647.0,
+                                      2147483649.0,
+                                      -2147483649.0,
+                                      1e15,
+                                      -1e15,
+                                      1e22,
+                                      1e300,
+                                      0.5,
+                                      -0.5,
+                                      1.5,
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(),
                                       std::numeric_limits<double>::quiet_NaN()};
     const uint8_t b = byte();
     if (b < std::size(kNumbers)) return kNumbers[b];
@@ -46,7 +69,8 @@ class Input {
   Value value(int depth = 0) {
     switch (byte() % 7) {
       case 0: return Value();
-      case 1: case 2: return Value(text());
+      case 1:
+      case 2: return Value(text());
       case 3: return Value::num(number());
       case 4: return Value(byte() % 2 == 0);
       case 5: {

@@ -3,11 +3,10 @@
 // the test that replays its inputs.
 //
 // Input: four bytes of rectangle (top, left, height, width), a repeat count for
-// the file's bytes (its high bit: the encoding decided from the file, else CP866), the script's length, the script, then the file's bytes.
-// A script byte's low nibble picks an action: 0..12 the viewer's keys, 13 a
-// character key, 14 a change of the file (high nibble: shrink, grow, fail the
-// next reads, read again with a size that may lie), 15 an extended key the
-// viewer does not know.
+// the file's bytes (its high bit: the encoding decided from the file, else CP866), the script's length, the script,
+// then the file's bytes. A script byte's low nibble picks an action: 0..12 the viewer's keys, 13 a character key, 14 a
+// change of the file (high nibble: shrink, grow, fail the next reads, read again with a size that may lie), 15 an
+// extended key the viewer does not know.
 #pragma once
 
 #include <algorithm>
@@ -18,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/one_file_env.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
-#include "fuzz/one_file_env.h"
 #include "platform/host/files.h"
 #include "platform/runtime/runtime.h"
 #include "viewer/viewer.h"
@@ -71,15 +70,10 @@ class ViewerScript final : public KeySource {
       const uint8_t op = run_.script[at_++];
       const uint8_t high = op >> 4;
       switch (op & 15) {
-        case 13:
-          return keyPressOf('a' + high);
-        case 14:
-          change(high);
-          continue;
-        case 15:
-          return KeyPress{0, 0, static_cast<uint8_t>(0x85 + high)};
-        default:
-          return kKeys[op & 15];
+        case 13: return keyPressOf('a' + high);
+        case 14: change(high); continue;
+        case 15: return KeyPress{0, 0, static_cast<uint8_t>(0x85 + high)};
+        default: return kKeys[op & 15];
       }
     }
     return keyPressOf(key::kEsc);
@@ -116,9 +110,7 @@ class ViewerScript final : public KeySource {
       case 1:  // grows by a copy of itself, up to 1 MiB
         if (d.size() <= (1u << 20)) d += d + "\r\n";
         break;
-      case 2:
-        env_.failingReads = 1 + how / 4;
-        break;
+      case 2: env_.failingReads = 1 + how / 4; break;
       default:  // reads work again; the size says what the file holds, half of it or more
         env_.failingReads = 0;
         env_.claimedSize = how / 4 == 0 ? std::nullopt : std::optional<uint64_t>(d.size() * (how / 4) / 2);

@@ -24,9 +24,12 @@ void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags) {
     const bool disabled = !t.empty() && t[0] == '\\';
     if (disabled) {
       const bool bare = t.size() > 1 && trimRight(t).size() == 2;
-      if (bare && t[1] == '-') t = single;
-      else if (bare && t[1] == '=') t = dbl;
-      else t.erase(0, 1);
+      if (bare && t[1] == '-')
+        t = single;
+      else if (bare && t[1] == '=')
+        t = dbl;
+      else
+        t.erase(0, 1);
     }
     t.resize(width, ' ');
     // The item is stored before its flag, so one list given as both ends with the flags.
@@ -80,11 +83,8 @@ void HANDLEMENU(int key) {
     case key::kEnter:
     case key::kEsc:
     case key::kLeft:
-    case key::kRight:
-      menu.var(menu.stop, menuvar::kStop) = Value(true);
-      return;
-    default:
-      moveByKey(menu, key, false);
+    case key::kRight: menu.var(menu.stop, menuvar::kStop) = Value(true); return;
+    default: moveByKey(menu, key, false);
   }
 }
 
@@ -96,8 +96,10 @@ long READMENU(int top, int left, int bottom, int right, const Value& menuArray, 
   const bool ours = isEmpty(o.userBlock);
   frame.declare(menuvar::kUserBlock, ours ? handlerValue(HANDLEMENU) : o.userBlock);
   // Our own handler is called directly; only a caller's goes through the call of a routine.
-  if (ours) frame.run(HANDLEMENU);
-  else frame.run([&o](int key) { callRoutine(o.userBlock, {Value::fixed(key)}, op::kEval, routineTable()); });
+  if (ours)
+    frame.run(HANDLEMENU);
+  else
+    frame.run([&o](int key) { callRoutine(o.userBlock, {Value::fixed(key)}, op::kEval, routineTable()); });
   const int last = keyboard().last();
   return last == key::kEsc || last == key::kLeft || last == key::kRight ? 0 : frame.state().current();
 }

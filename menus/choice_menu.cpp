@@ -22,11 +22,16 @@ int READMENUOL(int top, int left, int bottom, int right, const std::vector<std::
   for (size_t i = 0; i < n; ++i) {
     const std::string& item = items[i];
     const bool disabled = !item.empty() && item[0] == '\\';
-    if (!disabled) menuar[i] = item.empty() ? " " : item;
-    else if (item.size() == 1) menuar[i] = " ";
-    else if (item[1] == '-') menuar[i] = std::string(static_cast<size_t>(width), cp("─")[0]);
-    else if (item[1] == '=') menuar[i] = std::string(static_cast<size_t>(width), cp("═")[0]);
-    else menuar[i] = item.substr(1);
+    if (!disabled)
+      menuar[i] = item.empty() ? " " : item;
+    else if (item.size() == 1)
+      menuar[i] = " ";
+    else if (item[1] == '-')
+      menuar[i] = std::string(static_cast<size_t>(width), cp("─")[0]);
+    else if (item[1] == '=')
+      menuar[i] = std::string(static_cast<size_t>(width), cp("═")[0]);
+    else
+      menuar[i] = item.substr(1);
     logflag[i] = !disabled;
   }
   const std::string heading = quern::left(title, width);

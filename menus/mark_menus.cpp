@@ -84,9 +84,7 @@ Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArra
 void STATMENUKE(int key) {
   const MenuState& menu = innermostMenu();
   switch (key) {
-    case key::kEnter:
-      menu.var(menu.stop, kStop) = Value(true);
-      return;
+    case key::kEnter: menu.var(menu.stop, kStop) = Value(true); return;
     case key::kEsc:
       menu.var(menu.marked, kMarked) = menu.var(menu.markArray, kMarkArray);
       menu.var(menu.stop, kStop) = Value(true);
@@ -111,8 +109,7 @@ void STATMENUKE(int key) {
       markAll(menu, key == '+' ? fillerChar(menu) : ' ');
       return;
     }
-    default:
-      moveByKey(menu, key, true);
+    default: moveByKey(menu, key, true);
   }
 }
 
@@ -179,8 +176,7 @@ void MULTIMENUK(int key) {
       menu.var(menu.marked, kMarked) = Value::makeList();
       markAll(menu, ' ');
       return;
-    default:
-      moveByKey(menu, key, true);
+    default: moveByKey(menu, key, true);
   }
 }
 

@@ -144,12 +144,8 @@ void runKeyLoop(MenuState& state, const std::function<void(int)>& handler) {
 
 bool moveByKey(const MenuState& menu, int key, bool pageDownAtLast) {
   switch (key) {
-    case key::kUp:
-      menu.browse().up();
-      return true;
-    case key::kDown:
-      menu.browse().down();
-      return true;
+    case key::kUp: menu.browse().up(); return true;
+    case key::kDown: menu.browse().down(); return true;
     case key::kPgDn:
       if (pageDownAtLast || menu.current() != static_cast<long>(menu.items().size())) menu.browse().pageDown();
       return true;
@@ -157,15 +153,10 @@ bool moveByKey(const MenuState& menu, int key, bool pageDownAtLast) {
       if (menu.current() != 1) menu.browse().pageUp();
       return true;
     case key::kEnd:
-    case key::kCtrlPgDn:
-      menu.browse().goBottom();
-      return true;
+    case key::kCtrlPgDn: menu.browse().goBottom(); return true;
     case key::kHome:
-    case key::kCtrlPgUp:
-      menu.browse().goTop();
-      return true;
-    default:
-      return false;
+    case key::kCtrlPgUp: menu.browse().goTop(); return true;
+    default: return false;
   }
 }
 
@@ -226,7 +217,8 @@ void MenuFrame::run(const std::function<void(int)>& handler, const std::function
   const Value menuArray = *state_.menuArray;
   FORMMENUAR(left_, right_, menuItems(menuArray), *logFlag_.list());
   if (afterFormat) afterFormat();
-  SAYMENUWIN(top_, left_, bottom_, right_, textOrNothing(title_), textOrNothing(menuColour_), textOrNothing(titleColour_));
+  SAYMENUWIN(top_, left_, bottom_, right_, textOrNothing(title_), textOrNothing(menuColour_),
+             textOrNothing(titleColour_));
   Value& n = *state_.n;
   view_ = menuView(top_, left_, bottom_, right_, menuArray, logFlag_, [&n]() -> Value& { return n; });
   b_ = browseValue(view_, false);

@@ -47,7 +47,8 @@ void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags);
 // The menu's framed window around the menu area, with the title centred on its
 // top line; leaves the menu colour set.
 void SAYMENUWIN(int top, int left, int bottom, int right, std::optional<std::string> title = std::nullopt,
-                std::optional<std::string> menuColour = std::nullopt, std::optional<std::string> titleColour = std::nullopt);
+                std::optional<std::string> menuColour = std::nullopt,
+                std::optional<std::string> titleColour = std::nullopt);
 // The browse view over the menu array; its callbacks move the variable N
 // visible when they run.
 std::shared_ptr<BrowseView> CREATEMENU(int top, int left, int bottom, int right, const Value& menuArray,
@@ -62,9 +63,9 @@ void HANDLEMENU(int key);
 struct ReadMenuOptions {
   std::optional<long> firstItem = std::nullopt;  // the first item
   std::optional<std::string> title = std::nullopt;
-  Value saver = Value();                           // "SAVE...": the window stays
+  Value saver = Value();  // "SAVE...": the window stays
   std::optional<std::string> menuColour = std::nullopt, titleColour = std::nullopt;
-  Value userBlock = Value();                       // the key handler: HANDLEMENU
+  Value userBlock = Value();  // the key handler: HANDLEMENU
 };
 // The single-choice browse menu. Returns the item under the cursor, 0 when
 // Esc, Left or Right ended it.
@@ -78,9 +79,9 @@ long READMENU(int top, int left, int bottom, int right, const Value& menuArray, 
 void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& filler, long markColumn);
 // The optional arguments of STATUSMENU; a missing one takes its default.
 struct StatusMenuOptions {
-  Value markArray = Value();                           // the states at the start: all off
-  std::optional<std::string> filler = std::nullopt;    // the mark: "√"
-  std::optional<long> markColumn = std::nullopt;       // its column: 1
+  Value markArray = Value();                         // the states at the start: all off
+  std::optional<std::string> filler = std::nullopt;  // the mark: "√"
+  std::optional<long> markColumn = std::nullopt;     // its column: 1
   std::optional<std::string> title = std::nullopt;
   Value saver = Value();
   std::optional<std::string> menuColour = std::nullopt, titleColour = std::nullopt;
@@ -101,8 +102,7 @@ struct MultiMenuOptions {
 };
 // Picks several items; returns their numbers in the order they were marked
 // (the current item alone when none was), an empty list after Esc.
-Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray,
-                const MultiMenuOptions& options = {});
+Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, const MultiMenuOptions& options = {});
 void MULTIMENUK(int key);
 
 void registerMenuRoutines(RoutineTable& table);

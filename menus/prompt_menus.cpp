@@ -22,7 +22,6 @@ struct KeyBar {
 
 KeyBar& keyBar() { return Runtime::current().state<KeyBar>(); }
 
-
 }  // namespace
 
 int PROMPTMENU(const std::vector<Prompt>& prompts, std::optional<long> first) {
@@ -36,26 +35,15 @@ int PROMPTMENU(const std::vector<Prompt>& prompts, std::optional<long> first) {
   for (;;) {
     const int n = bar.current();
     switch (keyboard().wait()) {
-      case key::kEsc:
-        return 0;
-      case key::kEnter:
-        return n;
+      case key::kEsc: return 0;
+      case key::kEnter: return n;
       case key::kRight:
-      case key::kDown:
-        bar.moveTo(n == count ? 1 : n + 1);
-        break;
+      case key::kDown: bar.moveTo(n == count ? 1 : n + 1); break;
       case key::kLeft:
-      case key::kUp:
-        bar.moveTo(n == 1 ? count : n - 1);
-        break;
-      case key::kPgUp:
-        bar.moveTo(1);
-        break;
-      case key::kPgDn:
-        bar.moveTo(count);
-        break;
-      default:
-        break;
+      case key::kUp: bar.moveTo(n == 1 ? count : n - 1); break;
+      case key::kPgUp: bar.moveTo(1); break;
+      case key::kPgDn: bar.moveTo(count); break;
+      default: break;
     }
   }
 }

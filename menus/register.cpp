@@ -85,7 +85,8 @@ void registerMenuRoutines(RoutineTable& table) {
             });
   table.add("HIGHLIGHT", {Parameter::as("labels", "{{label}, ...}"), "index", "[colour]"},
             "redraws one label of the key bar in a colour", [](RoutineArgs& a) {
-              HIGHLIGHT(labelsArg(a, "labels"), a.integer("index", op::kIndex), a.optionalText("colour", op::kSetColor));
+              HIGHLIGHT(labelsArg(a, "labels"), a.integer("index", op::kIndex),
+                        a.optionalText("colour", op::kSetColor));
               return Value();
             });
   table.add("READMENUOL", {"top", "left", "bottom", "right", "items", "count", "[first]", "[title]", "[saver]"},
@@ -163,7 +164,8 @@ void registerMenuRoutines(RoutineTable& table) {
                                  .menuColour = textOrNothing(a["menuColour"]),
                                  .titleColour = textOrNothing(a["titleColour"])});
             });
-  table.add("STATMENUKE", {"key"}, "STATUSMENU's key handler", [](RoutineArgs& a) { return keyHandler(STATMENUKE, a); });
+  table.add("STATMENUKE", {"key"}, "STATUSMENU's key handler",
+            [](RoutineArgs& a) { return keyHandler(STATMENUKE, a); });
   table.add("MULTIMENU",
             {"top", "left", "bottom", "right", "menuArray", "[firstPunkt]", "[title]", "[filler]", "[fillPositi]",
              "[saver]", "[menuColour]", "[titleColour]"},

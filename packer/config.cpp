@@ -4,17 +4,18 @@
 #include "packer/packer.h"
 #include "platform/console/console.h"
 #include "platform/core/errors.h"
-#include "platform/script/expr.h"
-#include "platform/host/files.h"
-#include "platform/script/memvars.h"
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
+#include "platform/host/files.h"
 #include "platform/runtime/runtime.h"
+#include "platform/script/expr.h"
+#include "platform/script/memvars.h"
 
 namespace quern {
 
 bool ISNUMERIC(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return std::string_view("+-.1234567890").find(c) != std::string_view::npos; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::string_view("+-.1234567890").find(c) != std::string_view::npos; });
 }
 
 namespace {

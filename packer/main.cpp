@@ -1,9 +1,8 @@
 // quern-pack: started in the folder that holds ATRIUM.INI; --dry-run only shows what a run would do.
 #include <csignal>
 #include <cstdio>
-#include <string>
-
 #include <optional>
+#include <string>
 
 #include "packer/packer.h"
 #include "packer/progress.h"
@@ -62,8 +61,10 @@ int main(int argc, char** argv) {
   // the report gives the sizes the work would leave.
   quern::PlanEnv plan(quern::hostEnv());
   std::optional<quern::Runtime> runtime;
-  if (dryRun) runtime.emplace(plan);
-  else runtime.emplace(quern::hostEnv());
+  if (dryRun)
+    runtime.emplace(plan);
+  else
+    runtime.emplace(quern::hostEnv());
   runtime->console().setBackend(&out);
   // A note begins on a line of its own, also when both outputs are one terminal or file.
   runtime->errors().setBeforeOutput([&] { out.endLine(); });

@@ -31,7 +31,8 @@ inline constexpr int kComplete = 0;    // every listed table that exists was pac
 inline constexpr int kEnded = 1;       // ended by the default error handling, or no database folder
 inline constexpr int kUsage = 2;       // a bad command line; nothing was done
 inline constexpr int kReportLost = 3;  // the work is done, the report could not be written
-inline constexpr int kPassedOver = 4;  // the catalog or a listed table was passed over in use (named on the error output)
+inline constexpr int kPassedOver =
+    4;  // the catalog or a listed table was passed over in use (named on the error output)
 }  // namespace exitcode
 
 // The public totals OLDSIZE, NEWSIZE and RELEASED: scripts see them by name,

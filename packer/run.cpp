@@ -1,15 +1,15 @@
 #include <set>
 
 #include "packer/packer.h"
-#include "platform/core/cp866.h"
-#include "platform/host/dosname.h"
 #include "platform/console/console.h"
+#include "platform/core/cp866.h"
 #include "platform/core/errors.h"
+#include "platform/core/text.h"
+#include "platform/host/dosname.h"
 #include "platform/host/files.h"
+#include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "platform/table/tables.h"
-#include "platform/core/text.h"
-#include "platform/runtime/runtime.h"
 
 namespace quern {
 namespace {
@@ -150,7 +150,9 @@ void SAYBASELEN(const std::string& name, const Value& oldSize, const Value& newS
 
 void printTitle() { console().printLine({Value(report::kTitle)}); }
 
-void printIndexLine(const Totals& totals) { console().printLine({Value(report::kIndexes), totals.oldSize, Value(")")}); }
+void printIndexLine(const Totals& totals) {
+  console().printLine({Value(report::kIndexes), totals.oldSize, Value(")")});
+}
 
 void printReportHeader() {
   console().printLine({Value(report::kHeader)});
@@ -201,7 +203,8 @@ int MAIN() {
   for (const auto& entry : files().directory(basedir() + "*.cdx"))
     if (const auto removed = files().eraseUnused(basedir(), entry.hostName))
       totals.oldSize = sum(totals.oldSize, Value::fixed(static_cast<double>(*removed)));
-  const std::set<std::string> indexKept = t.isOpen() ? killOwnIndexes(t, databaseFolder, totals) : std::set<std::string>{};
+  const std::set<std::string> indexKept =
+      t.isOpen() ? killOwnIndexes(t, databaseFolder, totals) : std::set<std::string>{};
   printIndexLine(totals);
   printReportHeader();
 

@@ -50,8 +50,8 @@ void registerScreenRoutines(RoutineTable& table) {
               NOTFOUND(name, lang);
               return Value();
             });
-  table.add("MEMOSAY", {"text", "top", "left", "bottom", "right"}, "a text word-wrapped into a rectangle, the rest cleared",
-            [](RoutineArgs& a) {
+  table.add("MEMOSAY", {"text", "top", "left", "bottom", "right"},
+            "a text word-wrapped into a rectangle, the rest cleared", [](RoutineArgs& a) {
               MEMOSAY(a.text("text", op::kMlCount), a.integer("top", op::kSubtract), a.integer("left", op::kSubtract),
                       a.integer("bottom", op::kSubtract), a.integer("right", op::kSubtract));
               return Value();
@@ -70,29 +70,31 @@ void registerScreenRoutines(RoutineTable& table) {
               if (!isEmpty(a["title"])) title = a.text("title", op::kAllTrim);
               std::optional<bool> drawWindow;
               if (!a["drawwindow"].isNil()) drawWindow = a.logical("drawwindow", op::kIf);
-              DRAWSCALE(a.integer("y", op::kAdd), a.integer("x", op::kAdd), title, a.optionalText("colour", op::kSetColor),
-                        drawWindow, a.optionalText("wintype", op::kUpper));
+              DRAWSCALE(a.integer("y", op::kAdd), a.integer("x", op::kAdd), title,
+                        a.optionalText("colour", op::kSetColor), drawWindow, a.optionalText("wintype", op::kUpper));
               return Value();
             });
   table.add("SCALE", {"total", "done"}, "the bar and the percentage of the scale", [](RoutineArgs& a) {
     SCALE(a.number("total", op::kDivide), a.number("done", op::kDivide));
     return Value();
   });
-  table.add("TITUL", {"lines", "namearm", "version", "verdate", "author", "town", "dealerword", "dealer"},
-            "the title screen; its sixth line flashes until a key is pressed", [](RoutineArgs& a) {
-              TitleTexts t;
-              const ValueList& lines = a.list("lines", op::kIndex);
-              if (lines.size() < 6) argumentError(op::kIndex);
-              for (size_t i = 0; i < 6; ++i) t.lines.push_back(lines[i].isText() ? lines[i].text() : displayValue(lines[i], settings().dateFormat()));
-              t.version = a.text("version", op::kAdd);
-              t.versionDate = a.text("verdate", op::kAdd);
-              t.author = shown(a, "author");
-              t.town = shown(a, "town");
-              t.dealerCaption = a.text("dealerword", op::kLen);
-              t.dealer = shown(a, "dealer");
-              TITUL(t);
-              return Value();
-            });
+  table.add(
+      "TITUL", {"lines", "namearm", "version", "verdate", "author", "town", "dealerword", "dealer"},
+      "the title screen; its sixth line flashes until a key is pressed", [](RoutineArgs& a) {
+        TitleTexts t;
+        const ValueList& lines = a.list("lines", op::kIndex);
+        if (lines.size() < 6) argumentError(op::kIndex);
+        for (size_t i = 0; i < 6; ++i)
+          t.lines.push_back(lines[i].isText() ? lines[i].text() : displayValue(lines[i], settings().dateFormat()));
+        t.version = a.text("version", op::kAdd);
+        t.versionDate = a.text("verdate", op::kAdd);
+        t.author = shown(a, "author");
+        t.town = shown(a, "town");
+        t.dealerCaption = a.text("dealerword", op::kLen);
+        t.dealer = shown(a, "dealer");
+        TITUL(t);
+        return Value();
+      });
   table.add("SUBTITLE", {"namearm", "authors"}, "the working background with the workstation and authors' lines",
             [](RoutineArgs& a) {
               SUBTITLE(a.text("namearm", op::kPadC), a.text("authors", op::kPadC));

@@ -47,9 +47,9 @@ void BEEP();
 
 // The progress scale's values, set by DRAWSCALE and read by SCALE; one for each runtime.
 struct ScaleSettings {
-  int yScale = 0;                              // row of the scale window's top edge
-  int xScale = 0;                              // column of the ruler's first character
-  std::string colorScale = "W/N,N/W,,,W/N";    // colours SCALE draws in
+  int yScale = 0;                            // row of the scale window's top edge
+  int xScale = 0;                            // column of the ruler's first character
+  std::string colorScale = "W/N,N/W,,,W/N";  // colours SCALE draws in
 };
 ScaleSettings& scaleSettings();
 // The ruler, 41 characters from 0 % to 100 %.

@@ -18,10 +18,14 @@ void sound(std::initializer_list<int> frequencies) {
 
 void ALARM(std::string_view kind) {
   const std::string k = upper(kind);
-  if (k.starts_with("BADENTER")) sound({100, 500, 100});
-  else if (k.starts_with("WAIT")) sound({500});
-  else if (k.starts_with("BADKEY")) sound({100, 100});
-  else sound({300, 500});
+  if (k.starts_with("BADENTER"))
+    sound({100, 500, 100});
+  else if (k.starts_with("WAIT"))
+    sound({500});
+  else if (k.starts_with("BADKEY"))
+    sound({100, 100});
+  else
+    sound({300, 500});
 }
 
 void BEEP() { sound({300, 499, 300, 499}); }

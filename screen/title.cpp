@@ -8,8 +8,8 @@
 #include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
-#include "windows/windows.h"
 #include "strings/strings.h"
+#include "windows/windows.h"
 
 namespace quern {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "platform/core/cp866.h"
-#include "platform/script/routines.h"
 #include "platform/core/date.h"
-#include "platform/script/memvars.h"
 #include "platform/core/text.h"
 #include "platform/runtime/runtime.h"
+#include "platform/script/memvars.h"
+#include "platform/script/routines.h"
 #include "strings/strings.h"
 
 namespace quern {
@@ -59,8 +59,7 @@ std::optional<std::string> replaceUntilGone(std::string_view text, std::string_v
   while (!pending.empty()) {
     done.push_back(pending.back());
     pending.pop_back();
-    if (done.size() < m || done.back() != search.back() ||
-        std::string_view(done).substr(done.size() - m) != search)
+    if (done.size() < m || done.back() != search.back() || std::string_view(done).substr(done.size() - m) != search)
       continue;
     if (++steps > maxSteps) return std::nullopt;
     done.resize(done.size() - m);
@@ -218,10 +217,10 @@ struct AltKeyRow {
   int alt, lat, rus;
 };
 constexpr std::array<AltKeyRow, 47> kAltKeys{{
-    {296, 39, 237}, {307, 44, 161}, {386, 45, 45},  {308, 46, 238}, {309, 47, 47},  {385, 48, 48},
-    {376, 49, 49},  {377, 50, 50},  {378, 51, 51},  {379, 52, 52},  {380, 53, 53},  {381, 54, 54},
-    {382, 55, 55},  {383, 56, 56},  {384, 57, 57},  {295, 59, 166}, {387, 61, 61},  {282, 91, 229},
-    {299, 92, 92},  {283, 93, 91},  {297, 96, 234}, {286, 97, 228}, {304, 98, 168}, {302, 99, 225},
+    {296, 39, 237},  {307, 44, 161},  {386, 45, 45},   {308, 46, 238},  {309, 47, 47},   {385, 48, 48},
+    {376, 49, 49},   {377, 50, 50},   {378, 51, 51},   {379, 52, 52},   {380, 53, 53},   {381, 54, 54},
+    {382, 55, 55},   {383, 56, 56},   {384, 57, 57},   {295, 59, 166},  {387, 61, 61},   {282, 91, 229},
+    {299, 92, 92},   {283, 93, 91},   {297, 96, 234},  {286, 97, 228},  {304, 98, 168},  {302, 99, 225},
     {288, 100, 162}, {274, 101, 227}, {289, 102, 160}, {290, 103, 175}, {291, 104, 224}, {279, 105, 232},
     {292, 106, 174}, {293, 107, 171}, {294, 108, 164}, {306, 109, 236}, {305, 110, 226}, {280, 111, 233},
     {281, 112, 167}, {272, 113, 169}, {275, 114, 170}, {287, 115, 235}, {276, 116, 165}, {278, 117, 163},

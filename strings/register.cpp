@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/script/routines.h"
 #include "platform/core/date.h"
+#include "platform/script/routines.h"
 #include "strings/strings.h"
 
 namespace quern {
@@ -69,9 +69,8 @@ void registerStringRoutines(RoutineTable& table) {
               const std::string& s = a.text("text", op::kLen);
               return Value::num(CENTER(leftCol, rightCol, s));
             });
-  table.add("NUMPOS", {"text"}, "the position of the first digit", [](RoutineArgs& a) {
-    return Value::fixed(static_cast<double>(NUMPOS(a.text("text", op::kLen))));
-  });
+  table.add("NUMPOS", {"text"}, "the position of the first digit",
+            [](RoutineArgs& a) { return Value::fixed(static_cast<double>(NUMPOS(a.text("text", op::kLen)))); });
 
   table.add("STOD", {"yyyymmdd"}, "the date of a text of eight digits",
             [](RoutineArgs& a) { return Value(dateFromDtos(a.text("yyyymmdd", op::kStod))); });

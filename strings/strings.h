@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/script/routines.h"
 #include "platform/core/value.h"
+#include "platform/script/routines.h"
 
 namespace quern {
 
@@ -80,7 +80,6 @@ int COLORNUM(std::string_view colour);
 // it gives the text back, so the same routine scrambles what is stored.
 inline constexpr unsigned char kDecryptKey = 211;
 std::string DECRYPT(std::string_view text);
-
 
 // Registers RUB, TENGE, NEXTWORD, ALLTRANS, DIVSTR, DIVSTR2, CENTER, NUMPOS,
 // PREPDATE, ADDBACKSLA, ALTKEY, ISALTKEY, APOS and AEQUAL. NEXTWORD assigns the

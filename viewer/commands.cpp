@@ -14,9 +14,9 @@
 #include "platform/script/memvars.h"
 #include "platform/ui/memoview.h"
 #include "screen/screen.h"
-#include "windows/windows.h"
 #include "viewer/text_encoding.h"
 #include "viewer/viewer.h"
+#include "windows/windows.h"
 
 namespace quern {
 namespace {
@@ -24,7 +24,6 @@ namespace {
 constexpr uint8_t kViewerAttr = 0x1B;
 constexpr long kViewTextBytes = 64000;
 constexpr long kMemoLineLength = 256;
-
 
 }  // namespace
 

@@ -1,6 +1,6 @@
-#include "windows/windows.h"
-#include "viewer/viewer.h"
 #include "platform/runtime/runtime.h"
+#include "viewer/viewer.h"
+#include "windows/windows.h"
 
 namespace quern {
 namespace {

@@ -11,10 +11,10 @@ namespace quern {
 bool readsAsUtf8(TextEncoding encoding, std::string_view first, bool more) {
   if (encoding == TextEncoding::kFromEnvironment) {
     const char* forced = std::getenv("QUERN_VIEW_ENCODING");
-    encoding = !forced                               ? TextEncoding::kDecide
-               : std::strcmp(forced, "utf-8") == 0   ? TextEncoding::kUtf8
-               : std::strcmp(forced, "cp866") == 0   ? TextEncoding::kCp866
-                                                     : TextEncoding::kDecide;
+    encoding = !forced                             ? TextEncoding::kDecide
+               : std::strcmp(forced, "utf-8") == 0 ? TextEncoding::kUtf8
+               : std::strcmp(forced, "cp866") == 0 ? TextEncoding::kCp866
+                                                   : TextEncoding::kDecide;
   }
   if (encoding == TextEncoding::kDecide) return looksLikeUtf8(first, more);
   return encoding == TextEncoding::kUtf8;

@@ -15,8 +15,8 @@
 #include "platform/console/keyboard.h"
 #include "platform/core/codepages.h"
 #include "platform/core/cp866.h"
-#include "viewer/text_encoding.h"
 #include "platform/runtime/runtime.h"
+#include "viewer/text_encoding.h"
 #include "viewer/viewer.h"
 
 namespace quern {
@@ -28,7 +28,6 @@ constexpr int64_t kTabStop = 8;
 constexpr int64_t kSideStep = 16;
 constexpr int kParkRow = 43;
 constexpr uint8_t kDefaultAttr = 0x1B;
-
 
 struct Area {
   int top = 0, left = 0, height = 0, width = 0;
@@ -73,13 +72,13 @@ class Viewer {
   const Area area_;
   const uint8_t attr_;
   const TextEncoding encoding_;
-  bool utf8_ = false;    // decided once, from the first window
-  std::string buffer_;   // W + 2 bytes
-  int64_t len_ = 0;      // bytes read into the window, at most W
-  int64_t start_ = 0;    // S
-  int64_t top_ = 0;      // T
-  int64_t bottom_ = 0;   // B
-  int64_t shift_ = 0;    // H
+  bool utf8_ = false;   // decided once, from the first window
+  std::string buffer_;  // W + 2 bytes
+  int64_t len_ = 0;     // bytes read into the window, at most W
+  int64_t start_ = 0;   // S
+  int64_t top_ = 0;     // T
+  int64_t bottom_ = 0;  // B
+  int64_t shift_ = 0;   // H
   bool atStart_ = false, atEnd_ = false;
 };
 
@@ -101,7 +100,8 @@ int64_t Viewer::load(int64_t shift) {
   bottom_ -= shift;
   // A failed seek or read leaves the window holding only what was really read.
   len_ = 0;
-  if (fs_.seek(handle_, start_, 0) == start_) len_ = std::clamp<int64_t>(fs_.read(handle_, buffer_, window_), 0, window_);
+  if (fs_.seek(handle_, start_, 0) == start_)
+    len_ = std::clamp<int64_t>(fs_.read(handle_, buffer_, window_), 0, window_);
   markEnd();
   return shift;
 }
@@ -262,19 +262,11 @@ void Viewer::end() {
 void Viewer::act(uint8_t scanCode) {
   switch (scanCode) {
     case scan::kHome:
-    case scan::kCtrlPgUp:
-      home();
-      break;
-    case scan::kUp:
-      back(top_, 1);
-      break;
-    case scan::kPgUp:
-      back(top_, area_.height);
-      break;
+    case scan::kCtrlPgUp: home(); break;
+    case scan::kUp: back(top_, 1); break;
+    case scan::kPgUp: back(top_, area_.height); break;
     case scan::kEnd:
-    case scan::kCtrlPgDn:
-      end();
-      break;
+    case scan::kCtrlPgDn: end(); break;
     case scan::kDown:
       if (forward(bottom_, 1)) {
         if (auto next = forward(top_, 1)) top_ = *next;
@@ -287,18 +279,10 @@ void Viewer::act(uint8_t scanCode) {
         back(len_, area_.height);
       }
       break;
-    case scan::kLeft:
-      shift_ = std::max<int64_t>(shift_ - 1, 0);
-      break;
-    case scan::kRight:
-      ++shift_;
-      break;
-    case scan::kCtrlLeft:
-      shift_ = std::max<int64_t>(shift_ - kSideStep, 0);
-      break;
-    case scan::kCtrlRight:
-      shift_ += kSideStep;
-      break;
+    case scan::kLeft: shift_ = std::max<int64_t>(shift_ - 1, 0); break;
+    case scan::kRight: ++shift_; break;
+    case scan::kCtrlLeft: shift_ = std::max<int64_t>(shift_ - kSideStep, 0); break;
+    case scan::kCtrlRight: shift_ += kSideStep; break;
     case scan::kF5:
     default:  // F5 does nothing, and so does a key the table does not hold
       break;
@@ -323,7 +307,8 @@ void Viewer::run() {
 // Puts the cursor back and closes the file however the viewer is left.
 class Leaving {
  public:
-  Leaving(DosFiles& fs, int handle) : fs_(fs), handle_(handle), con_(console()), row_(con_.row()), col_(con_.col()), visible_(con_.cursorVisible()) {}
+  Leaving(DosFiles& fs, int handle)
+      : fs_(fs), handle_(handle), con_(console()), row_(con_.row()), col_(con_.col()), visible_(con_.cursorVisible()) {}
   ~Leaving() {
     con_.setCursor(row_, col_);
     con_.setCursorVisible(visible_);

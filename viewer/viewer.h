@@ -33,8 +33,8 @@ std::vector<std::string> FILELIST(DosFiles& fs, const std::string& mask, bool wi
 // Lets the user pick one of the matching files, sorted, from a framed menu over
 // the area; "" when nothing matches (after a warning in the colours of the
 // application's public WARNCOLOR) or the user leaves.
-std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, const std::string& mask,
-                    bool withExtension, const std::string& title);
+std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, const std::string& mask, bool withExtension,
+                    const std::string& title);
 
 // The optional arguments of the framed viewers; a missing one takes its default.
 struct ViewFrame {

@@ -20,7 +20,8 @@ struct ColourParts {
 ColourParts splitColour(std::string_view colour) {
   ColourParts parts;
   std::string_view c = colour;
-  if (size_t slash = c.find('/'); slash != std::string_view::npos) parts.standardForeground = std::string(c.substr(0, slash));
+  if (size_t slash = c.find('/'); slash != std::string_view::npos)
+    parts.standardForeground = std::string(c.substr(0, slash));
   if (size_t comma = c.find(','); comma != std::string_view::npos) {
     std::string_view rest = c.substr(comma + 1);
     parts.enhancedPair = std::string(rest.substr(0, rest.find(',')));
@@ -96,6 +97,5 @@ void WINDOW(int top, int left, int bottom, int right, std::optional<std::string>
     writeClipped(con, top, left + 1, centredField(caption, width), titleAttr);
   }
 }
-
 
 }  // namespace quern

@@ -8,7 +8,7 @@
 namespace quern {
 namespace {
 
-constexpr int kMaxLine = 66;  // the box stays inside the screen with its margins
+constexpr int kMaxLine = 66;                                     // the box stays inside the screen with its margins
 const char* const kFrame = "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA ";  // double lines, blank inside
 
 // Splits the message at ';' and wraps each line at the last space that fits.
@@ -17,7 +17,8 @@ std::vector<std::string> messageLines(std::string_view message) {
   size_t start = 0;
   for (;;) {
     size_t semi = message.find(';', start);
-    std::string line = allTrim(message.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
+    std::string line =
+        allTrim(message.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
     while (static_cast<int>(line.size()) > kMaxLine) {
       size_t cut = line.rfind(' ', kMaxLine);
       if (cut == std::string::npos || cut == 0) cut = kMaxLine;

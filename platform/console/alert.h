@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "platform/core/errors.h"
 #include "platform/console/keyboard.h"
+#include "platform/core/errors.h"
 
 namespace quern {
 

@@ -59,9 +59,12 @@ int parseColour(std::string_view token, bool* blink) {
   std::string name;
   int bright = 0;
   for (char c : token) {
-    if (c == '+') bright = 8;
-    else if (c == '*') *blink = true;
-    else if (c != ' ') name += c;
+    if (c == '+')
+      bright = 8;
+    else if (c == '*')
+      *blink = true;
+    else if (c != ' ')
+      name += c;
   }
   return colourIndex(name) + bright;
 }
@@ -71,7 +74,8 @@ std::vector<std::string> splitEntries(std::string_view setting) {
   size_t start = 0;
   for (;;) {
     size_t comma = setting.find(',', start);
-    out.emplace_back(allTrim(setting.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    out.emplace_back(
+        allTrim(setting.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -254,14 +258,18 @@ void Console::scroll(int top, int left, int bottom, int right, int n) {
   if (n > 0) {
     for (int r = top; r <= bottom; ++r)
       for (int c = left; c <= right; ++c) {
-        if (r + n <= bottom) cells_.put(r, c, cells_.ch(r + n, c), cells_.attr(r + n, c));
-        else cells_.put(r, c, ' ', attr);
+        if (r + n <= bottom)
+          cells_.put(r, c, cells_.ch(r + n, c), cells_.attr(r + n, c));
+        else
+          cells_.put(r, c, ' ', attr);
       }
   } else {
     for (int r = bottom; r >= top; --r)
       for (int c = left; c <= right; ++c) {
-        if (r + n >= top) cells_.put(r, c, cells_.ch(r + n, c), cells_.attr(r + n, c));
-        else cells_.put(r, c, ' ', attr);
+        if (r + n >= top)
+          cells_.put(r, c, cells_.ch(r + n, c), cells_.attr(r + n, c));
+        else
+          cells_.put(r, c, ' ', attr);
       }
   }
 }

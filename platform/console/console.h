@@ -32,9 +32,9 @@ class CellBuffer {
   uint8_t attr(int row, int col) const { return bytes_[offset(row, col) + 1]; }
   void put(int row, int col, char ch, uint8_t attr);  // ignored outside the screen
 
-  std::string rowText(int row) const;        // 80 CP866 bytes
-  std::string rowUtf8(int row) const;        // 80 glyphs
-  std::string rowAttrsHex(int row) const;    // 160 upper-case hex digits
+  std::string rowText(int row) const;      // 80 CP866 bytes
+  std::string rowUtf8(int row) const;      // 80 glyphs
+  std::string rowAttrsHex(int row) const;  // 160 upper-case hex digits
 
   friend bool operator==(const CellBuffer&, const CellBuffer&) = default;
 
@@ -51,8 +51,8 @@ class ColourSetting {
   ColourSetting() { set(""); }
   // Sets the entries given; the empty text sets the default.
   void set(std::string_view setting);
-  std::string text() const;           // at least five entries
-  uint8_t attr(int entry) const;      // entry 1 standard, 2 enhanced, 5 unselected
+  std::string text() const;       // at least five entries
+  uint8_t attr(int entry) const;  // entry 1 standard, 2 enhanced, 5 unselected
   uint8_t standard() const { return attr(1); }
   uint8_t enhanced() const { return attr(2); }
   // The attribute of one "FG/BG" entry.

@@ -116,7 +116,8 @@ std::optional<KeyPress> altKeyOf(uint8_t ch) {
     char latin = latinKeyOfCyrillic(static_cast<uint8_t>(lowerChar(static_cast<char>(ch))));
     if (!latin) return std::nullopt;
     return altKeyOf(static_cast<uint8_t>(latin));
-  } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || std::string_view("[]\\;',./`").find(static_cast<char>(ch)) != std::string_view::npos) {
+  } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+             std::string_view("[]\\;',./`").find(static_cast<char>(ch)) != std::string_view::npos) {
     scan = kAsciiScan[ch - 0x20];
   } else {
     return std::nullopt;
@@ -147,7 +148,8 @@ std::optional<KeyPress> KeySource::waitFor(int ms) {
   return look();
 }
 
-ScriptedKeys::ScriptedKeys(std::vector<KeyPress> keys, int patience) : keys_(keys.begin(), keys.end()), patience_(patience) {}
+ScriptedKeys::ScriptedKeys(std::vector<KeyPress> keys, int patience)
+    : keys_(keys.begin(), keys.end()), patience_(patience) {}
 
 KeyPress ScriptedKeys::next() {
   if (!keys_.empty()) {
@@ -258,8 +260,6 @@ void Keyboard::clear() {
 
 void Keyboard::push(int code) { typeahead_.push_back(code); }
 
-KeyPress Keyboard::readDirect() {
-  return source_->wait();
-}
+KeyPress Keyboard::readDirect() { return source_->wait(); }
 
 }  // namespace quern

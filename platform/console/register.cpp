@@ -15,18 +15,19 @@ void registerConsoleRoutines(RoutineTable& table, Console& console, Keyboard& ke
   });
   table.add("SAYAT", {"row", "col", "value"}, "writes a value at a position in the standard colour",
             [&console, &settings](RoutineArgs& a) {
-    const int row = a.integer("row", op::kSayAtRoutine);
-    const int col = a.integer("col", op::kSayAtRoutine);
-    console.writeAt(row, col, displayValue(a["value"], settings.dateFormat()));
-    return Value();
-  });
+              const int row = a.integer("row", op::kSayAtRoutine);
+              const int col = a.integer("col", op::kSayAtRoutine);
+              console.writeAt(row, col, displayValue(a["value"], settings.dateFormat()));
+              return Value();
+            });
   table.add("INKEY", {"[seconds]"}, "the next key: a look, a wait (0) or a wait of some seconds",
             [&keyboard](RoutineArgs& a) {
-    std::optional<double> seconds;
-    if (!a["seconds"].isNil()) seconds = a.number("seconds", op::kInkey);
-    return Value::fixed(INKEY(keyboard, seconds));
-  });
-  table.add("LASTKEY", {}, "the code of the last key taken", [&keyboard](RoutineArgs&) { return Value::fixed(keyboard.last()); });
+              std::optional<double> seconds;
+              if (!a["seconds"].isNil()) seconds = a.number("seconds", op::kInkey);
+              return Value::fixed(INKEY(keyboard, seconds));
+            });
+  table.add("LASTKEY", {}, "the code of the last key taken",
+            [&keyboard](RoutineArgs&) { return Value::fixed(keyboard.last()); });
   table.add("TONE", {"frequency", "[ticks]"}, "sounds a tone for ticks of 18.2 a second", [&speaker](RoutineArgs& a) {
     speaker.tone(a.number("frequency", op::kTone), a["ticks"].isNil() ? 1 : a.number("ticks", op::kTone));
     return Value();

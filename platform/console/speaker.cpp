@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace quern {
 
 Speaker::Speaker() : backend_(&recorder_) {}

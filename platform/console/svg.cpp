@@ -68,8 +68,8 @@ std::string number(double v) {
 std::string rect(double x0, double y0, double x1, double y1) {
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
-  return "M" + number(x0) + " " + number(y0) + "h" + number(x1 - x0) + "v" + number(y1 - y0) + "h" +
-         number(x0 - x1) + "z";
+  return "M" + number(x0) + " " + number(y0) + "h" + number(x1 - x0) + "v" + number(y1 - y0) + "h" + number(x0 - x1) +
+         "z";
 }
 
 // One arm of a frame character, drawn from the cell's edge toward its centre.
@@ -107,10 +107,14 @@ std::string armPath(const ArmGeometry& a, bool horizontal) {
     int own = side < 0 ? a.lowSide : a.highSide;
     int other = side < 0 ? a.highSide : a.lowSide;
     double across = a.m + side * kGap;
-    if (own == 2) out += piece(across, kDouble, nearLine, kDouble / 2);  // inside corner
-    else if (own == 1) out += piece(across, kDouble, a.c, kSingle / 2);  // meets a single line
-    else if (other == 2) out += piece(across, kDouble, farLine, kDouble / 2);  // outside corner
-    else out += piece(across, kDouble, a.c, kSingle / 2);  // runs on, or meets a single line across
+    if (own == 2)
+      out += piece(across, kDouble, nearLine, kDouble / 2);  // inside corner
+    else if (own == 1)
+      out += piece(across, kDouble, a.c, kSingle / 2);  // meets a single line
+    else if (other == 2)
+      out += piece(across, kDouble, farLine, kDouble / 2);  // outside corner
+    else
+      out += piece(across, kDouble, a.c, kSingle / 2);  // runs on, or meets a single line across
   }
   return out;
 }
@@ -137,14 +141,14 @@ struct Shape {
 std::optional<Shape> glyphShape(char32_t g) {
   const double w = kCellW, h = kCellH;
   switch (g) {
-    case 0x2580: return Shape{rect(0, 0, w, h / 2)};          // upper half
-    case 0x2584: return Shape{rect(0, h / 2, w, h)};          // lower half
-    case 0x2588: return Shape{rect(0, 0, w, h)};              // full block
-    case 0x258C: return Shape{rect(0, 0, w / 2, h)};          // left half
-    case 0x2590: return Shape{rect(w / 2, 0, w, h)};          // right half
-    case 0x2591: return Shape{rect(0, 0, w, h), 0.25};        // light shade
-    case 0x2592: return Shape{rect(0, 0, w, h), 0.5};         // medium shade
-    case 0x2593: return Shape{rect(0, 0, w, h), 0.75};        // dark shade
+    case 0x2580: return Shape{rect(0, 0, w, h / 2)};    // upper half
+    case 0x2584: return Shape{rect(0, h / 2, w, h)};    // lower half
+    case 0x2588: return Shape{rect(0, 0, w, h)};        // full block
+    case 0x258C: return Shape{rect(0, 0, w / 2, h)};    // left half
+    case 0x2590: return Shape{rect(w / 2, 0, w, h)};    // right half
+    case 0x2591: return Shape{rect(0, 0, w, h), 0.25};  // light shade
+    case 0x2592: return Shape{rect(0, 0, w, h), 0.5};   // medium shade
+    case 0x2593: return Shape{rect(0, 0, w, h), 0.75};  // dark shade
     default: break;
   }
   if (auto arms = frameArms(g)) return Shape{framePath(*arms)};
@@ -227,8 +231,8 @@ std::string screenSvg(const Console& console) {
 
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
-         std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
-         std::to_string(width) + " " + std::to_string(height) + "\">\n";
+         std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
+         " " + std::to_string(height) + "\">\n";
   svg += "<defs>\n";
   for (const auto& [g, shape] : used) {
     svg += "<path id=\"" + glyphId(g) + "\" d=\"" + shape.d + "\"";
@@ -242,9 +246,9 @@ std::string screenSvg(const Console& console) {
   svg += "<g>\n" + shapes + "</g>\n";
   if (console.cursorVisible() && console.row() >= 0 && console.row() < CellBuffer::kRows && console.col() >= 0 &&
       console.col() < CellBuffer::kCols) {
-    svg += "<rect class=\"cursor\" " + at(console.col() * kCellW, console.row() * kCellH + kCellH - 3) +
-           " width=\"" + std::to_string(kCellW) + "\" height=\"2\" fill=\"" +
-           foreground(cells.attr(console.row(), console.col())) + "\"/>\n";
+    svg += "<rect class=\"cursor\" " + at(console.col() * kCellW, console.row() * kCellH + kCellH - 3) + " width=\"" +
+           std::to_string(kCellW) + "\" height=\"2\" fill=\"" + foreground(cells.attr(console.row(), console.col())) +
+           "\"/>\n";
   }
   svg += "</svg>\n";
   return svg;
@@ -271,8 +275,10 @@ bool ScreenPicture::take() {
   const std::string svg = screenSvg(console_);
   for (size_t at = 0; ok_ && at < svg.size();) {
     const ssize_t n = ::write(fd_, svg.data() + at, svg.size() - at);
-    if (n > 0) at += static_cast<size_t>(n);
-    else if (n < 0 && errno != EINTR) ok_ = false;
+    if (n > 0)
+      at += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR)
+      ok_ = false;
   }
   return ok_;
 }

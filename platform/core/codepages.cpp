@@ -17,12 +17,11 @@ struct Mark {
 
 using namespace codepage_tables;
 constexpr Mark kMarks[] = {
-    {0x00, 866, nullptr},   {0x26, 866, nullptr},   {0x65, 866, nullptr},   {0x01, 437, &k437},
-    {0x02, 850, &k850},     {0x03, 1252, &k1252},   {0x57, 1252, &k1252},   {0x58, 1252, &k1252},
-    {0x59, 1252, &k1252},   {0x64, 852, &k852},     {0x66, 865, &k865},     {0x67, 861, &k861},
-    {0x6A, 737, &k737},     {0x6B, 857, &k857},     {0x7C, 874, &k874},     {0x7D, 1255, &k1255},
-    {0x7E, 1256, &k1256},   {0x96, 10007, &k10007}, {0x97, 10029, &k10029}, {0x98, 10006, &k10006},
-    {0xC8, 1250, &k1250},   {0xC9, 1251, &k1251},   {0xCA, 1254, &k1254},   {0xCB, 1253, &k1253},
+    {0x00, 866, nullptr}, {0x26, 866, nullptr}, {0x65, 866, nullptr},   {0x01, 437, &k437},     {0x02, 850, &k850},
+    {0x03, 1252, &k1252}, {0x57, 1252, &k1252}, {0x58, 1252, &k1252},   {0x59, 1252, &k1252},   {0x64, 852, &k852},
+    {0x66, 865, &k865},   {0x67, 861, &k861},   {0x6A, 737, &k737},     {0x6B, 857, &k857},     {0x7C, 874, &k874},
+    {0x7D, 1255, &k1255}, {0x7E, 1256, &k1256}, {0x96, 10007, &k10007}, {0x97, 10029, &k10029}, {0x98, 10006, &k10006},
+    {0xC8, 1250, &k1250}, {0xC9, 1251, &k1251}, {0xCA, 1254, &k1254},   {0xCB, 1253, &k1253},
 };
 
 const Mark* find(uint8_t mark) {
@@ -72,8 +71,10 @@ std::string tableTextToUtf8(uint8_t mark, std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) out += c;
-    else out += encodeUtf8(m == nullptr ? char32_t{0xFFFD} : (*m->upper)[b - 0x80]);
+    if (b < 0x80)
+      out += c;
+    else
+      out += encodeUtf8(m == nullptr ? char32_t{0xFFFD} : (*m->upper)[b - 0x80]);
   }
   return out;
 }

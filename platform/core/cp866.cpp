@@ -79,8 +79,10 @@ std::string toUtf8(std::string_view cp866) {
   out.reserve(cp866.size());
   for (char c : cp866) {
     auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) out += c;
-    else out += encodeUtf8(cp866Glyph(b));
+    if (b < 0x80)
+      out += c;
+    else
+      out += encodeUtf8(cp866Glyph(b));
   }
   return out;
 }

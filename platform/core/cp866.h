@@ -55,13 +55,20 @@ inline constexpr std::array<char32_t, 256> kGlyphs = [] {
                                  0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0};
   std::array<char32_t, 256> glyphs{};
   for (int b = 0; b < 256; ++b) {
-    if (b < 32) glyphs[b] = control[b];
-    else if (b < 0x7F) glyphs[b] = static_cast<char32_t>(b);
-    else if (b == 0x7F) glyphs[b] = 0x2302;
-    else if (b < 0xB0) glyphs[b] = 0x0410 + static_cast<char32_t>(b - 0x80);  // А..Я, а..п
-    else if (b < 0xE0) glyphs[b] = box[b - 0xB0];
-    else if (b < 0xF0) glyphs[b] = 0x0440 + static_cast<char32_t>(b - 0xE0);  // р..я
-    else glyphs[b] = tail[b - 0xF0];
+    if (b < 32)
+      glyphs[b] = control[b];
+    else if (b < 0x7F)
+      glyphs[b] = static_cast<char32_t>(b);
+    else if (b == 0x7F)
+      glyphs[b] = 0x2302;
+    else if (b < 0xB0)
+      glyphs[b] = 0x0410 + static_cast<char32_t>(b - 0x80);  // А..Я, а..п
+    else if (b < 0xE0)
+      glyphs[b] = box[b - 0xB0];
+    else if (b < 0xF0)
+      glyphs[b] = 0x0440 + static_cast<char32_t>(b - 0xE0);  // р..я
+    else
+      glyphs[b] = tail[b - 0xF0];
   }
   return glyphs;
 }();

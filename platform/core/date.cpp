@@ -88,7 +88,6 @@ std::string formatDate(Date d, std::string_view format) {
   return out;
 }
 
-
 std::optional<Date> addDays(Date d, double days) {
   static const int64_t first = toJulian(1, 1, 1), last = toJulian(9999, 12, 31);
   // Bounded before the sum, so that no number of days can overflow it.

@@ -17,7 +17,8 @@ ErrorHandling* inForce = nullptr;
 }  // namespace
 
 ErrorHandling& errorHandling() {
-  if (inForce == nullptr) throw std::logic_error("no error handling in force: the program or test makes a Runtime first");
+  if (inForce == nullptr)
+    throw std::logic_error("no error handling in force: the program or test makes a Runtime first");
   return *inForce;
 }
 
@@ -117,9 +118,7 @@ Recovery ErrorHandling::handle(const Error& e) {
       case Choice::Default:
         if (e.canDefault) return Recovery::Default;
         break;
-      case Choice::Quit:
-        writeTermination(e);
-        throw ProgramExit{1};
+      case Choice::Quit: writeTermination(e); throw ProgramExit{1};
     }
   }
 }

@@ -24,18 +24,18 @@ inline constexpr const char* kEngineSubsystem = "DBFQRN";
 
 // Subcodes of the errors this system raises.
 namespace subcode {
-inline constexpr int kArgument = 1001;       // BASE: argument error of an operation
-inline constexpr int kNoVariable = 1003;     // BASE: a variable read that does not exist
-inline constexpr int kNoRoutine = 1004;      // BASE: a routine called by a name nobody registered
-inline constexpr int kMemory = 1005;         // BASE: a routine asked for more memory than there is to give
-inline constexpr int kNesting = 1006;        // BASE: routines and code blocks nested deeper than the limit
-inline constexpr int kBound = 1132;          // BASE: a list read beyond its end
-inline constexpr int kOpenTable = 1001;      // DBFQRN: the table file cannot be opened
-inline constexpr int kOpenMemo = 1002;       // DBFQRN: the memo file cannot be opened
-inline constexpr int kCreate = 1004;         // DBFQRN: a new file cannot be created
-inline constexpr int kRead = 1010;           // DBFQRN: read error
-inline constexpr int kWrite = 1011;          // DBFQRN: write error
-inline constexpr int kCorruption = 1012;     // DBFQRN: damaged table or memo file
+inline constexpr int kArgument = 1001;    // BASE: argument error of an operation
+inline constexpr int kNoVariable = 1003;  // BASE: a variable read that does not exist
+inline constexpr int kNoRoutine = 1004;   // BASE: a routine called by a name nobody registered
+inline constexpr int kMemory = 1005;      // BASE: a routine asked for more memory than there is to give
+inline constexpr int kNesting = 1006;     // BASE: routines and code blocks nested deeper than the limit
+inline constexpr int kBound = 1132;       // BASE: a list read beyond its end
+inline constexpr int kOpenTable = 1001;   // DBFQRN: the table file cannot be opened
+inline constexpr int kOpenMemo = 1002;    // DBFQRN: the memo file cannot be opened
+inline constexpr int kCreate = 1004;      // DBFQRN: a new file cannot be created
+inline constexpr int kRead = 1010;        // DBFQRN: read error
+inline constexpr int kWrite = 1011;       // DBFQRN: write error
+inline constexpr int kCorruption = 1012;  // DBFQRN: damaged table or memo file
 }  // namespace subcode
 
 // What the default handling decided, for the operation that raised the error.

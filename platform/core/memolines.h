@@ -13,8 +13,8 @@
 namespace quern {
 
 struct MemoFormat {
-  long width = 79;     // below 1: no lines at all
-  long tabWidth = 4;   // below 1 counts as 1
+  long width = 79;    // below 1: no lines at all
+  long tabWidth = 4;  // below 1 counts as 1
   bool wordWrap = true;
 };
 

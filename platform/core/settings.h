@@ -29,7 +29,7 @@ class Settings {
   // text whose first two letters, upper-cased, are "ON" (anything else is off).
   Value set(Setting s, const Value& v);
   Value get(Setting s) const;
-  bool on(Setting s) const;             // for switches
+  bool on(Setting s) const;               // for switches
   const std::string& dateFormat() const;  // e.g. "mm/dd/yy"
 
  private:

@@ -20,15 +20,21 @@ class [[nodiscard]] Status {
   static Status ioError(std::string file, int osError, std::string what = "") {
     return {Code::IoError, std::move(file), osError, std::move(what)};
   }
-  static Status corruption(std::string file, std::string what) { return {Code::Corruption, std::move(file), 0, std::move(what)}; }
-  static Status unsupported(std::string file, std::string what) { return {Code::Unsupported, std::move(file), 0, std::move(what)}; }
-  static Status invalid(std::string file, std::string what) { return {Code::Invalid, std::move(file), 0, std::move(what)}; }
+  static Status corruption(std::string file, std::string what) {
+    return {Code::Corruption, std::move(file), 0, std::move(what)};
+  }
+  static Status unsupported(std::string file, std::string what) {
+    return {Code::Unsupported, std::move(file), 0, std::move(what)};
+  }
+  static Status invalid(std::string file, std::string what) {
+    return {Code::Invalid, std::move(file), 0, std::move(what)};
+  }
 
   bool isOk() const { return code_ == Code::Ok; }
   explicit operator bool() const { return isOk(); }
   Code code() const { return code_; }
   const std::string& file() const { return file_; }
-  int osError() const { return osError_; }        // errno of the host call, 0 when none
+  int osError() const { return osError_; }  // errno of the host call, 0 when none
   const std::string& what() const { return what_; }
   // The DOS error code that the system's error value carries for this status.
   int dosError() const;

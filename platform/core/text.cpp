@@ -72,8 +72,8 @@ std::string padLeft(std::string_view s, long width, char fill) {
 char upperChar(char c) {
   auto u = static_cast<unsigned char>(c);
   if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
-  if (u >= 0xA0 && u <= 0xAF) return static_cast<char>(u - 0x20);  // а..п
-  if (u >= 0xE0 && u <= 0xEF) return static_cast<char>(u - 0x50);  // р..я
+  if (u >= 0xA0 && u <= 0xAF) return static_cast<char>(u - 0x20);          // а..п
+  if (u >= 0xE0 && u <= 0xEF) return static_cast<char>(u - 0x50);          // р..я
   if (u >= 0xF0 && u <= 0xF7 && (u & 1)) return static_cast<char>(u - 1);  // ё є ї ў
   return c;
 }
@@ -99,9 +99,7 @@ std::string lower(std::string_view s) {
   return r;
 }
 
-bool textEquals(std::string_view a, std::string_view b) {
-  return a.size() >= b.size() && a.substr(0, b.size()) == b;
-}
+bool textEquals(std::string_view a, std::string_view b) { return a.size() >= b.size() && a.substr(0, b.size()) == b; }
 
 int textOrder(std::string_view a, std::string_view b) {
   // Bytes compare unsigned, so the code page's upper half sorts after Latin.

@@ -14,8 +14,8 @@ namespace quern {
 // machine's memory. Far beyond any line, window or form a text screen uses.
 inline constexpr size_t kMaxTextLength = size_t{1} << 24;
 
-bool isBlankChar(char c);                 // space, tab, CR, LF
-bool isBlankText(std::string_view s);     // only blanks (the empty text too)
+bool isBlankChar(char c);              // space, tab, CR, LF
+bool isBlankText(std::string_view s);  // only blanks (the empty text too)
 
 std::string trimLeft(std::string_view s);   // drops leading space, tab, CR, LF
 std::string trimRight(std::string_view s);  // drops trailing spaces only

@@ -45,13 +45,12 @@ class Value {
   // Only a bool makes a logical: an int, a double or a char would become .T.
   // without a word. Numbers are made with num() or fixed(), texts from a string.
   template <typename T>
-    requires std::is_arithmetic_v<T> && (!std::is_same_v<T, bool>)
-  Value(T) = delete;
+  requires std::is_arithmetic_v<T> &&(!std::is_same_v<T, bool>)Value(T) = delete;
   // Nor does a pointer other than a text's become a logical.
   Value(std::nullptr_t) = delete;
   template <typename T>
-    requires(!std::is_same_v<std::remove_cv_t<T>, char>)
-  Value(T*) = delete;
+  requires(!std::is_same_v<std::remove_cv_t<T>, char>) Value(T*)
+  = delete;
   Value(Date date) : v_(date) {}
   Value(Number number) : v_(number) {}
   Value(ListRef list) : v_(std::move(list)) {}

@@ -1,18 +1,18 @@
 #include "platform/host/env.h"
 
 #include <dirent.h>
-#include <stdio.h>  // renameat2
-#include <sys/statfs.h>
-#include <sys/xattr.h>
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -24,15 +24,11 @@ namespace quern {
 Status statusFromErrno(const std::string& path, int err, const char* what) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR:
-      return Status::notFound(path, err);
+    case ENOTDIR: return Status::notFound(path, err);
     case ENOSPC:
-    case EDQUOT:
-      return Status::diskFull(path, err);
-    case EWOULDBLOCK:
-      return Status::busy(path, err);
-    default:
-      return Status::ioError(path, err, what);
+    case EDQUOT: return Status::diskFull(path, err);
+    case EWOULDBLOCK: return Status::busy(path, err);
+    default: return Status::ioError(path, err, what);
   }
 }
 
@@ -59,7 +55,9 @@ const char* opensUnseen(int fd) {
   switch (static_cast<uint32_t>(fs.f_type)) {
     case 0x65735546u: return "a FUSE file system, whose other openers the kernel does not see";
     case 0x6969u: return "an NFS file system, whose other openers the kernel does not see";
-    case 0xFF534D42u: case 0xFE534D42u: case 0x517Bu: return "an SMB file system, whose other openers the kernel does not see";
+    case 0xFF534D42u:
+    case 0xFE534D42u:
+    case 0x517Bu: return "an SMB file system, whose other openers the kernel does not see";
     case 0x01021997u: return "a 9p file system, whose other openers the kernel does not see";
     default: return nullptr;
   }
@@ -183,17 +181,16 @@ class PosixFile final : public File {
   }
 
   void copyAttributesOf(const std::string& path) override {
-    const std::vector<std::string> theirs = attributeNames(::listxattr(path.c_str(), nullptr, 0), [&](char* b, size_t n) {
-      return ::listxattr(path.c_str(), b, n);
-    });
+    const std::vector<std::string> theirs = attributeNames(
+        ::listxattr(path.c_str(), nullptr, 0), [&](char* b, size_t n) { return ::listxattr(path.c_str(), b, n); });
     for (const std::string& name : theirs) {
-      std::string value(static_cast<size_t>(std::max<ssize_t>(::getxattr(path.c_str(), name.c_str(), nullptr, 0), 0)), '\0');
+      std::string value(static_cast<size_t>(std::max<ssize_t>(::getxattr(path.c_str(), name.c_str(), nullptr, 0), 0)),
+                        '\0');
       const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
       if (got >= 0) ::fsetxattr(fd_, name.c_str(), value.data(), static_cast<size_t>(got), 0);
     }
-    for (const std::string& name : attributeNames(::flistxattr(fd_, nullptr, 0), [&](char* b, size_t n) {
-           return ::flistxattr(fd_, b, n);
-         }))
+    for (const std::string& name :
+         attributeNames(::flistxattr(fd_, nullptr, 0), [&](char*b, size_t n) { return ::flistxattr(fd_, b, n); }))
       if (std::find(theirs.begin(), theirs.end(), name) == theirs.end()) ::fremovexattr(fd_, name.c_str());
   }
 
@@ -279,7 +276,8 @@ class PosixEnv final : public Env {
   }
 
   Status exchange(const std::string& a, const std::string& b) override {
-    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) return renameRefused(a, "exchange");
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
+      return renameRefused(a, "exchange");
     return Status::ok();
   }
 

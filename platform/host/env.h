@@ -65,17 +65,17 @@ class File {
 
 struct OpenMode {
   bool write = false;
-  bool create = false;    // create when missing
-  bool truncate = false;  // empty an existing file
-  bool exclusive = false; // with create: fail when the file exists
-  bool noFollow = false;  // a symbolic link at the name is not followed (the open fails)
+  bool create = false;     // create when missing
+  bool truncate = false;   // empty an existing file
+  bool exclusive = false;  // with create: fail when the file exists
+  bool noFollow = false;   // a symbolic link at the name is not followed (the open fails)
 };
 
 struct DirEntry {
   std::string name;  // without folder
   uint64_t size = 0;
-  bool regular = false;  // an ordinary file (not a folder, device, ...)
-  FileId id;             // unknown ({}) when the Env cannot tell
+  bool regular = false;    // an ordinary file (not a folder, device, ...)
+  FileId id;               // unknown ({}) when the Env cannot tell
   int64_t modifiedNs = 0;  // last modification, nanoseconds since 1970; filled by stat()
   uint32_t mode = 0;       // permission bits; filled by stat()
   uint32_t owner = 0, group = 0;

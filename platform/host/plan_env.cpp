@@ -41,7 +41,9 @@ std::string joined(const std::string& dir, const std::string& name) {
 class PlanFile final : public File {
  public:
   PlanFile(std::unique_ptr<File> host, std::string path) : host_(std::move(host)), path_(std::move(path)) {}
-  Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override { return host_->read(offset, buffer, n, got); }
+  Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    return host_->read(offset, buffer, n, got);
+  }
   Status write(uint64_t, const void*, size_t) override { return refused(); }
   Status size(uint64_t* bytes) override { return host_->size(bytes); }
   Status truncate(uint64_t) override { return refused(); }

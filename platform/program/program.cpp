@@ -20,9 +20,9 @@ Application typicalApplication() {
   a.rowmsg = 24;
   a.msgcolor = "W+/B";
   a.warncolor = "W+/R,N/W";
-  a.monthes = std::vector<std::string>{"январь"_cp, "февраль"_cp, "март"_cp,     "апрель"_cp,
-                                       "май"_cp,    "июнь"_cp,    "июль"_cp,     "август"_cp,
-                                       "сентябрь"_cp, "октябрь"_cp, "ноябрь"_cp, "декабрь"_cp};
+  a.monthes =
+      std::vector<std::string>{"январь"_cp, "февраль"_cp, "март"_cp,     "апрель"_cp,  "май"_cp,    "июнь"_cp,
+                               "июль"_cp,   "август"_cp,  "сентябрь"_cp, "октябрь"_cp, "ноябрь"_cp, "декабрь"_cp};
   a.mainfon = "W/B";
   a.color1 = "W+/B,N/W";
   a.memoUdf = [](int, int, int) { return 0; };
@@ -42,13 +42,11 @@ void defineApplication(const Application& a) {
   if (a.mainfon) vars.declarePublic("MAINFON", Value(*a.mainfon));
   if (a.color1) vars.declarePublic("COLOR1", Value(*a.color1));
   if (a.memoUdf && routineTable().find("MemoUDF") == nullptr) {
-    routineTable().add("MemoUDF", {"mode", "line", "col"}, "the memo viewer's key routine",
-                       [udf = a.memoUdf](RoutineArgs& args) {
-                         const auto number = [&](std::string_view name) {
-                           return intArg(args.values(), args.index(name), "MemoUDF");
-                         };
-                         return Value::fixed(udf(number("mode"), number("line"), number("col")));
-                       });
+    routineTable().add(
+        "MemoUDF", {"mode", "line", "col"}, "the memo viewer's key routine", [udf = a.memoUdf](RoutineArgs& args) {
+          const auto number = [&](std::string_view name) { return intArg(args.values(), args.index(name), "MemoUDF"); };
+          return Value::fixed(udf(number("mode"), number("line"), number("col")));
+        });
   }
 }
 
@@ -130,8 +128,10 @@ int runProgram(const Application& application, const std::function<int()>& body,
     if (options.printScreen) keys.setSource(&keysThenScreen.emplace(*scripted, options.keys.size(), con));
     // Keys stand for a person who can answer the alert box; without them
     // nobody can, and an error takes the "Завершить" path.
-    if (!options.keys.empty()) installAlertBox(runtime.errors(), con, keys);
-    else runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
+    if (!options.keys.empty())
+      installAlertBox(runtime.errors(), con, keys);
+    else
+      runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
   } else {
     terminal = std::make_unique<Terminal>();
     if (!terminal->ok()) {

@@ -88,7 +88,6 @@ ProgramOptions programOptions(int argc, char** argv);
 // the body's value, ProgramExit's code, 1 after another exception (its
 // message on the error output, after the terminal is given back), 2 when the
 // terminal was asked for and cannot be used.
-int runProgram(const Application& application, const std::function<int()>& body,
-               const ProgramOptions& options = {});
+int runProgram(const Application& application, const std::function<int()>& body, const ProgramOptions& options = {});
 
 }  // namespace quern

@@ -24,7 +24,8 @@ Runtime::Current::~Current() { currentRuntime = nullptr; }
 
 Runtime& Runtime::current() {
   if (currentRuntime == nullptr)
-    throw std::logic_error("no Runtime: the program's main (or the test's fixture) makes one before any service is used");
+    throw std::logic_error(
+        "no Runtime: the program's main (or the test's fixture) makes one before any service is used");
   return *currentRuntime;
 }
 
@@ -32,11 +33,7 @@ Runtime::Runtime(Env& env) : Runtime(env, nullptr) {}
 Runtime::Runtime(PlanEnv& plan) : Runtime(plan, &plan) {}
 
 Runtime::Runtime(Env& env, PlanEnv* plan)
-    : current_(this),
-      env_(env),
-      errorsInForce_(errors_),
-      files_(env),
-      tables_(makeTables(env, plan, settings_)) {}
+    : current_(this), env_(env), errorsInForce_(errors_), files_(env), tables_(makeTables(env, plan, settings_)) {}
 
 Runtime::~Runtime() = default;
 

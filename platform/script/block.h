@@ -26,8 +26,7 @@ inline Value toValue(Value v) { return v; }
 inline Value toValue(bool b) { return Value(b); }
 inline Value toValue(std::string s) { return Value(std::move(s)); }
 template <class N>
-  requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>)
-Value toValue(N n) {
+requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>) Value toValue(N n) {
   return Value::num(static_cast<double>(n));
 }
 
@@ -55,9 +54,8 @@ Value blockOf(F f) {
     static_assert(N <= 4, "a block takes up to four const Value& or one std::vector<Value>&");
     return Value();
   } else if constexpr (takesValues<F>(std::make_index_sequence<N>())) {
-    return Value::makeBlock([f = std::move(f)](std::vector<Value>& args) mutable {
-      return call(f, args, std::make_index_sequence<N>());
-    });
+    return Value::makeBlock(
+        [f = std::move(f)](std::vector<Value>& args) mutable { return call(f, args, std::make_index_sequence<N>()); });
   } else {
     return blockOf<F, N + 1>(std::move(f));
   }

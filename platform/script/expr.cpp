@@ -9,16 +9,31 @@
 #include "platform/core/cp866.h"
 #include "platform/core/date.h"
 #include "platform/core/errors.h"
-#include "platform/script/memvars.h"
 #include "platform/core/number.h"
 #include "platform/core/text.h"
 #include "platform/script/compare.h"
+#include "platform/script/memvars.h"
 
 namespace quern {
 
 struct Expression::Node {
-  enum class Kind { Literal, List, Variable, Reference, Assign, Call, Negate, Binary, Compare, And, Or, Not, Choose,
-                    Sequence, Block };
+  enum class Kind {
+    Literal,
+    List,
+    Variable,
+    Reference,
+    Assign,
+    Call,
+    Negate,
+    Binary,
+    Compare,
+    And,
+    Or,
+    Not,
+    Choose,
+    Sequence,
+    Block
+  };
   Kind kind = Kind::Literal;
   Value literal;
   std::string name;
@@ -37,8 +52,8 @@ struct Expression::Node {
 namespace {
 
 using Node = Expression::Node;
-constexpr int kMaxDepth = 200;    // bounds the parser's recursion on hostile input
-constexpr int kMaxHeight = 2000;  // bounds the evaluator's: a chain 1+1+...+1 nests too
+constexpr int kMaxDepth = 200;                 // bounds the parser's recursion on hostile input
+constexpr int kMaxHeight = 2000;               // bounds the evaluator's: a chain 1+1+...+1 nests too
 constexpr const char* kBlockForm = "{||...}";  // a code block as the system writes it
 
 enum class Tok { End, Number, Text, Name, True, False, Punct };
@@ -255,8 +270,8 @@ class Parser {
   std::optional<Comparison> comparisonOperator() const {
     if (tok_.kind != Tok::Punct) return std::nullopt;
     static constexpr std::pair<std::string_view, Comparison> kOperators[] = {
-        {"=", Comparison::Equals},         {"==", Comparison::ExactEquals},  {"!=", Comparison::NotEquals},
-        {"<", Comparison::Less},           {"<=", Comparison::LessOrEqual},  {">", Comparison::Greater},
+        {"=", Comparison::Equals},         {"==", Comparison::ExactEquals}, {"!=", Comparison::NotEquals},
+        {"<", Comparison::Less},           {"<=", Comparison::LessOrEqual}, {">", Comparison::Greater},
         {">=", Comparison::GreaterOrEqual}};
     for (const auto& [text, c] : kOperators)
       if (tok_.text == text) return c;
@@ -382,11 +397,14 @@ class Parser {
     advance();
     advance();
     while (!isPunct("|")) {
-      if (tok_.kind != Tok::Name) throw SyntaxError("a parameter name or '|' expected instead of " + describe(tok_), tok_.pos);
+      if (tok_.kind != Tok::Name)
+        throw SyntaxError("a parameter name or '|' expected instead of " + describe(tok_), tok_.pos);
       n.params.push_back(Memvars::normalize(tok_.text));
       advance();
-      if (isPunct(",")) advance();
-      else if (!isPunct("|")) throw SyntaxError("expected ',' or '|' instead of " + describe(tok_), tok_.pos);
+      if (isPunct(","))
+        advance();
+      else if (!isPunct("|"))
+        throw SyntaxError("expected ',' or '|' instead of " + describe(tok_), tok_.pos);
     }
     advance();
     Node body;
@@ -554,8 +572,10 @@ Value run(const Node& n, Memvars& vars) {
     case Node::Kind::Reference: return Value();  // only as an argument, see Call
     case Node::Kind::Assign: {
       Value v = run(n.kids[0], vars);
-      if (Value* slot = vars.find(n.name)) *slot = v;
-      else vars.declarePublic(n.name, v);
+      if (Value* slot = vars.find(n.name))
+        *slot = v;
+      else
+        vars.declarePublic(n.name, v);
       return v;
     }
     case Node::Kind::Call: {
@@ -574,8 +594,10 @@ Value run(const Node& n, Memvars& vars) {
       for (size_t i = 0; i < n.kids.size() && i < args.size(); ++i) {
         const Node& k = n.kids[i];
         if (k.kind != Node::Kind::Reference) continue;
-        if (Value* slot = vars.find(k.name)) *slot = args[i];
-        else vars.declarePublic(k.name, args[i]);
+        if (Value* slot = vars.find(k.name))
+          *slot = args[i];
+        else
+          vars.declarePublic(k.name, args[i]);
       }
       return result;
     }

@@ -34,17 +34,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/value.h"
 #include "platform/script/memvars.h"
 #include "platform/script/routines.h"
-#include "platform/core/value.h"
 
 namespace quern {
 
 // The text is not an expression; `position` counts bytes from 0.
 class SyntaxError : public std::runtime_error {
  public:
-  SyntaxError(const std::string& message, size_t position)
-      : std::runtime_error(message), position_(position) {}
+  SyntaxError(const std::string& message, size_t position) : std::runtime_error(message), position_(position) {}
   size_t position() const { return position_; }
 
  private:

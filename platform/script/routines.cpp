@@ -1,12 +1,12 @@
 #include "platform/script/routines.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
 #include <stdexcept>
-
-#include <pthread.h>
 
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
@@ -64,13 +64,16 @@ void RoutineTable::add(std::string_view name, std::vector<Parameter> parameters,
   auto declared = std::make_shared<const std::vector<Parameter>>(std::move(parameters));
   // The call chain is kept here, the one place every call by name passes.
   RoutineFn fn = [routine = std::string(name), declared, body = std::move(body), line](std::vector<Value>& values) {
-    return runFramed(routine.c_str(), line, [&](std::vector<Value>& framed) {
-      RoutineArgs args(routine, *declared, framed);
-      return body(args);
-    }, values);
+    return runFramed(
+        routine.c_str(), line,
+        [&](std::vector<Value>& framed) {
+          RoutineArgs args(routine, *declared, framed);
+          return body(args);
+        },
+        values);
   };
-  auto [it, added] = routines_.try_emplace(Memvars::normalize(name),
-                                           Routine{std::string(name), std::move(doc), std::move(fn)});
+  auto [it, added] =
+      routines_.try_emplace(Memvars::normalize(name), Routine{std::string(name), std::move(doc), std::move(fn)});
   // Two modules offering one name (or two names alike in their first ten
   // characters) would leave one of them unreachable without a word.
   if (!added)
@@ -110,7 +113,9 @@ void argumentError(std::string_view operation) {
   baseError(subcode::kArgument, "Ошибка аргумента", std::string(operation));
 }
 
-void noVariable(std::string_view name) { baseError(subcode::kNoVariable, "Переменная не существует", Memvars::normalize(name)); }
+void noVariable(std::string_view name) {
+  baseError(subcode::kNoVariable, "Переменная не существует", Memvars::normalize(name));
+}
 
 void boundError(std::string_view operation) {
   baseError(subcode::kBound, "Выход за границы массива", std::string(operation));
@@ -174,14 +179,14 @@ const Value& element(const Value& list, long n) {
   return items[static_cast<size_t>(n - 1)];
 }
 
-Value callRoutine(const Value& routine, std::vector<Value> args, std::string_view operation, const RoutineTable& table) {
+Value callRoutine(const Value& routine, std::vector<Value> args, std::string_view operation,
+                  const RoutineTable& table) {
   if (routine.isBlock()) return routine.call(std::move(args));
   if (!routine.isText()) argumentError(operation);
   const RoutineFn* fn = table.find(routine.text());
   if (fn == nullptr) baseError(subcode::kNoRoutine, "Процедура не определена", Memvars::normalize(routine.text()));
   return (*fn)(args);
 }
-
 
 const std::string& textArg(const std::vector<Value>& args, size_t i, std::string_view operation) {
   const Value& v = arg(args, i);

@@ -111,8 +111,7 @@ const Value& element(const Value& list, long n);
 // Calls a routine given as a value: a code block, or a text naming a routine of
 // the table (letter case ignored). Anything else is the argument error of
 // `operation`; a name nobody registered meets the default error handling.
-Value callRoutine(const Value& routine, std::vector<Value> args, std::string_view operation,
-                  const RoutineTable& table);
+Value callRoutine(const Value& routine, std::vector<Value> args, std::string_view operation, const RoutineTable& table);
 
 // Readers that take argument i as one kind, or meet the argument error of the
 // named operation (the operation that would first use the value).

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/cp866.h"
-#include "platform/table/format.h"
 #include "platform/core/text.h"
+#include "platform/table/format.h"
 
 namespace quern::dbf {
 
@@ -18,7 +18,6 @@ bool Header::hasMemoFields() const {
     if (memoType(f.type)) return true;
   return false;
 }
-
 
 const Field* Header::find(std::string_view name) const {
   const std::string wanted = upper(name);
@@ -69,9 +68,12 @@ Damage parseHeader(const uint8_t* bytes, size_t n, uint64_t fileSize, Header* ou
     sumWide += d[kDescLength] + (d[kDescType] == 'C' ? 256u * d[kDescDecimals] : 0u);
   }
   bool wide;
-  if (sumWide == h.recordLength) wide = true;
-  else if (sumNarrow == h.recordLength) wide = false;
-  else return Damage::RecordLength;
+  if (sumWide == h.recordLength)
+    wide = true;
+  else if (sumNarrow == h.recordLength)
+    wide = false;
+  else
+    return Damage::RecordLength;
 
   uint32_t offset = 1;
   h.fields.reserve(fieldCount);

@@ -36,13 +36,13 @@ struct Header {
 
 enum class Damage {
   None,
-  TooShort,       // not even a header
-  Version,        // a layout this engine does not know
-  NoTerminator,   // descriptors without terminator before the header length
-  HeaderLength,   // header length too small or beyond the end of the file
-  RecordLength,   // record length is not 1 + the sum of the field lengths
-  Truncated,      // the file ends before the last counted record
-  RecordsAfter,   // whole records stand after the last counted one
+  TooShort,      // not even a header
+  Version,       // a layout this engine does not know
+  NoTerminator,  // descriptors without terminator before the header length
+  HeaderLength,  // header length too small or beyond the end of the file
+  RecordLength,  // record length is not 1 + the sum of the field lengths
+  Truncated,     // the file ends before the last counted record
+  RecordsAfter,  // whole records stand after the last counted one
 };
 
 // The error description for a damage, in CP866.

@@ -20,7 +20,8 @@ Value decodeField(const dbf::Field& f, const uint8_t* p) {
   const std::string raw(reinterpret_cast<const char*>(p), f.length);
   switch (f.type) {
     case 'C': return Value(raw);
-    case 'N': case 'F': {
+    case 'N':
+    case 'F': {
       const double v = std::strtod(raw.c_str(), nullptr);
       return Value(Number{v, static_cast<int>(f.length), f.decimals});
     }

@@ -44,7 +44,13 @@ inline constexpr uint8_t kEndOfFile = 0x1A;
 
 inline bool acceptedVersion(uint8_t v) {
   switch (v) {
-    case 0x03: case 0x83: case 0xF5: case 0x30: case 0x31: case 0x32: case 0x8B: return true;
+    case 0x03:
+    case 0x83:
+    case 0xF5:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x8B: return true;
     default: return false;
   }
 }

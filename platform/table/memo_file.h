@@ -39,8 +39,8 @@ uint64_t largestRef(uint32_t length);
 // Where the memo that a block number points at lies: its 8-byte header and
 // data. `headerBytes` are the 8 bytes at the block. False when the memo does
 // not lie inside the file (a reference that leads nowhere).
-bool memoExtent(uint64_t block, uint32_t blockSize, uint64_t fileSize, const uint8_t* headerBytes,
-                uint64_t* offset, uint64_t* size);
+bool memoExtent(uint64_t block, uint32_t blockSize, uint64_t fileSize, const uint8_t* headerBytes, uint64_t* offset,
+                uint64_t* size);
 // Whether the memo header of a block lies inside the file past the file header.
 bool blockInFile(uint64_t block, uint32_t blockSize, uint64_t fileSize);
 

@@ -122,7 +122,8 @@ Failure validateTable(File& dbf, const std::string& path, uint64_t* size, dbf::H
     // anything is written, and an FPT of the same name is never opened for them.
     const size_t dot = path.rfind('.');
     const std::string dbt = (dot == std::string::npos || dot < path.rfind('/') ? path : path.substr(0, dot)) + ".DBT";
-    return Failure::damaged(dbt, cp("Мемо-файл DBT: этот вид мемо-файлов не поддерживается; таблица оставлена как была"));
+    return Failure::damaged(dbt,
+                            cp("Мемо-файл DBT: этот вид мемо-файлов не поддерживается; таблица оставлена как была"));
   }
   return {};
 }
@@ -159,7 +160,8 @@ bool hasDeletedRecords(Env& env, const std::string& path) {
   for (uint64_t i = 0; i < h.count; i += chunk) {
     const uint64_t n = std::min<uint64_t>(chunk, h.count - i);
     const uint8_t* p = nullptr;
-    if (!records.view(h.headerLength + i * h.recordLength, static_cast<size_t>(n * h.recordLength), &p).isOk()) return false;
+    if (!records.view(h.headerLength + i * h.recordLength, static_cast<size_t>(n * h.recordLength), &p).isOk())
+      return false;
     for (uint64_t j = 0; j < n; ++j)
       if (p[j * h.recordLength] == dbf::kDeleted) return true;
   }
@@ -235,7 +237,9 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
     // Links followed, the pair must still be one: a table and a memo file of
     // other names would have the rewrite and recovery work on a stranger's file.
     if (!t->names.pairsWith(baseName(t->memoPath)))
-      return Failure::damaged(t->memoPath, cp("Мемо-файл называется не как таблица (ссылки ведут к файлам разных имён); таблица оставлена как была"));
+      return Failure::damaged(
+          t->memoPath,
+          cp("Мемо-файл называется не как таблица (ссылки ведут к файлам разных имён); таблица оставлена как была"));
     if (Status s = openLocked(env, t->memoPath, !p.readOnly, p.exclusive, &t->memo); !s)
       return Failure::of(Failure::Kind::OpenMemo, s);
     if (p.exclusive && !p.readOnly)

@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/env.h"
 #include "platform/core/status.h"
+#include "platform/core/value.h"
+#include "platform/host/env.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/failure.h"
 #include "platform/table/format.h"
 #include "platform/table/memo_file.h"
 #include "platform/table/rewrite/replace.h"
-#include "platform/core/value.h"
 
 namespace quern::table {
-
 
 // The checks every open makes before anything of a file is trusted: the
 // table's header and extent (damage refused, a DBT memo table refused), and
@@ -31,8 +30,8 @@ Failure validateMemo(File& memo, const std::string& path, uint64_t* size, fpt::H
                      uint8_t (&head)[fpt::kHeaderSize]);
 
 struct OpenParams {
-  std::string tablePath;                      // host path of the DBF
-  std::function<std::string()> memoPath;      // host path of the FPT, asked only when needed
+  std::string tablePath;                  // host path of the DBF
+  std::function<std::string()> memoPath;  // host path of the FPT, asked only when needed
   bool exclusive = true;
   bool readOnly = false;
   bool planOnly = false;  // a dry run: nothing is written, not even the memo file's signature

@@ -30,7 +30,8 @@ int fullYear(uint8_t byte) { return byte < 80 ? 2000 + byte : 1900 + byte; }
 Failure TableReader::openNamed(Env& env, std::string_view dosName, std::unique_ptr<TableReader>* out) {
   const TableNames names = namesFor(dosName);
   const std::string tablePath = hostTablePath(env, names);
-  return open(env, tablePath, [&] { return hostMemoPath(env, names, tablePath); }, out);
+  return open(
+      env, tablePath, [&] { return hostMemoPath(env, names, tablePath); }, out);
 }
 
 Failure TableReader::open(Env& env, const std::string& tablePath, const std::function<std::string()>& memoPath,
@@ -48,8 +49,7 @@ Failure TableReader::open(Env& env, const std::string& tablePath, const std::fun
   }
 }
 
-Failure TableReader::openOnce(const std::string& tablePath, const std::function<std::string()>& memoPath,
-                              bool* retry) {
+Failure TableReader::openOnce(const std::string& tablePath, const std::function<std::string()>& memoPath, bool* retry) {
   tablePath_ = tablePath;
   if (Status s = env_.open(tablePath, OpenMode{}, &dbf_); !s) return Failure::of(Failure::Kind::OpenTable, s);
   uint64_t tableSize = 0;

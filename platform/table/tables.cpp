@@ -11,10 +11,10 @@
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
 #include "platform/host/dosname.h"
-#include "platform/table/rewrite/rewrite.h"
 #include "platform/table/engine_errors.h"
 #include "platform/table/format.h"
 #include "platform/table/open_table.h"
+#include "platform/table/rewrite/rewrite.h"
 #include "platform/table/table_names.h"
 
 namespace quern {
@@ -152,7 +152,8 @@ namespace {
 
 table::MemoPackPlan planOf(const MemoPackOptions& options) {
   table::MemoPackPlan plan;
-  if (options.blockSize && fpt::usableBlockSize(*options.blockSize)) plan.blockSize = static_cast<uint32_t>(*options.blockSize);
+  if (options.blockSize && fpt::usableBlockSize(*options.blockSize))
+    plan.blockSize = static_cast<uint32_t>(*options.blockSize);
   plan.perRecord = options.progress;
   plan.step = options.step;
   return plan;

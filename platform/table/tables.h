@@ -19,18 +19,18 @@ namespace quern {
 class PlanEnv;
 
 struct OpenRequest {
-  std::string name{};    // DOS-style table name; ".DBF" is added when it has no extension
-  std::string alias{};   // empty: the table's base name, upper-cased
-  std::string driver{};  // empty: the default driver "DBFQRN"
-  bool newArea = true;   // open in the lowest free work area
+  std::string name{};            // DOS-style table name; ".DBF" is added when it has no extension
+  std::string alias{};           // empty: the table's base name, upper-cased
+  std::string driver{};          // empty: the default driver "DBFQRN"
+  bool newArea = true;           // open in the lowest free work area
   std::optional<bool> shared{};  // not given: the EXCLUSIVE setting decides
   bool readOnly = false;
 };
 
 // A memo compaction's options, all optional.
 struct MemoPackOptions {
-  std::optional<int> blockSize;                    // kept only when 16..1024 and a multiple of 16
-  std::function<void(long recordNumber)> progress; // called every `step` records
+  std::optional<int> blockSize;                     // kept only when 16..1024 and a multiple of 16
+  std::function<void(long recordNumber)> progress;  // called every `step` records
   long step = 0;
 };
 
@@ -74,13 +74,13 @@ class Tables {
   // settles it first, so callers need this only where the work itself must
   // happen at that point (to time it, or to measure the files).
   void settle();
-  void close();     // the current area; nothing happens when it is empty
+  void close();  // the current area; nothing happens when it is empty
   void closeAll();
 
   bool select(std::string_view alias);  // false when no area has that alias
   void selectArea(int area);            // 1..255; 0 selects the lowest free area
   int currentArea() const;
-  bool isOpen() const;                  // a table is open in the current area
+  bool isOpen() const;  // a table is open in the current area
 
   // Each observation first carries out the area's due work.
   void goTop();

@@ -124,38 +124,20 @@ int runChoiceList(Console& console, Keyboard& keyboard, int top, int left, int b
     const int k = keyboard.wait();
     const int cur = list.current();
     switch (k) {
-      case key::kEnter:
-        return cur + 1;
+      case key::kEnter: return cur + 1;
       case key::kEsc:
       case key::kLeft:
-      case key::kRight:
-        return 0;
-      case key::kUp:
-        list.moveTo(list.find(cur - 1, -1));
-        break;
-      case key::kDown:
-        list.moveTo(list.find(cur + 1, 1));
-        break;
-      case key::kPgUp:
-        list.moveTo(list.towards(std::max(0, cur - list.height())), -list.height());
-        break;
-      case key::kPgDn:
-        list.moveTo(list.towards(std::min(list.count() - 1, cur + list.height())), list.height());
-        break;
+      case key::kRight: return 0;
+      case key::kUp: list.moveTo(list.find(cur - 1, -1)); break;
+      case key::kDown: list.moveTo(list.find(cur + 1, 1)); break;
+      case key::kPgUp: list.moveTo(list.towards(std::max(0, cur - list.height())), -list.height()); break;
+      case key::kPgDn: list.moveTo(list.towards(std::min(list.count() - 1, cur + list.height())), list.height()); break;
       case key::kHome:
-      case key::kCtrlPgUp:
-        list.moveTo(firstSelectable);
-        break;
+      case key::kCtrlPgUp: list.moveTo(firstSelectable); break;
       case key::kEnd:
-      case key::kCtrlPgDn:
-        list.moveTo(list.find(list.count() - 1, -1));
-        break;
-      case key::kCtrlHome:
-        list.moveTo(list.towards(list.windowTop()));
-        break;
-      case key::kCtrlEnd:
-        list.moveTo(list.towards(list.windowBottom()));
-        break;
+      case key::kCtrlPgDn: list.moveTo(list.find(list.count() - 1, -1)); break;
+      case key::kCtrlHome: list.moveTo(list.towards(list.windowTop())); break;
+      case key::kCtrlEnd: list.moveTo(list.towards(list.windowBottom())); break;
       default:
         if (k >= 32 && k <= 127) list.moveTo(list.byLetter(static_cast<char>(k)));
         break;

@@ -25,12 +25,16 @@ class StatusText {
     if (shown_ == text) return;
     hide();
     under_.clear();
-    for (size_t i = 0; i < text.size(); ++i) under_.push_back({con_.cells().ch(kStatusRow, col_ + static_cast<int>(i)), con_.cells().attr(kStatusRow, col_ + static_cast<int>(i))});
-    for (size_t i = 0; i < text.size(); ++i) con_.cells().put(kStatusRow, col_ + static_cast<int>(i), text[i], con_.colours().standard());
+    for (size_t i = 0; i < text.size(); ++i)
+      under_.push_back({con_.cells().ch(kStatusRow, col_ + static_cast<int>(i)),
+                        con_.cells().attr(kStatusRow, col_ + static_cast<int>(i))});
+    for (size_t i = 0; i < text.size(); ++i)
+      con_.cells().put(kStatusRow, col_ + static_cast<int>(i), text[i], con_.colours().standard());
     shown_ = text;
   }
   void hide() {
-    for (size_t i = 0; i < under_.size(); ++i) con_.cells().put(kStatusRow, col_ + static_cast<int>(i), under_[i].first, under_[i].second);
+    for (size_t i = 0; i < under_.size(); ++i)
+      con_.cells().put(kStatusRow, col_ + static_cast<int>(i), under_[i].first, under_[i].second);
     under_.clear();
     shown_.clear();
   }
@@ -62,7 +66,11 @@ Value readValue(const EntryField& f) {
 class FieldEditor {
  public:
   FieldEditor(const EntryServices& with, const EntryField& f, StatusText& insertMark, StatusText& message)
-      : with_(with), f_(f), original_(readValue(f)), picture_(parsePicture(f.picture)), insertMark_(insertMark),
+      : with_(with),
+        f_(f),
+        original_(readValue(f)),
+        picture_(parsePicture(f.picture)),
+        insertMark_(insertMark),
         message_(message) {
     mask_ = editMask(original_, picture_, with_.settings.dateFormat());
     text_ = maskedText(original_, mask_, picture_, with_.settings.dateFormat());
@@ -147,8 +155,10 @@ class FieldEditor {
     const bool insert = with_.settings.on(Setting::Insert);
     con.setCursorShape(insert ? Console::CursorShape::Block : Console::CursorShape::Line);
     con.setCursor(f_.row, f_.col + static_cast<int>(std::min(pos_ - offset_, width())));
-    if (insert && with_.settings.on(Setting::Scoreboard)) insertMark_.show("Ins");
-    else insertMark_.hide();
+    if (insert && with_.settings.on(Setting::Scoreboard))
+      insertMark_.show("Ins");
+    else
+      insertMark_.hide();
   }
 
   bool isEditable(size_t i) const { return editable(mask_, i, original_.kind()); }
@@ -237,7 +247,8 @@ class FieldEditor {
   bool store() {
     // Untouched, the value stays exactly as it was (a number too wide for its
     // picture, decimals the picture does not show).
-    auto value = text_ == shownFirst_ ? std::optional<Value>(original_) : valueFromMasked(text_, mask_, original_, with_.settings.dateFormat());
+    auto value = text_ == shownFirst_ ? std::optional<Value>(original_)
+                                      : valueFromMasked(text_, mask_, original_, with_.settings.dateFormat());
     if (!value) {
       if (with_.settings.on(Setting::Scoreboard)) message_.show(cp("Неверная дата"));
       entryBell(with_);

@@ -53,26 +53,16 @@ int runLightBarMenu(Console& console, Keyboard& keyboard, std::vector<Prompt> pr
     const int k = keyboard.wait();
     const int n = bar.current();
     switch (k) {
-      case key::kEsc:
-        return 0;
+      case key::kEsc: return 0;
       case key::kEnter:
       case key::kPgUp:
-      case key::kPgDn:
-        return n;
+      case key::kPgDn: return n;
       case key::kUp:
-      case key::kLeft:
-        bar.moveTo(n > 1 ? n - 1 : (wrap ? last : 1));
-        break;
+      case key::kLeft: bar.moveTo(n > 1 ? n - 1 : (wrap ? last : 1)); break;
       case key::kDown:
-      case key::kRight:
-        bar.moveTo(n < last ? n + 1 : (wrap ? 1 : last));
-        break;
-      case key::kHome:
-        bar.moveTo(1);
-        break;
-      case key::kEnd:
-        bar.moveTo(last);
-        break;
+      case key::kRight: bar.moveTo(n < last ? n + 1 : (wrap ? 1 : last)); break;
+      case key::kHome: bar.moveTo(1); break;
+      case key::kEnd: bar.moveTo(last); break;
       default:
         if (k > 0 && k < 256) {
           if (int chosen = promptByLetter(bar, static_cast<char>(k))) {

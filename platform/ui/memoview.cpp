@@ -41,43 +41,26 @@ void viewMemo(Console& console, Keyboard& keyboard, std::string_view text, int t
     const bool known = k == key::kUp || k == key::kDown || k == key::kPgUp || k == key::kPgDn || k == key::kHome ||
                        k == key::kEnd || k == key::kLeft || k == key::kRight || k == key::kEsc;
     if (!userRoutine.isNil()) {
-      const Value answer = callRoutine(userRoutine,
-                                       {Value::fixed(known ? kMemoKnownKey : kMemoOtherKey), Value::fixed(static_cast<double>(first + 1)),
-                                        Value::fixed(static_cast<double>(col))},
-                                       "MEMOVIEW", routines);
+      const Value answer =
+          callRoutine(userRoutine,
+                      {Value::fixed(known ? kMemoKnownKey : kMemoOtherKey),
+                       Value::fixed(static_cast<double>(first + 1)), Value::fixed(static_cast<double>(col))},
+                      "MEMOVIEW", routines);
       const int said = answer.isNumber() ? static_cast<int>(boundedWhole(answer.num(), -100000, 100000)) : 0;
       if (said == kMemoLeave) return;
       if (said == kMemoIgnore) continue;
     }
     switch (k) {
-      case key::kEsc:
-        return;
-      case key::kUp:
-        first = std::max(first - 1, 0L);
-        break;
-      case key::kDown:
-        first = std::min(first + 1, lastTop);
-        break;
-      case key::kPgUp:
-        first = std::max(first - height, 0L);
-        break;
-      case key::kPgDn:
-        first = std::min(first + height, lastTop);
-        break;
-      case key::kHome:
-        first = col = 0;
-        break;
-      case key::kEnd:
-        first = lastTop;
-        break;
-      case key::kLeft:
-        col = std::max(col - 1, 0L);
-        break;
-      case key::kRight:
-        col = std::min(col + 1, lastCol);
-        break;
-      default:
-        break;
+      case key::kEsc: return;
+      case key::kUp: first = std::max(first - 1, 0L); break;
+      case key::kDown: first = std::min(first + 1, lastTop); break;
+      case key::kPgUp: first = std::max(first - height, 0L); break;
+      case key::kPgDn: first = std::min(first + height, lastTop); break;
+      case key::kHome: first = col = 0; break;
+      case key::kEnd: first = lastTop; break;
+      case key::kLeft: col = std::max(col - 1, 0L); break;
+      case key::kRight: col = std::min(col + 1, lastCol); break;
+      default: break;
     }
   }
 }

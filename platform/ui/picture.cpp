@@ -26,7 +26,8 @@ size_t pointOf(const std::string& mask) { return mask.find('.'); }
 std::string numberMask(const Number& n) {
   const int width = numberFieldWidth(n);
   if (n.decimals <= 0 || n.decimals >= width - 1) return std::string(static_cast<size_t>(width), '9');
-  return std::string(static_cast<size_t>(width - n.decimals - 1), '9') + '.' + std::string(static_cast<size_t>(n.decimals), '9');
+  return std::string(static_cast<size_t>(width - n.decimals - 1), '9') + '.' +
+         std::string(static_cast<size_t>(n.decimals), '9');
 }
 
 std::string dateMask(std::string_view dateFormat) {
@@ -64,8 +65,10 @@ std::string numberText(double value, const std::string& mask) {
   // Right to left through the whole part; literals left of the first digit become blanks.
   size_t next = whole.size();
   for (size_t i = wholeEnd; i-- > 0;) {
-    if (editable(mask, i, Value::Kind::Number)) out[i] = next > 0 ? whole[--next] : ' ';
-    else if (next == 0) out[i] = ' ';
+    if (editable(mask, i, Value::Kind::Number))
+      out[i] = next > 0 ? whole[--next] : ' ';
+    else if (next == 0)
+      out[i] = ' ';
   }
   size_t f = 0;
   for (size_t i = wholeEnd; i < mask.size(); ++i)
@@ -84,8 +87,10 @@ std::optional<Value> numberFrom(const std::string& text, const std::string& mask
     }
     if (!editable(mask, i, Value::Kind::Number)) continue;
     char c = text[i];
-    if (c == '-') negative = true;
-    else if (isDigitChar(c)) digits += c;
+    if (c == '-')
+      negative = true;
+    else if (isDigitChar(c))
+      digits += c;
   }
   double v = digits.empty() || digits == "." ? 0 : std::strtod(digits.c_str(), nullptr);
   int decimals = 0;
@@ -127,8 +132,10 @@ Picture parsePicture(std::string_view picture) {
     std::string_view functions = rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
     for (size_t i = 0; i < functions.size(); ++i) {
       char f = upperChar(functions[i]);
-      if (f == '!') p.upper = true;
-      else if (f == 'K') p.clearOnFirstKey = true;
+      if (f == '!')
+        p.upper = true;
+      else if (f == 'K')
+        p.clearOnFirstKey = true;
       else if (f == 'S') {
         p.scrollWidth = leadingNumber(functions.substr(i + 1));
         while (i + 1 < functions.size() && isDigitChar(functions[i + 1])) ++i;

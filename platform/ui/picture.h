@@ -21,7 +21,7 @@ struct Picture {
   bool upper = false;
   bool clearOnFirstKey = false;
   std::optional<long> scrollWidth;  // @S: the digits after it, 0 when none
-  std::string mask;                  // the template, empty when none
+  std::string mask;                 // the template, empty when none
 };
 
 Picture parsePicture(std::string_view picture);

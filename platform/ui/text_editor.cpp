@@ -8,7 +8,6 @@
 namespace quern {
 namespace {
 
-
 // The lines of a text as the user broke them: CR LF, a lone LF or a lone CR.
 std::vector<std::string> hardLines(std::string_view text) {
   std::vector<std::string> lines(1);
@@ -72,12 +71,16 @@ class Editor {
         case key::kCtrlW: return true;
         case key::kEsc: return false;
         case key::kLeft:
-          if (col_ > 0) --col_;
-          else if (line_ > 0) col_ = lines_[--line_].size();
+          if (col_ > 0)
+            --col_;
+          else if (line_ > 0)
+            col_ = lines_[--line_].size();
           break;
         case key::kRight:
-          if (col_ < lines_[line_].size()) ++col_;
-          else if (line_ + 1 < lines_.size()) ++line_, col_ = 0;
+          if (col_ < lines_[line_].size())
+            ++col_;
+          else if (line_ + 1 < lines_.size())
+            ++line_, col_ = 0;
           break;
         case key::kUp: moveRows(-1); break;
         case key::kDown: moveRows(1); break;
@@ -98,26 +101,33 @@ class Editor {
           col_ = 0;
           break;
         case key::kBackspace:
-          if (col_ > 0) lines_[line_].erase(--col_, 1);
+          if (col_ > 0)
+            lines_[line_].erase(--col_, 1);
           else if (line_ > 0) {
             col_ = lines_[line_ - 1].size();
             joinWithNext(--line_);
           }
           break;
         case key::kDel:
-          if (col_ < lines_[line_].size()) lines_[line_].erase(col_, 1);
-          else joinWithNext(line_);
+          if (col_ < lines_[line_].size())
+            lines_[line_].erase(col_, 1);
+          else
+            joinWithNext(line_);
           break;
         case key::kCtrlY:
-          if (lines_.size() > 1) lines_.erase(lines_.begin() + static_cast<long>(line_));
-          else lines_[0].clear();
+          if (lines_.size() > 1)
+            lines_.erase(lines_.begin() + static_cast<long>(line_));
+          else
+            lines_[0].clear();
           line_ = std::min(line_, lines_.size() - 1);
           col_ = 0;
           break;
         default:
           if (k < 32 || k > 255 || k == 127) break;
-          if (with_.settings.on(Setting::Insert) || col_ >= lines_[line_].size()) lines_[line_].insert(col_, 1, static_cast<char>(k));
-          else lines_[line_][col_] = static_cast<char>(k);
+          if (with_.settings.on(Setting::Insert) || col_ >= lines_[line_].size())
+            lines_[line_].insert(col_, 1, static_cast<char>(k));
+          else
+            lines_[line_][col_] = static_cast<char>(k);
           ++col_;
           break;
       }

@@ -2,18 +2,18 @@
 // and generated ones; the screen the keys led to compared row by row, with
 // the attributes where they carry meaning (disabled, deleted).
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
-#include <optional>
-
-#include "browse/app.h"
 #include <quern/platform/console/console.h>
 #include <quern/platform/console/keyboard.h>
 #include <quern/platform/console/speaker.h>
 #include <quern/platform/core/cp866.h>
 #include <quern/platform/core/errors.h>
 #include <quern/platform/runtime/runtime.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "browse/app.h"
 #include "tests/support/dbf_files.h"
 
 namespace quern::test {

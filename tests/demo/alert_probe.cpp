@@ -1,8 +1,8 @@
 // A batch program in miniature for the tmux test: plain report lines through
 // the stream backend, then errors asked through the terminal alerts.
 #include "platform/console/stream_backend.h"
-#include "platform/core/cp866.h"
 #include "platform/console/terminal/terminal.h"
+#include "platform/core/cp866.h"
 #include "platform/runtime/runtime.h"
 
 int main() {

@@ -1,12 +1,11 @@
 // quern-demo as a shell user calls it, headless: values, screens, keys, tones,
 // exit codes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "run.h"
 
@@ -58,8 +57,9 @@ TEST(Cli, PrintsTheValueOfTheLastExpression) {
       {"PREPDATE(STOD(\"19990305\"))", "\" 5 марта  1999 г.\""},
       // The values an application defines, and reassigns.
       {"ROWMSG", "24"},
-      {"MONTHES", "{\"январь\", \"февраль\", \"март\", \"апрель\", \"май\", \"июнь\", \"июль\", "
-                                     "\"август\", \"сентябрь\", \"октябрь\", \"ноябрь\", \"декабрь\"}"},
+      {"MONTHES",
+       "{\"январь\", \"февраль\", \"март\", \"апрель\", \"май\", \"июнь\", \"июль\", "
+       "\"август\", \"сентябрь\", \"октябрь\", \"ноябрь\", \"декабрь\"}"},
       {"MONTHES := {'x'}; MONTHES", "{\"x\"}"},
       {"{MSGCOLOR, WARNCOLOR, MAINFON, COLOR1}", "{\"W+/B\", \"W+/R,N/W\", \"W/B\", \"W+/B,N/W\"}"},
       {"MEMOUDF(0, 1, 0)", "0"},
@@ -76,8 +76,8 @@ TEST(Cli, PrintsTheValueOfTheLastExpression) {
 }
 
 TEST(Cli, ScreenAttributesAndCursor) {
-  Outcome r = demo({"--headless", "--screen", "--attrs",
-                "SAYAT(2, 3, \"Привет\"); SETCOLOR(\"W+/B\"); SAYAT(24, 78, \"╔═\")"});
+  Outcome r =
+      demo({"--headless", "--screen", "--attrs", "SAYAT(2, 3, \"Привет\"); SETCOLOR(\"W+/B\"); SAYAT(24, 78, \"╔═\")"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(line(r.out, 0), "NIL");
   std::string screen = rows(r.out, "screen");
@@ -127,9 +127,9 @@ TEST(Cli, AValidationBlockDecidesByComparison) {
   struct Case {
     std::string keys, out;
   } cases[] = {
-      {"\"-3\",Enter", "{5, 1}"},                 // refused; the keys run out, Esc leaves the value as it was
+      {"\"-3\",Enter", "{5, 1}"},                    // refused; the keys run out, Esc leaves the value as it was
       {"\"-3\",Enter,Home,\"7\",Enter", "{73, 2}"},  // refused, then 73 taken
-      {"\"0\",Enter,Home,\"4\",Enter", "{4, 2}"},   // 0 is not above 0
+      {"\"0\",Enter,Home,\"4\",Enter", "{4, 2}"},    // 0 is not above 0
       {"\"12\",Enter", "{12, 1}"},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,6 @@
 // The gallery headless: scripted keys walk its menus, and the picture of the
 // screen they lead to is read back.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,17 +30,18 @@ class Gallery : public ::testing::Test {
 };
 
 // The main menu's items from the top, with the rules between the groups.
-constexpr const char* kToAmounts = "Enter,End,Up,Up";   // "Сумма прописью"
-constexpr const char* kToStrings = "Enter,End,Up";      // "Строки и даты"
+constexpr const char* kToAmounts = "Enter,End,Up,Up";  // "Сумма прописью"
+constexpr const char* kToStrings = "Enter,End,Up";     // "Строки и даты"
 
 TEST_F(Gallery, TheMainScreenNamesTheGroupsTheKeysAndWhatTheItemDoes) {
   struct Case {
     const char* keys;
     std::vector<const char*> shown;
   } cases[] = {
-      {"Enter", {"Главное меню", "Окна и тени", "Шкала выполнения", "Меню всех видов", "Просмотр большого файла",
-                 "Сумма прописью", "Форма ввода", "Галерея библиотеки Quern", "1Помощь 2Вызовы",
-                 "0Выход", "WINDOW, SHADOW, PAINT, CFILL"}},
+      {"Enter",
+       {"Главное меню", "Окна и тени", "Шкала выполнения", "Меню всех видов", "Просмотр большого файла",
+        "Сумма прописью", "Форма ввода", "Галерея библиотеки Quern", "1Помощь 2Вызовы", "0Выход",
+        "WINDOW, SHADOW, PAINT, CFILL"}},
       {"Enter,Down", {"WARNING с ответами"}},
       {"Enter,End", {"SAYARRAY и GETARRAY"}},
       {"Enter,F1", {"F10 - выход из галереи"}},

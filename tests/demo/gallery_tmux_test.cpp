@@ -1,7 +1,6 @@
 // The gallery as a person meets it: quern-demo without arguments in a real
 // terminal. Each step waits for what only the key before it can show.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <filesystem>
@@ -85,9 +84,9 @@ TEST_F(InTmux, TheGalleryWalksToAMenuTheViewerAndAmountsInWordsAndEscLeaves) {
   EXPECT_EQ(pane("#{cursor_flag}"), "1") << "the cursor is shown again";
   // The shell's prompt is back, and the line discipline as the shell had it:
   // what is typed is echoed and read by lines.
-  ASSERT_TRUE(waitFor([](const std::string& t) { return lineWith(t, "EXIT=0") != "" &&
-                                                        t.find(kPrompt, t.find("EXIT=0")) != std::string::npos; }))
-      << screen();
+  ASSERT_TRUE(waitFor([](const std::string& t) {
+    return lineWith(t, "EXIT=0") != "" && t.find(kPrompt, t.find("EXIT=0")) != std::string::npos;
+  })) << screen();
   typeLine("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo STTY");
   ASSERT_TRUE(waitForText("icanon echo STTY")) << screen();
 }

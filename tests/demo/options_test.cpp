@@ -45,9 +45,24 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"PackHelp", QUERN_PACK, {"--help"}, 0, "usage: quern-pack", ""},
         OptionCase{"PackVersion", QUERN_PACK, {"--version"}, 0, "quern-pack " QUERN_VERSION "\n", ""},
         OptionCase{"PackShortHelp", QUERN_PACK, {"-h"}, 0, "usage: quern-pack", ""},
-        OptionCase{"PackUnknownOption", QUERN_PACK, {"--pack-it"}, 2, "", "quern-pack: unknown option --pack-it\nusage: quern-pack"},
-        OptionCase{"PackHelpWithMore", QUERN_PACK, {"--help", "x"}, 2, "", "quern-pack: unexpected argument x\nusage: quern-pack"},
-        OptionCase{"PackDryRunWithOption", QUERN_PACK, {"--dry-run", "-v"}, 2, "", "quern-pack: unknown option -v\nusage: quern-pack"},
+        OptionCase{"PackUnknownOption",
+                   QUERN_PACK,
+                   {"--pack-it"},
+                   2,
+                   "",
+                   "quern-pack: unknown option --pack-it\nusage: quern-pack"},
+        OptionCase{"PackHelpWithMore",
+                   QUERN_PACK,
+                   {"--help", "x"},
+                   2,
+                   "",
+                   "quern-pack: unexpected argument x\nusage: quern-pack"},
+        OptionCase{"PackDryRunWithOption",
+                   QUERN_PACK,
+                   {"--dry-run", "-v"},
+                   2,
+                   "",
+                   "quern-pack: unknown option -v\nusage: quern-pack"},
         OptionCase{"PackWord", QUERN_PACK, {"now"}, 2, "", "quern-pack: unexpected argument now\nusage: quern-pack"},
         OptionCase{"DemoHelp", QUERN_DEMO, {"--help"}, 0, "usage: quern-demo", ""},
         OptionCase{"DemoVersion", QUERN_DEMO, {"--version"}, 0, "quern-demo " QUERN_VERSION "\n", ""},
@@ -61,18 +76,31 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"DemoNothingWithoutATerminal", QUERN_DEMO, {}, 2, "", "quern-demo: the gallery needs a terminal"},
         OptionCase{"DemoGalleryWithExpression", QUERN_DEMO, {"--gallery", "1"}, 2, "", "usage: quern-demo"},
         // What the error output echoes shows control bytes escaped: a title change or a screen clear stays text.
-        OptionCase{"DemoUnknownOptionWithEscapes", QUERN_DEMO, {"--\x1b[2J"}, 2, "", "quern-demo: unknown option --\\x1B[2J ("},
-        OptionCase{"DemoKeyListWithEscapes", QUERN_DEMO, {"--keys", "\x1b]0;TITLE\a", "INKEY(0)"}, 2, "",
+        OptionCase{"DemoUnknownOptionWithEscapes",
+                   QUERN_DEMO,
+                   {"--\x1b[2J"},
+                   2,
+                   "",
+                   "quern-demo: unknown option --\\x1B[2J ("},
+        OptionCase{"DemoKeyListWithEscapes",
+                   QUERN_DEMO,
+                   {"--keys", "\x1b]0;TITLE\a", "INKEY(0)"},
+                   2,
+                   "",
                    "quern-demo: unknown key \"\\x1B]0;TITLE\\x07\""},
-        OptionCase{"DemoSyntaxErrorWithEscapes", QUERN_DEMO, {"--headless", "1 \x1b 2"}, 2, "",
+        OptionCase{"DemoSyntaxErrorWithEscapes",
+                   QUERN_DEMO,
+                   {"--headless", "1 \x1b 2"},
+                   2,
+                   "",
                    "quern-demo: syntax error at character 3: unexpected character '\\x1B'\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Standard output that cannot be written (a full disk) is a failure of the
 // run, whatever the run did, and it is said on the error output.
 TEST(DemoOutput, LostStandardOutputIsAFailure) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--headless", "1"}, {"--help"}, {"--version"}, {"--list"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--headless", "1"}, {"--help"}, {"--version"}, {"--list"}}) {
     std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", QUERN_DEMO};
     argv.insert(argv.end(), args.begin(), args.end());
     Outcome r = run(argv);

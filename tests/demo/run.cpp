@@ -1,8 +1,8 @@
 #include "run.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +42,8 @@ Outcome run(const std::vector<std::string>& argv, const std::string& folder, int
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
   for (;;) {
-    if (!exited && std::chrono::steady_clock::now() > deadline) kill(pid, SIGKILL);  // a hung child fails, not hangs, the test
+    if (!exited && std::chrono::steady_clock::now() > deadline)
+      kill(pid, SIGKILL);  // a hung child fails, not hangs, the test
     int ready = poll(fds, 2, exited ? 0 : 20);
     if (ready > 0) {
       for (int i = 0; i < 2; ++i) {

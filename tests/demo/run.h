@@ -10,7 +10,7 @@ struct Outcome {
   int code = -1;  // the exit status, or 128 + the signal that ended the program
   std::string out;
   std::string err;
-  double seconds = 0;     // from the start to the end of the program
+  double seconds = 0;      // from the start to the end of the program
   long maxResidentKb = 0;  // the most memory it held at once
 };
 

@@ -35,11 +35,16 @@ Sections parse(const std::string& out) {
   std::string line, section;
   std::getline(in, s.value);
   while (std::getline(in, line)) {
-    if (line.starts_with("--- cursor ")) s.cursor = line.substr(11);
-    else if (line.starts_with("--- ")) section = line.substr(4);
-    else if (section == "screen") s.screen.push_back(line);
-    else if (section == "attrs") s.attrs.push_back(line);
-    else if (section == "tones") s.tones.push_back(line);
+    if (line.starts_with("--- cursor "))
+      s.cursor = line.substr(11);
+    else if (line.starts_with("--- "))
+      section = line.substr(4);
+    else if (section == "screen")
+      s.screen.push_back(line);
+    else if (section == "attrs")
+      s.attrs.push_back(line);
+    else if (section == "tones")
+      s.tones.push_back(line);
   }
   return s;
 }
@@ -56,7 +61,8 @@ struct Case {
   std::string cursor;
 };
 
-Case make(const char* name, std::string keys, std::string expr, std::string value, std::vector<std::string> tones = {}) {
+Case make(const char* name, std::string keys, std::string expr, std::string value,
+          std::vector<std::string> tones = {}) {
   Case c;
   c.name = name;
   c.keys = std::move(keys);
@@ -83,10 +89,11 @@ std::vector<Case> cases() {
     c.push_back(w);
   }
   {
-    Case p = make("SHADOW, PAINT off the edge and CFILL", "",
-           "SETCOLOR(\"W+/B\"); SAYAT(3, 0, \"abcdefghij\"); SHADOW(2, 0, 2, 5); PAINT(-1, 70, 1, 90, \"GR+/R\"); "
-           "CFILL(\"\x05\x0B\x01\x1EN\")",
-           "NIL");
+    Case p =
+        make("SHADOW, PAINT off the edge and CFILL", "",
+             "SETCOLOR(\"W+/B\"); SAYAT(3, 0, \"abcdefghij\"); SHADOW(2, 0, 2, 5); PAINT(-1, 70, 1, 90, \"GR+/R\"); "
+             "CFILL(\"\x05\x0B\x01\x1EN\")",
+             "NIL");
     p.rows[3] = "abcdefghij" + rep(" ", 70);
     p.attrs[0] = p.attrs[1] = attrs({{"07", 70}, {"4E", 10}});
     p.attrs[3] = attrs({{"1F", 2}, {"07", 6}, {"1F", 2}, {"07", 70}});
@@ -94,9 +101,10 @@ std::vector<Case> cases() {
     p.cursor = "3 10 on";
     c.push_back(p);
   }
-  c.push_back(make("COLORNUM and DECRYPT", "",
-                   "{COLORNUM(\"w+/b\"), COLORNUM(\"W/B+\"), COLORNUM(\"GR+/R\"), COLORNUM(\"X/B\"), DECRYPT(DECRYPT(\"Окно\"))}",
-                   "{31, 151, 78, 23, \"Окно\"}"));
+  c.push_back(make(
+      "COLORNUM and DECRYPT", "",
+      "{COLORNUM(\"w+/b\"), COLORNUM(\"W/B+\"), COLORNUM(\"GR+/R\"), COLORNUM(\"X/B\"), DECRYPT(DECRYPT(\"Окно\"))}",
+      "{31, 151, 78, 23, \"Окно\"}"));
   c.push_back(make("WARNING with answers restores the screen and colours", "Left,Enter",
                    "SETCOLOR(\"W+/R,N/W\"); N := WARNING(\"Attention;Saving\", {\"Yes\", \"No\"}); {N, SETCOLOR()}",
                    "{2, \"W+/R,N/W,N,N,N/W\"}"));
@@ -115,8 +123,8 @@ std::vector<Case> cases() {
     m.cursor = "24 43 on";
     c.push_back(m);
   }
-  c.push_back(make("NOTFOUND sounds, waits and restores", "x", "NOTFOUND(\"A.TXT\", \"E\")", "NIL",
-                   {"200 1", "500 1"}));
+  c.push_back(
+      make("NOTFOUND sounds, waits and restores", "x", "NOTFOUND(\"A.TXT\", \"E\")", "NIL", {"200 1", "500 1"}));
   {
     Case m = make("MEMOSAY", "", "SETCOLOR(\"GR+/B\"); MEMOSAY(\"один два три\" + \" четыре\", 2, 5, 5, 12)", "NIL");
     m.rows[2] = "     один два" + rep(" ", 67);
@@ -139,10 +147,11 @@ std::vector<Case> cases() {
     c.push_back(s);
   }
   {
-    Case t = make("TITUL", "Enter",
-           "TITUL({\"Строка 1\", \"2\", \"3\", \"4\", \"5\", \"Учёт\"}, \"АРМ\", \"1.0\", \"01.02.99\", \"Автор\", "
-           "\"Город\", \"Дилер:\", \"Фирма\")",
-           "NIL");
+    Case t =
+        make("TITUL", "Enter",
+             "TITUL({\"Строка 1\", \"2\", \"3\", \"4\", \"5\", \"Учёт\"}, \"АРМ\", \"1.0\", \"01.02.99\", \"Автор\", "
+             "\"Город\", \"Дилер:\", \"Фирма\")",
+             "NIL");
     t.othersBlank = false;
     const std::string second = rep("▓▒░░▒▓", 14), fourth = rep("░▒▓▓▒░", 14);
     t.rows[0] = kBlank;
@@ -150,7 +159,8 @@ std::vector<Case> cases() {
     t.rows[9] = second.substr(0, 18 * 3) + " │" + rep(" ", 7) + "Учёт" + rep(" ", 30) + "║ " +
                 std::string(second.data() + 63 * 3, 16 * 3) + " ";
     t.attrs[9] = attrs({{"4F", 18}, {"1E", 9}, {"1A", 30}, {"1E", 6}, {"07", 2}, {"4F", 14}, {"03", 1}});
-    t.rows[20] = fourth.substr(0, 8 * 3) + " │   Дилер: Фирма" + rep(" ", 47) + "║ " + fourth.substr(74 * 3, 5 * 3) + " ";
+    t.rows[20] =
+        fourth.substr(0, 8 * 3) + " │   Дилер: Фирма" + rep(" ", 47) + "║ " + fourth.substr(74 * 3, 5 * 3) + " ";
     t.cursor = "20 25 off";
     c.push_back(t);
   }

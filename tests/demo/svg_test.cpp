@@ -1,9 +1,7 @@
 // quern-demo --svg: the picture of the final screen, read back cell by cell and
 // compared with the screen and attributes the program prints for the same run.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +15,8 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/core/cp866.h"
 #include "picture.h"
+#include "platform/core/cp866.h"
 #include "run.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,7 +76,8 @@ TEST_F(Svg, EveryCellOfAScreenComesBackWithItsGlyphAndColours) {
     std::string expr;
   } cases[] = {
       {"text, Cyrillic and XML's own characters",
-       "SETCOLOR(\"GR+/B\"); SAYAT(2, 5, \"Привет, <мир> & 'все'\"); SETCOLOR(\"W/N\"); SAYAT(24, 70, \"конец  ряда\")"},
+       "SETCOLOR(\"GR+/B\"); SAYAT(2, 5, \"Привет, <мир> & 'все'\"); SETCOLOR(\"W/N\"); SAYAT(24, 70, \"конец  "
+       "ряда\")"},
       {"frames, blocks and shades joined with text",
        "SETCOLOR(\"W+/R\"); SAYAT(4, 4, \"╔═╤╗┌─┬┐╓╥╖╒╤╕\"); SAYAT(5, 4, \"╟─┼╢├─┼┤╟╫╢╞╪╡ a\"); "
        "SAYAT(6, 4, \"╚═╧╝└─┴┘╙╨╜╘╧╛\"); SETCOLOR(\"N/W\"); SAYAT(8, 0, \"░▒▓█▀▄▌▐■x█y\")"},
@@ -138,9 +137,9 @@ TEST_F(Svg, WithKeysThePictureIsTheScreenTheKeysLedToWhenTheProgramWaitsForMore)
     std::vector<std::string> keys;
     std::string pictured;  // row 1 from column 1
   } cases[] = {
-      {{"--keys", "x"}, "b"},     // the second wait is the first beyond the list
-      {{"--keys", "x,y"}, "c"},   // no wait beyond the list: the end of the run
-      {{}, "c"},                  // no list: the end of the run
+      {{"--keys", "x"}, "b"},    // the second wait is the first beyond the list
+      {{"--keys", "x,y"}, "c"},  // no wait beyond the list: the end of the run
+      {{}, "c"},                 // no list: the end of the run
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys.empty() ? "no keys" : c.keys[1]);

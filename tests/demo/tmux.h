@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cctype>
@@ -71,8 +70,8 @@ class InTmux : public ::testing::Test {
   // Runs `program` (a shell command line) in the terminal, then prints its exit
   // status as EXIT=n and keeps the window open.
   void start(const std::string& program, const std::string& after = "") {
-    dir_.write("run.sh", "export TERM=" + term_ + " LANG=C.UTF-8\n" + program + "\necho EXIT=$?\n" + after +
-                             "\nsleep 60\n");
+    dir_.write("run.sh",
+               "export TERM=" + term_ + " LANG=C.UTF-8\n" + program + "\necho EXIT=$?\n" + after + "\nsleep 60\n");
     Outcome r = tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(cols_), "-y", std::to_string(rows_),
                       "sh " + dir_.file("run.sh")});
     started_ = r.code == 0;

@@ -1,8 +1,9 @@
 // quern-demo and the terminal alert box in a real terminal: tmux runs them,
 // send-keys types, capture-pane reads the screen with its colours. Every step
 // waits for a change on the screen that only the step before can cause.
-#include <gtest/gtest.h>
+#include "tmux.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 #include <thread>
 
 #include "platform/core/cp866.h"
-#include "tmux.h"
 
 namespace quern::test {
 namespace {
@@ -59,7 +59,8 @@ TEST_F(InTmux, KeysOfTheTerminalReachTheProgram) {
   for (int i = 0; i < 4; ++i) {
     keys(typed[i].key);
     ASSERT_TRUE(waitFor([&](const std::string& s) { return trimmed(rowOf(s, i + 1)) == typed[i].code; }))
-        << typed[i].key << "\n" << screen();
+        << typed[i].key << "\n"
+        << screen();
   }
   keys("Escape");  // a lone Esc, told from a sequence by its pause
   ASSERT_TRUE(waitForExit()) << screen();
@@ -178,7 +179,9 @@ TEST_F(InTmux, BatchReportStaysOnTheTerminalAroundTheAlertBox) {
   // Right moves the bar to "Повторить"; Esc brings the box back as it first
   // appeared, the bar on "Завершить" again.
   auto barOn = [](const std::string& word) {
-    return [word](const std::string& coloured) { return lineWith(coloured, "Повторить").find("44m " + word) != std::string::npos; };
+    return [word](const std::string& coloured) {
+      return lineWith(coloured, "Повторить").find("44m " + word) != std::string::npos;
+    };
   };
   auto waitForColoured = [&](const std::function<bool(const std::string&)>& ok) {
     for (int i = 0; i < 200; ++i) {
@@ -215,7 +218,8 @@ TEST_F(InTmux, BatchReportStaysOnTheTerminalAroundTheAlertBox) {
 TEST_F(InTmux, WindowWithCyrillicTitleAndShadowOverAColouredBackground) {
   std::string words;
   for (int i = 0; i < 500; ++i) words += "фон ";
-  start(demo("SETCOLOR(\"N/G\"); MEMOSAY(\"" + words + "\", 0, 0, 24, 79); SETCOLOR(\"W+/B,GR+/B\"); "
+  start(demo("SETCOLOR(\"N/G\"); MEMOSAY(\"" + words +
+             "\", 0, 0, 24, 79); SETCOLOR(\"W+/B,GR+/B\"); "
              "WINDOW(5, 20, 12, 60, \"Заголовок\"); SAYAT(7, 22, \"Текст окна\"); INKEY(0)"));
   ASSERT_TRUE(waitForText("Текст окна")) << screen();
   const std::string s = screen();
@@ -259,8 +263,9 @@ TEST_F(InTmux, WindowWithCyrillicTitleAndShadowOverAColouredBackground) {
 }
 
 TEST_F(InTmux, TitleLineFlashesUntilAKey) {
-  start(demo("TITUL({\"1\", \"2\", \"3\", \"4\", \"5\", \"Мигающая строка\"}, \"\", \"1.0\", \"01.02.99\", "
-             "\"Автор\", \"Город\", \"Дилер:\", \"Фирма\")"));
+  start(
+      demo("TITUL({\"1\", \"2\", \"3\", \"4\", \"5\", \"Мигающая строка\"}, \"\", \"1.0\", \"01.02.99\", "
+           "\"Автор\", \"Город\", \"Дилер:\", \"Фирма\")"));
   ASSERT_TRUE(waitForText("Мигающая строка")) << screen();
   // Each of the four colours shows in turn on the line.
   for (const char* colour : {"92m", "96m", "95m", "97m", "92m"}) {
@@ -277,8 +282,9 @@ TEST_F(InTmux, TitleLineFlashesUntilAKey) {
 }
 
 TEST_F(InTmux, YesNoQuestionInAWindowTakesLeftThenEnterAsYes) {
-  start(demo("SETCOLOR(\"W+/B,GR+/R\"); WINDOW(5, 20, 9, 60, \"Вопрос\"); "
-             "ANSWERYES(7, 22, \"Удалить статью?\")"));
+  start(
+      demo("SETCOLOR(\"W+/B,GR+/R\"); WINDOW(5, 20, 9, 60, \"Вопрос\"); "
+           "ANSWERYES(7, 22, \"Удалить статью?\")"));
   ASSERT_TRUE(waitForText("Удалить статью? Да  Нет")) << screen();
   EXPECT_NE(lineWith(screen(), "Вопрос").find("┌"), std::string::npos) << screen();
   // The bar starts on "Нет" (red behind it); Left moves it to "Да ".
@@ -302,8 +308,8 @@ TEST_F(InTmux, AUtf8FileShowsItsCharactersInTextViewAndTview) {
   std::string text;
   for (int i = 1; i <= 30; ++i) text += "Строка " + std::to_string(i) + ": съешь же ещё этих мягких булок\n";
   dir_.write("utf8.txt", text);
-  for (const std::string& call : {"TEXTVIEW(\"" + dir_.file("utf8.txt") + "\")",
-                                 "TVIEW(\"" + dir_.file("utf8.txt") + "\", 0, 0, 24, 79, 0)"}) {
+  for (const std::string& call :
+       {"TEXTVIEW(\"" + dir_.file("utf8.txt") + "\")", "TVIEW(\"" + dir_.file("utf8.txt") + "\", 0, 0, 24, 79, 0)"}) {
     SCOPED_TRACE(call);
     start(std::string(QUERN_DEMO) + " '" + call + "'");
     ASSERT_TRUE(waitForText("Строка 2: съешь же ещё этих мягких булок")) << screen();

@@ -1,8 +1,9 @@
 // SAYARRAY, SAYFIELD, GETARRAY and INSIDE over public variables, with scripted
 // keys on a headless screen.
+#include "entry/entry.h"
+
 #include <gtest/gtest.h>
 
-#include "entry/entry.h"
 #include "platform/core/cp866.h"
 #include "platform/core/date.h"
 #include "platform/runtime/runtime.h"
@@ -15,8 +16,10 @@ namespace {
 Value list(ValueList items) { return Value::makeList(std::move(items)); }
 
 // A field description: name, kind, two unused, row, column, bottom, picture, validation.
-Value field(const char* name, int row, int col, Value picture = Value(), Value valid = Value(), const char* kind = "C") {
-  return list({Value(name), Value(kind), Value(), Value(), Value::fixed(row), Value::fixed(col), Value(), picture, valid});
+Value field(const char* name, int row, int col, Value picture = Value(), Value valid = Value(),
+            const char* kind = "C") {
+  return list(
+      {Value(name), Value(kind), Value(), Value(), Value::fixed(row), Value::fixed(col), Value(), picture, valid});
 }
 Value longText(const char* name, int top, int left, int bottom, int right) {
   return list({Value(name), Value("M"), Value(), Value(), Value::fixed(top), Value::fixed(left), Value::fixed(bottom),
@@ -100,8 +103,11 @@ TEST_F(Entry, ScrollWidthPadsOrCutsTheTextBeforeTheEntry) {
     const char* picture;
     const char* initial;
     const char* after;
-  } cases[] = {{"@S10", "abcd", "abcd      "}, {"@S10", "abcdefghijklmn", "abcdefghij"}, {"@S", "abcd", ""},
-               {"@!S3", "abcd", "abcd"} /* only "@S" written together */, {"@K", "abcd", "abcd"}};
+  } cases[] = {{"@S10", "abcd", "abcd      "},
+               {"@S10", "abcdefghijklmn", "abcdefghij"},
+               {"@S", "abcd", ""},
+               {"@!S3", "abcd", "abcd"} /* only "@S" written together */,
+               {"@K", "abcd", "abcd"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.picture);
     SetUp();
@@ -122,8 +128,10 @@ TEST_F(Entry, ValidationRefusesThenAcceptsAndSeesTheFormsPrivates) {
   Value valid = Value::makeBlock([&seen](std::vector<Value>& a) {
     Value* numget = memvars().find("NUMGET");
     Value* xvalue = memvars().find("XVALUE");
-    seen.push_back(a[0].text() + " " + (numget ? std::to_string(static_cast<int>(numget->num())) : "?") + " " +
-                   (xvalue ? xvalue->text() : "?") + (memvars().find("XARRAY") && memvars().find("MYVALUE") && memvars().find("XCOLOR") ? "" : " missing"));
+    seen.push_back(
+        a[0].text() + " " + (numget ? std::to_string(static_cast<int>(numget->num())) : "?") + " " +
+        (xvalue ? xvalue->text() : "?") +
+        (memvars().find("XARRAY") && memvars().find("MYVALUE") && memvars().find("XCOLOR") ? "" : " missing"));
     return Value(a[0].text() == "ok");
   });
   memvars().declarePublic("A", Value("  "));
@@ -175,7 +183,8 @@ TEST_F(Entry, LongTextIsEditedSavedWithCtrlWOrAbandonedWithEsc) {
     memvars().declarePublic("AFTER", Value(".."));
     keys.type(k);
     GETARRAY(list({longText("NOTE", 2, 5, 6, 30), field("AFTER", 8, 5)}));
-    EXPECT_EQ(var("NOTE").isNil() ? "NIL" : text("NOTE"), std::string(k).find("Ctrl") != std::string::npos ? "new" : "NIL");
+    EXPECT_EQ(var("NOTE").isNil() ? "NIL" : text("NOTE"),
+              std::string(k).find("Ctrl") != std::string::npos ? "new" : "NIL");
   }
 }
 
@@ -205,10 +214,10 @@ TEST_F(Entry, ColoursAndSwitchesOfTheCallerComeBack) {
 TEST_F(Entry, FaultsMeetTheDefaultErrorHandling) {
   const char* faults[] = {
       "GETARRAY({{\"NOSUCH\", \"C\", 0, 0, 1, 1, 0, NIL, NIL}})",  // no such variable
-      "SAYFIELD({{\"A\", \"C\", 0, 0, 1, 1}}, 1)",                  // too few elements
-      "SAYFIELD({}, 1)",                                               // no such field
-      "INSIDE(\"1\", {1})",                                            // a text against a number
-      "INSIDE(1, {{|| 1}})",                                           // a code block
+      "SAYFIELD({{\"A\", \"C\", 0, 0, 1, 1}}, 1)",                 // too few elements
+      "SAYFIELD({}, 1)",                                           // no such field
+      "INSIDE(\"1\", {1})",                                        // a text against a number
+      "INSIDE(1, {{|| 1}})",                                       // a code block
   };
   registerEntryRoutines(routineTable());
   memvars().declarePublic("A", Value("ab"));
@@ -230,9 +239,9 @@ TEST_F(Inside, ExactEquality) {
     const char* expr;
     bool result;
   } cases[] = {
-      {"INSIDE(2, {1, 2, 3})", true},   {"INSIDE(\"A\", {\"AB\"})", false}, {"INSIDE(\"AB\", {\"A\", \"AB\"})", true},
-      {"INSIDE(\"A \", {\"A\"})", false}, {"INSIDE(NIL, {1, NIL})", true},  {"INSIDE(1, {NIL, 1})", true},
-      {"INSIDE(NIL, {1})", false},      {"INSIDE(.T., {.T.})", true},      {"INSIDE(1, {})", false},
+      {"INSIDE(2, {1, 2, 3})", true},     {"INSIDE(\"A\", {\"AB\"})", false}, {"INSIDE(\"AB\", {\"A\", \"AB\"})", true},
+      {"INSIDE(\"A \", {\"A\"})", false}, {"INSIDE(NIL, {1, NIL})", true},    {"INSIDE(1, {NIL, 1})", true},
+      {"INSIDE(NIL, {1})", false},        {"INSIDE(.T., {.T.})", true},       {"INSIDE(1, {})", false},
       {"INSIDE(2.5, {5 / 2})", true},
   };
   RoutineTable table;

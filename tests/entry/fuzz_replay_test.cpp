@@ -26,7 +26,8 @@ TEST(EntryFuzzReplay, FormsAndWindowsFarOffTheScreen) {
     const char* name;
     std::vector<uint8_t> input;
   } cases[] = {
-      {"the editor on rows near the largest int", {1, 0x7F, 0x80, 0x7F, 0x7F, 1, 200, 'a', 'b', 16, 'c', 1, 5, 'x', 16}},
+      {"the editor on rows near the largest int",
+       {1, 0x7F, 0x80, 0x7F, 0x7F, 1, 200, 'a', 'b', 16, 'c', 1, 5, 'x', 16}},
       {"the editor with a line length of millions", {3, 0, 0, 24, 79, 0, 255, 'a', ' ', 'b', 5, 'y', 16}},
       {"a long text two billion wide", {0, 1, 0, 0, 1, 1, 255, 5, 'q', 16, 10}},
       {"fields far off the screen", {0, 2, 0, 1, 255, 201, 3, 1, 210, 250, 1, 'a', 10, 'b', 10}},

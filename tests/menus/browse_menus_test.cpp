@@ -142,25 +142,24 @@ TEST_P(ReadMenuKeys, MoveEndAndBump) {
 }
 
 const int kE = key::kEnter;
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ReadMenuKeys,
-    testing::Values(ReadCase{"EndGoesToTheLast", 1, {key::kEnd, kE}, 50, false},
-                    ReadCase{"CtrlPgDnToo", 1, {key::kCtrlPgDn, kE}, 50, false},
-                    ReadCase{"HomeGoesToTheFirst", 30, {key::kHome, kE}, 1, false},
-                    ReadCase{"CtrlPgUpToo", 30, {key::kCtrlPgUp, kE}, 1, false},
-                    ReadCase{"DownOnTheLastBumps", 50, {key::kDown, kE}, 50, true},
-                    ReadCase{"UpOnTheFirstBumps", 1, {key::kUp, kE}, 1, true},
-                    ReadCase{"PgDnOnTheLastDoesNothing", 50, {key::kPgDn, kE}, 50, false},
-                    ReadCase{"PgUpOnTheFirstDoesNothing", 1, {key::kPgUp, kE}, 1, false},
-                    ReadCase{"PgDnMovesAPage", 1, {key::kPgDn, kE}, 11, false},
-                    ReadCase{"PgUpMovesAPage", 30, {key::kPgUp, kE}, 20, false},
-                    ReadCase{"DownAndUp", 1, {key::kDown, key::kDown, key::kUp, kE}, 2, false},
-                    ReadCase{"OtherKeysDoNothing", 3, {'x', key::fn(1), key::kIns, kE}, 3, false},
-                    ReadCase{"EscGivesZero", 5, {key::kEsc}, 0, false},
-                    ReadCase{"LeftGivesZero", 5, {key::kLeft}, 0, false},
-                    ReadCase{"RightGivesZero", 5, {key::kRight}, 0, false},
-                    ReadCase{"FirstPunktZeroIsOne", 0, {kE}, 1, false}),
-    [](const testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ReadMenuKeys,
+                         testing::Values(ReadCase{"EndGoesToTheLast", 1, {key::kEnd, kE}, 50, false},
+                                         ReadCase{"CtrlPgDnToo", 1, {key::kCtrlPgDn, kE}, 50, false},
+                                         ReadCase{"HomeGoesToTheFirst", 30, {key::kHome, kE}, 1, false},
+                                         ReadCase{"CtrlPgUpToo", 30, {key::kCtrlPgUp, kE}, 1, false},
+                                         ReadCase{"DownOnTheLastBumps", 50, {key::kDown, kE}, 50, true},
+                                         ReadCase{"UpOnTheFirstBumps", 1, {key::kUp, kE}, 1, true},
+                                         ReadCase{"PgDnOnTheLastDoesNothing", 50, {key::kPgDn, kE}, 50, false},
+                                         ReadCase{"PgUpOnTheFirstDoesNothing", 1, {key::kPgUp, kE}, 1, false},
+                                         ReadCase{"PgDnMovesAPage", 1, {key::kPgDn, kE}, 11, false},
+                                         ReadCase{"PgUpMovesAPage", 30, {key::kPgUp, kE}, 20, false},
+                                         ReadCase{"DownAndUp", 1, {key::kDown, key::kDown, key::kUp, kE}, 2, false},
+                                         ReadCase{"OtherKeysDoNothing", 3, {'x', key::fn(1), key::kIns, kE}, 3, false},
+                                         ReadCase{"EscGivesZero", 5, {key::kEsc}, 0, false},
+                                         ReadCase{"LeftGivesZero", 5, {key::kLeft}, 0, false},
+                                         ReadCase{"RightGivesZero", 5, {key::kRight}, 0, false},
+                                         ReadCase{"FirstPunktZeroIsOne", 0, {kE}, 1, false}),
+                         [](const testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ReadMenu, DisabledLinesShowInTheFifthEntryAndEnterReturnsThem) {
   console().setColour("W/B,GR+/R,N,N,N+/B");
@@ -227,9 +226,9 @@ TEST_F(ReadMenu, AnInnerMenuFromAHandlerLeavesTheOuterStateIntact) {
     }
     return Value();
   });
-  EXPECT_EQ(read(outer, {key::kDown, key::kDown, key::kDown, key::fn(2), key::kUp, kE, key::kDown, kE}, 1, Value(),
-                 handler),
-            5);
+  EXPECT_EQ(
+      read(outer, {key::kDown, key::kDown, key::kDown, key::fn(2), key::kUp, kE, key::kDown, kE}, 1, Value(), handler),
+      5);
   EXPECT_EQ(innerResult, 2) << "the cursor rests on a disabled line too";
   EXPECT_EQ(memvars().find("N"), nullptr) << "the menu state ends with the call";
 }
@@ -268,7 +267,7 @@ TEST_F(ReadMenu, AHandlerPuttingNOffTheListLeavesTheMovesWithinIt) {
     int move;
     int result;
   } cases[] = {{1e9, key::kPgDn, 3}, {1e9, key::kPgUp, 1}, {-1e9, key::kPgUp, 1}, {-1e9, key::kPgDn, 3},
-               {1e9, key::kDown, 3}, {-1e9, key::kUp, 1},  {1e9, key::kEnd, 3},    {0, key::kHome, 1}};
+               {1e9, key::kDown, 3}, {-1e9, key::kUp, 1},  {1e9, key::kEnd, 3},   {0, key::kHome, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.n) + " then key " + std::to_string(c.move));
     const Value handler = Value::makeBlock([&](std::vector<Value>& a) {
@@ -293,7 +292,8 @@ TEST_F(ReadMenu, AHandlerFormattingTheMenuArrayAsItsOwnFlagsGetsTheFlags) {
   });
   EXPECT_EQ(read(abc, {key::fn(1), key::kDown, kE}, 1, Value(), handler), 2);
   ASSERT_EQ(abc.list()->size(), 3u);
-  for (const Value& v : *abc.list()) EXPECT_TRUE(v.isLogical() && v.logical()) << "the formatted rule is selectable text";
+  for (const Value& v : *abc.list())
+    EXPECT_TRUE(v.isLogical() && v.logical()) << "the formatted rule is selectable text";
 }
 
 // What the menu state costs: the variables found by name while a 12-item

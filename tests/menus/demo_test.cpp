@@ -11,7 +11,8 @@
 namespace quern::test {
 namespace {
 
-const char* kLabels = "{{\"F1\"}, {\"F2\"}, {\"F3\"}, {\"F4\"}, {\"F5\"}, {\"F6\"}, {\"F7\"}, {\"F8\"}, {\"F9\"}, {\"F0\"}}";
+const char* kLabels =
+    "{{\"F1\"}, {\"F2\"}, {\"F3\"}, {\"F4\"}, {\"F5\"}, {\"F6\"}, {\"F7\"}, {\"F8\"}, {\"F9\"}, {\"F0\"}}";
 
 struct MenusInTheDemo : HeadlessScreen {
   // Evaluates `program` in a fresh runtime with the keys of `keyList` typed; a
@@ -53,32 +54,37 @@ TEST_F(MenusInTheDemo, AKeyBarLaidOutInOneRuntimeIsNotAnothers) {
   EXPECT_EQ(row(5).substr(8, 3), "3F3") << "the bar laid out on row 5";
   EXPECT_EQ(row(23), std::string(80, ' ')) << "and the label highlighted there";
   run("", std::string("HIGHLIGHT(") + kLabels + ", 3)");
-  EXPECT_EQ(row(23), std::string(16, ' ') + "F3" + std::string(62, ' ')) << "the next runtime starts from the initial cells";
+  EXPECT_EQ(row(23), std::string(16, ' ') + "F3" + std::string(62, ' '))
+      << "the next runtime starts from the initial cells";
 }
 
 TEST_F(MenusInTheDemo, PromptsTakeTheirListsAndAnswer) {
   EXPECT_EQ(run("Down,Enter", "PROMPTMENU({{\"Yes\", 1, 1}, {\"No\", 1, 6}}, 1)"), "2");
   EXPECT_EQ(run("Left,Enter", "ANSWERYES(2, 0, \"Sure?\")"), ".T.");
   EXPECT_EQ(run("Esc", "HORMENU(0, 0, {\"a\", \"b\"})"), "0");
-  EXPECT_EQ(run("", "PROMPTMENU({{\"Yes\", 1}})"), "exit 1") << "a prompt without its column meets the array-access error";
+  EXPECT_EQ(run("", "PROMPTMENU({{\"Yes\", 1}})"), "exit 1")
+      << "a prompt without its column meets the array-access error";
 }
 
 TEST_F(MenusInTheDemo, AKeyHandlerComesAsARoutineNameOrACodeBlock) {
   const std::string menu = "M := {\"Open\", \"Save\", \"Quit\"}; READMENU(5, 10, 7, 20, M, 1, \"\", \"\", \"\", \"\", ";
   for (const char* handler : {"\"HandleMenu\"", "{|K| HANDLEMENU(K)}", "NIL"})
     EXPECT_EQ(run("Down,Down,Up,Enter", menu + handler + ")"), "2") << handler;
-  EXPECT_EQ(run("Down,Enter", menu + "\"NOSUCHONE\")"), "exit 1") << "an unknown handler meets the default error handling";
+  EXPECT_EQ(run("Down,Enter", menu + "\"NOSUCHONE\")"), "exit 1")
+      << "an unknown handler meets the default error handling";
 }
 
 TEST_F(MenusInTheDemo, OurHandlersWorkOnTheirMenusStateWhateverAHandlerHides) {
   // A block whose parameter is named N hides the menu's N from the block, not from HANDLEMENU.
-  EXPECT_EQ(run("Down,Down,Enter", "READMENU(5, 10, 9, 20, {\"a\", \"b\", \"c\"}, 1, \"\", NIL, NIL, NIL, {|N| HANDLEMENU(N)})"),
+  EXPECT_EQ(run("Down,Down,Enter",
+                "READMENU(5, 10, 9, 20, {\"a\", \"b\", \"c\"}, 1, \"\", NIL, NIL, NIL, {|N| HANDLEMENU(N)})"),
             "3");
 }
 
 TEST_F(MenusInTheDemo, TheViewOfAMenuThatHasEndedIsNoViewAnyMore) {
-  EXPECT_EQ(run("", "K := NIL; READMENU(5, 10, 9, 20, {\"a\"}, 1, \"\", NIL, NIL, NIL, "
-                    "{|k| K := B, STOP := .T.}); BROWSEMENU(K, \"HANDLEMENU\")"),
+  EXPECT_EQ(run("",
+                "K := NIL; READMENU(5, 10, 9, 20, {\"a\"}, 1, \"\", NIL, NIL, NIL, "
+                "{|k| K := B, STOP := .T.}); BROWSEMENU(K, \"HANDLEMENU\")"),
             "exit 1")
       << "the argument error of BROWSEMENU";
   EXPECT_NE(said.find("BROWSEMENU"), std::string::npos) << said;

@@ -68,14 +68,20 @@ const int kE = key::kEnter;
 INSTANTIATE_TEST_SUITE_P(
     Keys, StatusKeys,
     testing::Values(
-        StatusCase{"SpaceOnItemTwoMarksIt", {true, false, true, false}, {key::kDown, key::kSpace, kE}, {true, true, true, false}},
+        StatusCase{"SpaceOnItemTwoMarksIt",
+                   {true, false, true, false},
+                   {key::kDown, key::kSpace, kE},
+                   {true, true, true, false}},
         StatusCase{"InsUnmarks", {true, false, true, false}, {key::kIns, kE}, {false, false, true, false}},
         StatusCase{"ShortStatesAreExtendedUnmarked", {true, true}, {kE}, {true, true, false, false}},
         StatusCase{"LongStatesAreCut", {true, false, true, false, true, true}, {kE}, {true, false, true, false}},
         StatusCase{"PlusMarksEverything", {false, false, false, false}, {'+', kE}, {true, true, true, true}},
         StatusCase{"MinusUnmarksEverything", {true, true, false, true}, {'-', kE}, {false, false, false, false}},
-        StatusCase{"EscGivesTheStatesAsPassed", {true, false, false, true}, {'+', key::kEsc}, {true, false, false, true}},
-        StatusCase{"LeftAndRightDoNothing", {false, false, false, false}, {key::kLeft, key::kRight, key::kSpace, kE},
+        StatusCase{
+            "EscGivesTheStatesAsPassed", {true, false, false, true}, {'+', key::kEsc}, {true, false, false, true}},
+        StatusCase{"LeftAndRightDoNothing",
+                   {false, false, false, false},
+                   {key::kLeft, key::kRight, key::kSpace, kE},
                    {true, false, false, false}}),
     [](const testing::TestParamInfo<StatusCase>& i) { return std::string(i.param.name); });
 

@@ -28,24 +28,24 @@ TEST_P(PromptMenu, WrapsJumpsAndAbandons) {
   EXPECT_EQ(PROMPTMENU(three, c.first), c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, PromptMenu,
-    testing::Values(PromptCase{"MissingFirstStartsOnOne", std::nullopt, {key::kEnter}, 1},
-                    PromptCase{"ZeroFirstStartsOnOne", 0, {key::kEnter}, 1},
-                    PromptCase{"FirstAboveTheCountStartsOnOne", 4, {key::kEnter}, 1},
-                    PromptCase{"FirstWithinTheCount", 2, {key::kEnter}, 2},
-                    PromptCase{"RightOnTheLastWrapsToOne", 3, {key::kRight, key::kEnter}, 1},
-                    PromptCase{"DownOnTheLastWrapsToOne", 3, {key::kDown, key::kEnter}, 1},
-                    PromptCase{"LeftOnOneWrapsToTheLast", 1, {key::kLeft, key::kEnter}, 3},
-                    PromptCase{"UpOnOneWrapsToTheLast", 1, {key::kUp, key::kEnter}, 3},
-                    PromptCase{"PgDnJumpsToTheLast", 1, {key::kPgDn, key::kEnter}, 3},
-                    PromptCase{"PgUpJumpsToTheFirst", 3, {key::kPgUp, key::kEnter}, 1},
-                    PromptCase{"HomeEndLettersAndFunctionKeysDoNothing",
-                               2,
-                               {key::kHome, key::kEnd, 'T', 'o', key::fn(1), key::fn(10), key::kEnter},
-                               2},
-                    PromptCase{"EscAfterMovingGivesZero", 1, {key::kRight, key::kEsc}, 0}),
-    [](const testing::TestParamInfo<PromptCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, PromptMenu,
+                         testing::Values(PromptCase{"MissingFirstStartsOnOne", std::nullopt, {key::kEnter}, 1},
+                                         PromptCase{"ZeroFirstStartsOnOne", 0, {key::kEnter}, 1},
+                                         PromptCase{"FirstAboveTheCountStartsOnOne", 4, {key::kEnter}, 1},
+                                         PromptCase{"FirstWithinTheCount", 2, {key::kEnter}, 2},
+                                         PromptCase{"RightOnTheLastWrapsToOne", 3, {key::kRight, key::kEnter}, 1},
+                                         PromptCase{"DownOnTheLastWrapsToOne", 3, {key::kDown, key::kEnter}, 1},
+                                         PromptCase{"LeftOnOneWrapsToTheLast", 1, {key::kLeft, key::kEnter}, 3},
+                                         PromptCase{"UpOnOneWrapsToTheLast", 1, {key::kUp, key::kEnter}, 3},
+                                         PromptCase{"PgDnJumpsToTheLast", 1, {key::kPgDn, key::kEnter}, 3},
+                                         PromptCase{"PgUpJumpsToTheFirst", 3, {key::kPgUp, key::kEnter}, 1},
+                                         PromptCase{
+                                             "HomeEndLettersAndFunctionKeysDoNothing",
+                                             2,
+                                             {key::kHome, key::kEnd, 'T', 'o', key::fn(1), key::fn(10), key::kEnter},
+                                             2},
+                                         PromptCase{"EscAfterMovingGivesZero", 1, {key::kRight, key::kEsc}, 0}),
+                         [](const testing::TestParamInfo<PromptCase>& i) { return std::string(i.param.name); });
 
 TEST_F(PromptMenu, DrawsTheBarInTheEnhancedPairAndLeavesTheCallersColour) {
   console().setColour("W+/B,GR+/R");
@@ -160,7 +160,7 @@ TEST_F(KeyBar, NumbersAndLabelsFollowEachOtherAndHighlightFindsThem) {
   EXPECT_EQ(attr(22, 0), 0x1E);
   EXPECT_EQ(attr(22, 1), 0x70);  // label 1 at column 1
   EXPECT_EQ(attr(22, 5), 0x1E);
-  EXPECT_EQ(attr(22, 7), 0x70);  // label 2 at column 7
+  EXPECT_EQ(attr(22, 7), 0x70);   // label 2 at column 7
   EXPECT_EQ(attr(22, 55), 0x70);  // label 10 at column 55
   EXPECT_EQ(attr(22, 79), 0x1E);  // the whole row cleared in the number colour
   EXPECT_EQ(console().colourText(), "W/N,N/W,N,N,N/W");

@@ -3,13 +3,13 @@
 
 #include <cctype>
 
-#include "tests/support/temp_dir.h"
 #include "packer/packer.h"
 #include "platform/core/date.h"
-#include "platform/script/memvars.h"
 #include "platform/core/settings.h"
 #include "platform/runtime/runtime.h"
+#include "platform/script/memvars.h"
 #include "tests/support/runtime.h"
+#include "tests/support/temp_dir.h"
 
 namespace quern {
 namespace {
@@ -44,34 +44,40 @@ TEST_P(ConfigValues, StoresTheValueOfItsKind) { EXPECT_EQ(show(configure(GetPara
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigValues,
-    ::testing::Values(
-        ConfigCase{"// the database\r\nBASEDIR = C:\\ARTICLES\\BASE   && where it lives\r\n", "text:C:\\ARTICLES\\BASE"},
-        ConfigCase{"basedir = c:\\db\r\n", "text:c:\\db"},                   // name upper-cased, value kept
-        ConfigCase{"BASEDIR=C:\\DB//old\r\n", "text:C:\\DB"},                // cut at "//"
-        ConfigCase{"BASEDIR=A//B&&c\r\n", "text:A//B"},                      // "&&" wins over an earlier "//"
-        ConfigCase{"BASEDIR==X\r\n", "text:=X"},                             // further "=" belong to the value
-        ConfigCase{"BASEDIR=YES\r\n", "logical:T"}, ConfigCase{"BASEDIR=T\r\n", "logical:T"},
-        ConfigCase{"BASEDIR=E\r\n", "logical:T"},                            // in both words: true first
-        ConfigCase{"BASEDIR=e .t\r\n", "logical:T"},                         // a piece with the inner space
-        ConfigCase{"BASEDIR=NO\r\n", "logical:F"}, ConfigCase{"BASEDIR=N\r\n", "logical:F"},
-        ConfigCase{"BASEDIR=A\r\n", "logical:F"}, ConfigCase{"BASEDIR=X\r\n", "text:X"},
-        ConfigCase{"BASEDIR=12\r\n", "number:12.000000"}, ConfigCase{"BASEDIR=1-2\r\n", "number:-1.000000"},
-        ConfigCase{"BASEDIR=1.5\r\n", "number:1.500000"},
-        ConfigCase{"BASEDIR=1.2.3\r\n", "text:1.2.3"},                       // no valid expression: kept as text
-        ConfigCase{"BASEDIR=.\r\n", "text:."}, ConfigCase{"BASEDIR=5-\r\n", "text:5-"},
-        ConfigCase{"BASEDIR=   \r\n", "text:"},                              // empty value: ignored
-        ConfigCase{"BASE=C:\\DB\r\n", "text:"},                              // accepted, but lands in a private
-        ConfigCase{"BASEDIRS=C:\\DB\r\n", "text:"},                          // longer than the entry
-        ConfigCase{"=C:\\DB\r\n", "text:"},                                  // empty name: ignored
-        ConfigCase{"BASEDIR=C:\\ONE\r\nBASEDIR=C:\\TWO\r\n", "text:C:\\TWO"},  // the later line wins
-        ConfigCase{"[section]\r\nBASEDIR=/srv/db\r\n", "text:/srv/db"},
-        ConfigCase{"# written on Linux\nBASEDIR = /srv/db\nOTHER=1\n", "text:/srv/db"},  // lone LF ends lines
-        ConfigCase{"BASEDIR=\t/x\t\r\n", "text:/x"},                           // tabs around the value are blanks
-        ConfigCase{"BASEDIR\t=\t/srv/db\n", "text:/srv/db"},                // and around the "="
-        ConfigCase{"\tBASEDIR = /srv/my db \t\n", "text:/srv/my db"},        // inner blanks stay
-        ConfigCase{"\xEF\xBB\xBF" "BASEDIR=/srv/db\n", "text:/srv/db"},       // a byte-order mark first
-        ConfigCase{"X=1\n\xEF\xBB\xBF" "BASEDIR=/srv/db\n", "text:"},         // only at the start of the file
-        ConfigCase{"BASEDIR=C:\\LAST", "text:C:\\LAST"}),                   // no line end at all
+    ::testing::Values(ConfigCase{"// the database\r\nBASEDIR = C:\\ARTICLES\\BASE   && where it lives\r\n",
+                                 "text:C:\\ARTICLES\\BASE"},
+                      ConfigCase{"basedir = c:\\db\r\n", "text:c:\\db"},     // name upper-cased, value kept
+                      ConfigCase{"BASEDIR=C:\\DB//old\r\n", "text:C:\\DB"},  // cut at "//"
+                      ConfigCase{"BASEDIR=A//B&&c\r\n", "text:A//B"},        // "&&" wins over an earlier "//"
+                      ConfigCase{"BASEDIR==X\r\n", "text:=X"},               // further "=" belong to the value
+                      ConfigCase{"BASEDIR=YES\r\n", "logical:T"}, ConfigCase{"BASEDIR=T\r\n", "logical:T"},
+                      ConfigCase{"BASEDIR=E\r\n", "logical:T"},     // in both words: true first
+                      ConfigCase{"BASEDIR=e .t\r\n", "logical:T"},  // a piece with the inner space
+                      ConfigCase{"BASEDIR=NO\r\n", "logical:F"}, ConfigCase{"BASEDIR=N\r\n", "logical:F"},
+                      ConfigCase{"BASEDIR=A\r\n", "logical:F"}, ConfigCase{"BASEDIR=X\r\n", "text:X"},
+                      ConfigCase{"BASEDIR=12\r\n", "number:12.000000"},
+                      ConfigCase{"BASEDIR=1-2\r\n", "number:-1.000000"},
+                      ConfigCase{"BASEDIR=1.5\r\n", "number:1.500000"},
+                      ConfigCase{"BASEDIR=1.2.3\r\n", "text:1.2.3"},  // no valid expression: kept as text
+                      ConfigCase{"BASEDIR=.\r\n", "text:."}, ConfigCase{"BASEDIR=5-\r\n", "text:5-"},
+                      ConfigCase{"BASEDIR=   \r\n", "text:"},      // empty value: ignored
+                      ConfigCase{"BASE=C:\\DB\r\n", "text:"},      // accepted, but lands in a private
+                      ConfigCase{"BASEDIRS=C:\\DB\r\n", "text:"},  // longer than the entry
+                      ConfigCase{"=C:\\DB\r\n", "text:"},          // empty name: ignored
+                      ConfigCase{"BASEDIR=C:\\ONE\r\nBASEDIR=C:\\TWO\r\n", "text:C:\\TWO"},  // the later line wins
+                      ConfigCase{"[section]\r\nBASEDIR=/srv/db\r\n", "text:/srv/db"},
+                      ConfigCase{"# written on Linux\nBASEDIR = /srv/db\nOTHER=1\n",
+                                 "text:/srv/db"},                                    // lone LF ends lines
+                      ConfigCase{"BASEDIR=\t/x\t\r\n", "text:/x"},                   // tabs around the value are blanks
+                      ConfigCase{"BASEDIR\t=\t/srv/db\n", "text:/srv/db"},           // and around the "="
+                      ConfigCase{"\tBASEDIR = /srv/my db \t\n", "text:/srv/my db"},  // inner blanks stay
+                      ConfigCase{"\xEF\xBB\xBF"
+                                 "BASEDIR=/srv/db\n",
+                                 "text:/srv/db"},  // a byte-order mark first
+                      ConfigCase{"X=1\n\xEF\xBB\xBF"
+                                 "BASEDIR=/srv/db\n",
+                                 "text:"},                               // only at the start of the file
+                      ConfigCase{"BASEDIR=C:\\LAST", "text:C:\\LAST"}),  // no line end at all
     [](const auto& instance) {
       // The line's letters and digits, the rest as "_", and the case's place to keep names apart.
       std::string name;

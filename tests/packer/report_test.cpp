@@ -77,7 +77,8 @@ TEST_F(Report, NumbersThatFillTheirFieldKeepABlankBeforeThem) {
   // Ten digits in a field of ten, and a total of twenty digits before one of ten.
   SAYBASELEN("BIG.FPT", Value::fixed(9999999999.0), Value::fixed(1234567890));
   // 81 characters: the screen wraps the line onto the next row.
-  EXPECT_EQ(console().cells().rowText(1) + row(2), padRight("BIG.FPT", 40) + " 9999999999 1234567890          8765432109");
+  EXPECT_EQ(console().cells().rowText(1) + row(2),
+            padRight("BIG.FPT", 40) + " 9999999999 1234567890          8765432109");
   memvars().find("OLDSIZE")->operator=(Value::num(19331074091173969129.0));
   memvars().find("NEWSIZE")->operator=(Value::num(757041128));
   memvars().find("RELEASED")->operator=(Value::num(0));

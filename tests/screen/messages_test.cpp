@@ -9,9 +9,9 @@
 #include "platform/console/speaker.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
-#include "platform/script/routines.h"
 #include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
+#include "platform/script/routines.h"
 #include "screen/screen.h"
 #include "tests/support/runtime.h"
 #include "tests/support/screen_model.h"
@@ -157,8 +157,9 @@ TEST_F(Messages, MsglineCentresOnTheMessageRowInItsColour) {
     }
     MSGLINE(msg);
     std::string expected(80, ' ');
-    if (msg) expected.replace(static_cast<size_t>(c.column), std::min<size_t>(msg->size(), 80 - c.column), *msg, 0,
-                              std::min<size_t>(msg->size(), 80 - c.column));
+    if (msg)
+      expected.replace(static_cast<size_t>(c.column), std::min<size_t>(msg->size(), 80 - c.column), *msg, 0,
+                       std::min<size_t>(msg->size(), 80 - c.column));
     EXPECT_EQ(console().cells().rowText(24), expected);
     EXPECT_EQ(console().cells().rowAttrsHex(24), repeat("1F", 80));
     EXPECT_EQ(console().cells().rowText(23), std::string(80, '.')) << "nothing wraps onto another row";
@@ -185,8 +186,8 @@ TEST_F(Messages, NotfoundShowsItsBoxSoundsAndWaitsForAKey) {
   struct Case {
     std::optional<std::string> lang;
     bool english;
-  } cases[] = {{"eng", true}, {"E", true}, {"English", true}, {"Rus", false},
-               {std::nullopt, false}, {"", false}, {"  ", false}, {"x", false}};
+  } cases[] = {{"eng", true},         {"E", true}, {"English", true}, {"Rus", false},
+               {std::nullopt, false}, {"", false}, {"  ", false},     {"x", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lang ? "\"" + *c.lang + "\"" : "NIL");
     SetUp();
@@ -235,8 +236,7 @@ TEST_F(Messages, MemosayWrapsIntoTheRectangleAndClearsTheRest) {
       {"two short lines", "ab\r\ncd", {"ab      ", "cd      ", "        ", "        ", "        "}, 5},
       {"word wrap", "one two three four", {"one two ", "three   ", "four    ", "        ", "        "}, 6},
       {"tabs of three", "a\tb\tc", {"a  b  c ", "        ", "        ", "        ", "        "}, 4},
-      {"more lines than rows", "1\n2\n3\n4\n5\n6\n7",
-       {"1       ", "2       ", "3       ", "4       ", "5       "}, -1},
+      {"more lines than rows", "1\n2\n3\n4\n5\n6\n7", {"1       ", "2       ", "3       ", "4       ", "5       "}, -1},
       {"empty text", "", {"        ", "        ", "        ", "        ", "        "}, 3},
   };
   for (const auto& c : cases) {
@@ -281,8 +281,10 @@ TEST_F(Messages, SignalsAreRecordedToneByTone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind ? c.kind : "BEEP");
     tones.clear();
-    if (c.kind) ALARM(c.kind);
-    else BEEP();
+    if (c.kind)
+      ALARM(c.kind);
+    else
+      BEEP();
     EXPECT_EQ(tones.tones(), c.tones);
   }
 }
@@ -301,7 +303,10 @@ class FailingKeys : public KeySource {
 TEST_F(Messages, AnErrorWhileABoxWaitsGivesTheCallerItsScreenAndColourBack) {
   errorHandling().setAsker([](const Error&) { return Choice::Quit; });
   const std::vector<std::pair<const char*, std::function<void()>>> boxes{
-      {"WARNING", [] { WARNING("Attention;Saving", {"Yes", "No"}, std::string("W+/R")); }},
+      {"WARNING",
+       [] {
+         WARNING("Attention;Saving", {"Yes", "No"}, std::string("W+/R"));
+       }},
       {"NOTFOUND", [] { NOTFOUND("DATA.DBF", std::nullopt); }},
   };
   for (const auto& [name, box] : boxes) {

@@ -76,9 +76,8 @@ TEST_F(Scale, ScaleFillsTheBarAndWritesThePercentage) {
     int blocks;
     const char* figure;
   } cases[] = {
-      {3, 0, 1, "  0.0"},   {3, 1, 14, " 33.3"},  {3, 2, 27, " 66.7"}, {3, 3, 41, "100.0"},
-      {3, 6, 41, "100.0"},  {0, 5, 1, "  0.0"},   {0, 0, 1, "  0.0"},  {10, 3, 13, " 30.0"},
-      {400, 49, 5, " 12.3"},  // 12.25 rounds half up
+      {3, 0, 1, "  0.0"}, {3, 1, 14, " 33.3"}, {3, 2, 27, " 66.7"},  {3, 3, 41, "100.0"},   {3, 6, 41, "100.0"},
+      {0, 5, 1, "  0.0"}, {0, 0, 1, "  0.0"},  {10, 3, 13, " 30.0"}, {400, 49, 5, " 12.3"},  // 12.25 rounds half up
       {8, 1, 6, " 12.5"},
   };
   for (const auto& c : cases) {
@@ -87,7 +86,8 @@ TEST_F(Scale, ScaleFillsTheBarAndWritesThePercentage) {
     DRAWSCALE(5, 10, std::nullopt, std::string("GR+/B"));
     console().setColour("W/N");
     SCALE(c.total, c.done);
-    EXPECT_EQ(row(6), repeat(".", 8) + " │" + repeat("▄", c.blocks) + repeat(" ", 47 - c.blocks) + "║ " + repeat(".", 21));
+    EXPECT_EQ(row(6),
+              repeat(".", 8) + " │" + repeat("▄", c.blocks) + repeat(" ", 47 - c.blocks) + "║ " + repeat(".", 21));
     EXPECT_EQ(row(7), repeat(".", 8) + " │" + kRuler + c.figure + "%║ " + repeat(".", 21));
     EXPECT_EQ(console().cells().attr(6, 10), 0x1E);
     EXPECT_EQ(console().cells().attr(7, 51), 0x1E);

@@ -38,7 +38,9 @@ struct Title : test::WithRuntime {
   std::unique_ptr<WatchingKeys> keys;
 };
 
-std::string text(const CellBuffer& cells, int row, int col, size_t n) { return toUtf8(cells.rowText(row).substr(static_cast<size_t>(col), n)); }
+std::string text(const CellBuffer& cells, int row, int col, size_t n) {
+  return toUtf8(cells.rowText(row).substr(static_cast<size_t>(col), n));
+}
 
 TEST_F(Title, DrawsTheBackgroundTheTwoWindowsAndTheirTexts) {
   type({key::kEnter});
@@ -49,7 +51,8 @@ TEST_F(Title, DrawsTheBackgroundTheTwoWindowsAndTheirTexts) {
   const std::vector<std::string> bg = titleBackground();
   EXPECT_EQ(s.rowText(1), bg[0] + " ");
   EXPECT_EQ(s.rowText(2), bg[1] + " ");
-  for (int r = 13; r <= 16; ++r) EXPECT_EQ(s.rowText(r).substr(0, 8), bg[static_cast<size_t>(2 + (r - 3) % 3)].substr(0, 8)) << r;
+  for (int r = 13; r <= 16; ++r)
+    EXPECT_EQ(s.rowText(r).substr(0, 8), bg[static_cast<size_t>(2 + (r - 3) % 3)].substr(0, 8)) << r;
   EXPECT_EQ(s.rowText(24), bg[5] + " ");
   EXPECT_EQ(s.attr(24, 0), 0x4F);
   EXPECT_EQ(s.attr(24, 79), 0x03);

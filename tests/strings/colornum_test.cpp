@@ -20,8 +20,8 @@ TEST(Colornum, PairsInAnyLetterCaseAndBrightBackgrounds) {
     const char* pair;
     int attr;
   } cases[] = {
-      {"W/B", 23},   {"GR+/R", 78}, {"N/W", 112}, {"w+/b", 31},  {"N/N", 0},     {"W/B+", 151},
-      {"gr+/rb+", 222}, {"W+/W+", 255}, {"BG/N ", 3}, {"W /B", 23},
+      {"W/B", 23},   {"GR+/R", 78},    {"N/W", 112},   {"w+/b", 31}, {"N/N", 0},
+      {"W/B+", 151}, {"gr+/rb+", 222}, {"W+/W+", 255}, {"BG/N ", 3}, {"W /B", 23},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pair);
@@ -34,11 +34,14 @@ TEST(Colornum, NamesOutsideTheListGiveADefinedAttribute) {
     const char* pair;
     int attr;
   } cases[] = {
-      {"X/B", 0x10 + kUnknownForeground},  {"W/Q", kUnknownBackground * 16 + 7},
+      {"X/B", 0x10 + kUnknownForeground},
+      {"W/Q", kUnknownBackground * 16 + 7},
       {"/", kUnknownBackground * 16 + kUnknownForeground},
-      {"", kUnknownForeground},            {"W+", 15},  // no "/": the foreground on black
+      {"", kUnknownForeground},
+      {"W+", 15},                          // no "/": the foreground on black
       {"+/B", 0x10 + kUnknownForeground},  // found only in the middle of a slot
-      {" W/B", 0x10 + kUnknownForeground}, {"W/ B", kUnknownBackground * 16 + 7},
+      {" W/B", 0x10 + kUnknownForeground},
+      {"W/ B", kUnknownBackground * 16 + 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pair);

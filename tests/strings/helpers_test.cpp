@@ -9,9 +9,9 @@
 #include "platform/core/cp866.h"
 #include "platform/core/date.h"
 #include "platform/core/errors.h"
-#include "platform/script/memvars.h"
 #include "platform/core/settings.h"
 #include "platform/runtime/runtime.h"
+#include "platform/script/memvars.h"
 #include "strings/strings.h"
 #include "tests/support/runtime.h"
 
@@ -50,8 +50,7 @@ TEST(NextWord, WalksATextWordByWord) {
 
 // The loop as stated: replace the leftmost occurrence, search again from the
 // start. Gives up (nullopt) after `limit` replacements.
-std::optional<std::string> naiveAllTrans(std::string s, const std::string& search, const std::string& repl,
-                                         int limit) {
+std::optional<std::string> naiveAllTrans(std::string s, const std::string& search, const std::string& repl, int limit) {
   if (search.empty()) return s;
   for (int steps = 0;; ++steps) {
     size_t at = s.find(search);
@@ -103,7 +102,7 @@ TEST(AllTrans, Cases) {
 // The resumed scan must find the same leftmost occurrence as a search from the
 // start: every short text over {a, b} against a set of pairs that settle.
 TEST(AllTrans, AgreesWithTheStatedLoop) {
-  const char* pairs[][2] = {{"ab", "b"}, {"aa", "a"}, {"ab", "ba"}, {"aba", "b"}, {"bab", "a"},
+  const char* pairs[][2] = {{"ab", "b"},   {"aa", "a"},   {"ab", "ba"},  {"aba", "b"},  {"bab", "a"},
                             {"ab", "bba"}, {"aab", "ba"}, {"ba", "aab"}, {"abb", "ba"}, {"a", ""}};
   for (auto& pair : pairs) {
     for (int len = 0; len <= 9; ++len) {
@@ -194,8 +193,8 @@ class PrepDate : public test::WithRuntime {
   void SetUp() override {
     settings().set(Setting::DateFormat, Value("dd.mm.yy"));
     ValueList names;
-    for (const char* n : {"январь", "февраль", "март", "апрель", "май", "июнь", "июль", "август", "сентябрь",
-                          "октябрь", "ноябрь", "декабрь"})
+    for (const char* n : {"январь", "февраль", "март", "апрель", "май", "июнь", "июль", "август", "сентябрь", "октябрь",
+                          "ноябрь", "декабрь"})
       names.emplace_back(cp(n));
     memvars().declarePublic("MONTHES", Value::makeList(names));
     errorHandling().setAsker([](const Error&) { return Choice::Quit; });
@@ -245,8 +244,12 @@ TEST(AddBackslash, Cases) {
   struct Case {
     const char* path;
     const char* expected;
-  } cases[] = {{"  C:\\DATA ", "C:\\DATA\\"}, {"C:\\DATA\\", "C:\\DATA\\"}, {"C:", "C:\\"},
-               {"", ""},                     {" \t ", ""},                {"\\", "\\"}};
+  } cases[] = {{"  C:\\DATA ", "C:\\DATA\\"},
+               {"C:\\DATA\\", "C:\\DATA\\"},
+               {"C:", "C:\\"},
+               {"", ""},
+               {" \t ", ""},
+               {"\\", "\\"}};
   for (const Case& c : cases) EXPECT_EQ(ADDBACKSLA(c.path), c.expected) << c.path;
 }
 
@@ -256,12 +259,11 @@ TEST(AltKey, RowsThatDifferBetweenLayouts) {
     int alt;
     char lat;
     const char* rus;
-  } rows[] = {{296, '\'', "э"}, {307, ',', "б"}, {308, '.', "ю"}, {295, ';', "ж"}, {282, '[', "х"},
-              {283, ']', "["},  {297, '`', "ъ"}, {286, 'a', "ф"}, {304, 'b', "и"}, {302, 'c', "с"},
-              {288, 'd', "в"},  {274, 'e', "у"}, {289, 'f', "а"}, {290, 'g', "п"}, {291, 'h', "р"},
-              {279, 'i', "ш"},  {292, 'j', "о"}, {293, 'k', "л"}, {294, 'l', "д"}, {306, 'm', "ь"},
-              {305, 'n', "т"},  {280, 'o', "щ"}, {281, 'p', "з"}, {272, 'q', "й"}, {275, 'r', "к"},
-              {287, 's', "ы"},  {276, 't', "е"}, {278, 'u', "г"}, {303, 'v', "м"}, {273, 'w', "ц"},
+  } rows[] = {{296, '\'', "э"}, {307, ',', "б"}, {308, '.', "ю"}, {295, ';', "ж"}, {282, '[', "х"}, {283, ']', "["},
+              {297, '`', "ъ"},  {286, 'a', "ф"}, {304, 'b', "и"}, {302, 'c', "с"}, {288, 'd', "в"}, {274, 'e', "у"},
+              {289, 'f', "а"},  {290, 'g', "п"}, {291, 'h', "р"}, {279, 'i', "ш"}, {292, 'j', "о"}, {293, 'k', "л"},
+              {294, 'l', "д"},  {306, 'm', "ь"}, {305, 'n', "т"}, {280, 'o', "щ"}, {281, 'p', "з"}, {272, 'q', "й"},
+              {275, 'r', "к"},  {287, 's', "ы"}, {276, 't', "е"}, {278, 'u', "г"}, {303, 'v', "м"}, {273, 'w', "ц"},
               {301, 'x', "ч"},  {277, 'y', "н"}, {300, 'z', "я"}};
   for (const Row& r : rows) {
     EXPECT_EQ(ALTKEY(r.alt, true), static_cast<unsigned char>(r.lat)) << r.alt;
@@ -274,9 +276,18 @@ TEST(AltKey, SameInBothLayoutsAndUnknownCodes) {
   struct Row {
     int alt;
     int code;
-  } rows[] = {{376, '1'}, {385, '0'}, {384, '9'}, {386, '-'}, {309, '/'}, {387, '='}, {299, '\\'},
+  } rows[] = {{376, '1'},
+              {385, '0'},
+              {384, '9'},
+              {386, '-'},
+              {309, '/'},
+              {387, '='},
+              {299, '\\'},
               // Not in the table: unchanged.
-              {65, 65},   {271, 271}, {388, 388}, {0, 0}};
+              {65, 65},
+              {271, 271},
+              {388, 388},
+              {0, 0}};
   for (const Row& r : rows) {
     EXPECT_EQ(ALTKEY(r.alt, true), r.code) << r.alt;
     EXPECT_EQ(ALTKEY(r.alt, false), r.code) << r.alt;

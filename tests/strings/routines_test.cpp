@@ -7,9 +7,9 @@
 #include "platform/core/cp866.h"
 #include "platform/core/date.h"
 #include "platform/core/errors.h"
-#include "platform/script/memvars.h"
 #include "platform/core/settings.h"
 #include "platform/runtime/runtime.h"
+#include "platform/script/memvars.h"
 #include "strings/strings.h"
 #include "tests/support/runtime.h"
 
@@ -54,8 +54,8 @@ class Routines : public test::WithRuntime {
 };
 
 TEST_F(Routines, EveryNameIsRegistered) {
-  for (const char* name : {"RUB", "TENGE", "NEXTWORD", "ALLTRANS", "DIVSTR", "DIVSTR2", "CENTER", "NUMPOS",
-                           "PREPDATE", "ADDBACKSLA", "ALTKEY", "ISALTKEY", "APOS", "AEQUAL"})
+  for (const char* name : {"RUB", "TENGE", "NEXTWORD", "ALLTRANS", "DIVSTR", "DIVSTR2", "CENTER", "NUMPOS", "PREPDATE",
+                           "ADDBACKSLA", "ALTKEY", "ISALTKEY", "APOS", "AEQUAL"})
     EXPECT_NE(table_.find(name), nullptr) << name;
   // Known by the first ten letters of a longer name.
   EXPECT_NE(table_.find("ADDBACKSLASH"), nullptr);

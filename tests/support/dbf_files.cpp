@@ -218,7 +218,8 @@ std::vector<TableContent::Row> rowsOf(const TableDef& def, bool liveOnly) {
     for (size_t i = 0; i < def.fields.size(); ++i) {
       const auto& f = def.fields[i];
       Cell cell = i < r.cells.size() ? r.cells[i] : Cell{std::string()};
-      if (auto* s = std::get_if<std::string>(&cell)) s->resize(isMemoType(f.type) ? 0 : static_cast<size_t>(f.length), ' ');
+      if (auto* s = std::get_if<std::string>(&cell))
+        s->resize(isMemoType(f.type) ? 0 : static_cast<size_t>(f.length), ' ');
       row.cells.push_back(std::move(cell));
     }
     rows.push_back(std::move(row));

@@ -30,12 +30,12 @@ struct TableDef {
     uint8_t flag = ' ';
   };
   uint8_t version = 0x30;
-  bool memoFlag = true;          // set 0x02 when there are memo fields
+  bool memoFlag = true;  // set 0x02 when there are memo fields
   uint16_t blockSize = 64;
-  bool zeroPadded = false;       // ASCII references padded with '0' instead of blanks
-  bool endByte = true;           // 0x1A after the records
-  bool signature = false;        // write the engine's signature into the memo header
-  bool garbageBetween = false;   // an unreferenced memo after every referenced one
+  bool zeroPadded = false;      // ASCII references padded with '0' instead of blanks
+  bool endByte = true;          // 0x1A after the records
+  bool signature = false;       // write the engine's signature into the memo header
+  bool garbageBetween = false;  // an unreferenced memo after every referenced one
   bool padLastMemo = true;
   std::vector<Field> fields;
   std::vector<Record> records;

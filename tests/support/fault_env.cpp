@@ -14,7 +14,9 @@ class FaultFile final : public File {
  public:
   FaultFile(FaultEnv& env, std::unique_ptr<File> base, long node) : env_(env), base_(std::move(base)), node_(node) {}
 
-  Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override { return base_->read(offset, buffer, n, got); }
+  Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    return base_->read(offset, buffer, n, got);
+  }
   Status write(uint64_t offset, const void* data, size_t n) override {
     if (Status s = env_.writeStep(path(), n); !s) return s;
     return base_->write(offset, data, n);
@@ -42,7 +44,9 @@ class FaultFile final : public File {
     leased_ = false;
     base_->releaseLease();
   }
-  Status setAccess(uint32_t mode, uint32_t owner, uint32_t group) override { return base_->setAccess(mode, owner, group); }
+  Status setAccess(uint32_t mode, uint32_t owner, uint32_t group) override {
+    return base_->setAccess(mode, owner, group);
+  }
   void copyAttributesOf(const std::string& path) override { base_->copyAttributesOf(path); }
   const std::string& path() const override { return base_->path(); }
   FileId id() override { return base_->id(); }
@@ -264,7 +268,8 @@ void FaultEnv::materialize(uint64_t keep) {
     if (fd < 0) throw std::runtime_error("fault env: node " + kept);
     const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     const int64_t t = durableTime_.count(node) ? durableTime_[node] : 0;
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(t / 1000000000), static_cast<long>(t % 1000000000)}};
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(t / 1000000000), static_cast<long>(t % 1000000000)}};
     const bool timed = ::futimens(fd, times) == 0;
     ::close(fd);
     if (!written || !timed || ::link(kept.c_str(), (dir_ + "/" + name).c_str()) != 0)

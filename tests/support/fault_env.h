@@ -99,10 +99,10 @@ class FaultEnv final : public Env {
   std::string dir_;
   long nextNode_ = 1;
   std::map<std::pair<uint64_t, uint64_t>, long> nodeOf_;  // current file id -> node
-  std::map<long, std::string> durable_;                  // node -> content at its last sync
-  std::map<long, int64_t> durableTime_;                  // node -> modification time at its last sync
+  std::map<long, std::string> durable_;                   // node -> content at its last sync
+  std::map<long, int64_t> durableTime_;                   // node -> modification time at its last sync
   std::string nodesDir_;
-  std::map<std::string, long> durableDir_;               // name -> node at the last syncDir
+  std::map<std::string, long> durableDir_;  // name -> node at the last syncDir
   std::vector<DirChange> pending_;
 };
 

@@ -9,7 +9,6 @@
 #include <functional>
 #include <stdexcept>
 
-#include "tests/support/temp_dir.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
@@ -17,8 +16,9 @@
 #include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "tests/support/runtime.h"
-#include "windows/windows.h"
+#include "tests/support/temp_dir.h"
 #include "viewer/viewer.h"
+#include "windows/windows.h"
 
 namespace quern::test {
 namespace {
@@ -54,9 +54,7 @@ std::string rowOf(const CellBuffer& s, int r) { return s.rowUtf8(r); }
 std::string cells(const CellBuffer& s, int r, int from, int n) {
   return screenToUtf8(s.rowText(r).substr(static_cast<size_t>(from), static_cast<size_t>(n)));
 }
-std::string padded(std::string utf8Text, int n) {
-  return screenToUtf8(padRight(toCp866(utf8Text), n));
-}
+std::string padded(std::string utf8Text, int n) { return screenToUtf8(padRight(toCp866(utf8Text), n)); }
 bool shows(const CellBuffer& s, const std::string& utf8) {
   for (int r = 0; r < CellBuffer::kRows; ++r)
     if (s.rowUtf8(r).find(utf8) != std::string::npos) return true;
@@ -174,7 +172,8 @@ TEST_F(ViewerCommands, TextViewFramesTheDefaultAreaAndRunsTheViewer) {
 
 TEST_F(ViewerCommands, TextViewWithTopOrLeftZeroDrawsNoWindow) {
   dir_.write("view.txt", numbered(5));
-  Watcher w = typed({}, [&] { TEXTVIEW(files(), dir_.file("view.txt"), {.top = 0, .left = 0, .bottom = 2, .right = 20}); });
+  Watcher w =
+      typed({}, [&] { TEXTVIEW(files(), dir_.file("view.txt"), {.top = 0, .left = 0, .bottom = 2, .right = 20}); });
   ASSERT_FALSE(w.screens.empty());
   EXPECT_EQ(cells(w.screens.front(), 0, 0, 21), padded("Строка 1", 21));
   EXPECT_EQ(rowOf(w.screens.front(), 3), rowOf(console().cells(), 3)) << "no frame below the area";
@@ -204,7 +203,8 @@ TEST_F(ViewerCommands, ViewTextOnTheWholeScreenUsesTheDoubleFrameTitleAndHelpLin
 
 TEST_F(ViewerCommands, ViewTextInAStandardWindowWhenItFits) {
   dir_.write("memo.txt", "text");
-  Watcher w = typed({}, [&] { VIEWTEXT(files(), dir_.file("memo.txt"), {.top = 2, .left = 5, .bottom = 20, .right = 70}); });
+  Watcher w =
+      typed({}, [&] { VIEWTEXT(files(), dir_.file("memo.txt"), {.top = 2, .left = 5, .bottom = 20, .right = 70}); });
   ASSERT_FALSE(w.screens.empty());
   const CellBuffer& s = w.screens.front();
   EXPECT_EQ(s.ch(2, 4), kStandardFrame[0]) << "frame columns left - 1 and right + 1";
@@ -227,7 +227,8 @@ TEST_F(ViewerCommands, ViewTextShowsTheFirst64000BytesWithoutTrailingBlanks) {
   }
   const Case cases[] = {
       // Five lines and a last line of blanks: without the blanks the last page ends with line 5.
-      {"trailing blanks are dropped", "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n          ",
+      {"trailing blanks are dropped",
+       "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n          ",
        {"three    ", "four     ", "five     "}},
       // Lines of 11 bytes: 5,818 of them and "ro" make 64,000 bytes.
       {"a larger file is cut at 64,000 bytes", big, {"row 05817", "row 05818", "ro       "}},

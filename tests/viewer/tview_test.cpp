@@ -4,7 +4,6 @@
 
 #include <random>
 
-#include "tests/support/temp_dir.h"
 #include "fuzz/viewer_harness.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
@@ -12,6 +11,7 @@
 #include "platform/core/cp866.h"
 #include "platform/runtime/runtime.h"
 #include "tests/support/runtime.h"
+#include "tests/support/temp_dir.h"
 #include "viewer/viewer.h"
 
 namespace quern::test {
@@ -32,7 +32,8 @@ class Typist final : public KeySource {
   KeyPress wait() override {
     Page page;
     for (int row = rect_.top; row <= rect_.bottom; ++row)
-      page.push_back(console().cells().rowText(row).substr(static_cast<size_t>(rect_.left), static_cast<size_t>(rect_.width())));
+      page.push_back(
+          console().cells().rowText(row).substr(static_cast<size_t>(rect_.left), static_cast<size_t>(rect_.width())));
     pages.push_back(page);
     cursorVisible.push_back(console().cursorVisible());
     if (next_ < keys_.size()) return keys_[next_++];
@@ -63,7 +64,6 @@ std::string row(std::string text, int width) {
 
 class Tview : public test::WithRuntime {
  protected:
-
   std::vector<Page> view(const std::string& bytes, Rect r, std::vector<KeyPress> typed, long attr = 0,
                          TextEncoding encoding = TextEncoding::kDecide) {
     dir_.write("view.txt", bytes);
@@ -99,28 +99,61 @@ TEST_F(Tview, DrawsEachRowWithTabsShiftAndBlankFill) {
   };
   const Rect narrow{2, 10, 4, 21};  // 3 rows of 12 columns
   const Case cases[] = {
-      {"tab at column 5 gives three blanks, at 8 eight", "abcde\tX\r\n\tY\r\nabcdefgh\tZ\r\n", {}, narrow,
+      {"tab at column 5 gives three blanks, at 8 eight",
+       "abcde\tX\r\n\tY\r\nabcdefgh\tZ\r\n",
+       {},
+       narrow,
        {row("abcde   X", 12), row("        Y", 12), row("abcdefgh", 12)}},
-      {"a tab crossing the right edge stops at it", "abcdefghij\tZ\r\nnext\r\n", {}, narrow,
+      {"a tab crossing the right edge stops at it",
+       "abcdefghij\tZ\r\nnext\r\n",
+       {},
+       narrow,
        {row("abcdefghij", 12), row("next", 12), row("", 12)}},
-      {"a long line is cut at the edge and skipped to its end", "0123456789ABCDEFGHIJ\r\nnext\r\n", {}, narrow,
+      {"a long line is cut at the edge and skipped to its end",
+       "0123456789ABCDEFGHIJ\r\nnext\r\n",
+       {},
+       narrow,
        {"0123456789AB", row("next", 12), row("", 12)}},
-      {"Right shows one more column at a time", "0123456789ABCDEFGHIJ\r\nab\r\n", keys({"Right", "Right"}), narrow,
+      {"Right shows one more column at a time",
+       "0123456789ABCDEFGHIJ\r\nab\r\n",
+       keys({"Right", "Right"}),
+       narrow,
        {"23456789ABCD", row("", 12), row("", 12)}},
-      {"Ctrl-Right shifts by 16, Ctrl-Left back, Left stops at 0", "0123456789ABCDEFGHIJ\r\n",
-       keys({"Ctrl-Right", "Left", "Ctrl-Left", "Left", "Right"}), narrow, {"123456789ABC", row("", 12), row("", 12)}},
-      {"a tab is expanded from the line's start under a shift", "a\tb\r\n", keys({"Right", "Right", "Right"}), narrow,
+      {"Ctrl-Right shifts by 16, Ctrl-Left back, Left stops at 0",
+       "0123456789ABCDEFGHIJ\r\n",
+       keys({"Ctrl-Right", "Left", "Ctrl-Left", "Left", "Right"}),
+       narrow,
+       {"123456789ABC", row("", 12), row("", 12)}},
+      {"a tab is expanded from the line's start under a shift",
+       "a\tb\r\n",
+       keys({"Right", "Right", "Right"}),
+       narrow,
        {row("     b", 12), row("", 12), row("", 12)}},
-      {"a lone CR is shown and does not end the row", "ab\rcd\r\nef\r\n", {}, narrow,
+      {"a lone CR is shown and does not end the row",
+       "ab\rcd\r\nef\r\n",
+       {},
+       narrow,
        {row("ab\rcd", 12), row("ef", 12), row("", 12)}},
-      {"LF-only lines show line by line, a CR before LF is hidden", "one\ntwo\r\n\nfour\n", {}, narrow,
+      {"LF-only lines show line by line, a CR before LF is hidden",
+       "one\ntwo\r\n\nfour\n",
+       {},
+       narrow,
        {row("one", 12), row("two", 12), row("", 12)}},
-      {"text after the last LF shows on the first page", "a\r\nlast", {}, narrow,
+      {"text after the last LF shows on the first page",
+       "a\r\nlast",
+       {},
+       narrow,
        {row("a", 12), row("last", 12), row("", 12)}},
-      {"NUL bytes and control codes are glyphs", std::string("a\0b\x01\x1A\r\n", 7), {}, narrow,
+      {"NUL bytes and control codes are glyphs",
+       std::string("a\0b\x01\x1A\r\n", 7),
+       {},
+       narrow,
        {row(std::string("a\0b\x01\x1A", 5), 12), row("", 12), row("", 12)}},
-      {"an empty file shows blank rows whatever the keys", "",
-       keys({"Down", "PgDn", "End", "Up", "PgUp", "Home", "Right", "F5"}), narrow, {row("", 12), row("", 12), row("", 12)}},
+      {"an empty file shows blank rows whatever the keys",
+       "",
+       keys({"Down", "PgDn", "End", "Up", "PgUp", "Home", "Right", "F5"}),
+       narrow,
+       {row("", 12), row("", 12), row("", 12)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -164,22 +197,40 @@ TEST_F(Tview, MovesByLinesAndPages) {
       {"Down moves one line", lines(1, 9), keys({"Down"}), {"line 2", "line 3", "line 4"}},
       {"PgDn makes the next line the top", lines(1, 9), keys({"PgDn"}), {"line 4", "line 5", "line 6"}},
       {"PgDn near the end shows the last page", lines(1, 7), keys({"PgDn", "PgDn"}), {"line 5", "line 6", "line 7"}},
-      {"End shows the last complete line at the bottom", lines(1, 9) + "tail", keys({"End"}), {"line 7", "line 8", "line 9"}},
-      {"Down stops with the last complete line at the bottom", lines(1, 4) + "tail", keys({"Down", "Down", "Down"}),
-       {"line 2", "line 3", "line 4"}},
-      {"Up and PgUp on the first line change nothing", lines(1, 9), keys({"Up", "PgUp"}), {"line 1", "line 2", "line 3"}},
-      {"Down and PgDn on the last page change nothing", lines(1, 9), keys({"End", "Down", "PgDn"}),
+      {"End shows the last complete line at the bottom",
+       lines(1, 9) + "tail",
+       keys({"End"}),
        {"line 7", "line 8", "line 9"}},
-      {"PgDn and End on a file shorter than the page keep it", lines(1, 2), keys({"PgDn", "End", "Down"}),
+      {"Down stops with the last complete line at the bottom",
+       lines(1, 4) + "tail",
+       keys({"Down", "Down", "Down"}),
+       {"line 2", "line 3", "line 4"}},
+      {"Up and PgUp on the first line change nothing",
+       lines(1, 9),
+       keys({"Up", "PgUp"}),
+       {"line 1", "line 2", "line 3"}},
+      {"Down and PgDn on the last page change nothing",
+       lines(1, 9),
+       keys({"End", "Down", "PgDn"}),
+       {"line 7", "line 8", "line 9"}},
+      {"PgDn and End on a file shorter than the page keep it",
+       lines(1, 2),
+       keys({"PgDn", "End", "Down"}),
        {"line 1", "line 2", ""}},
-      {"PgUp goes back a page, Home to the start", lines(1, 20), keys({"PgDn", "PgDn", "PgUp", "Down"}),
+      {"PgUp goes back a page, Home to the start",
+       lines(1, 20),
+       keys({"PgDn", "PgDn", "PgUp", "Down"}),
        {"line 5", "line 6", "line 7"}},
       {"Home after End", lines(1, 20), keys({"End", "Home"}), {"line 1", "line 2", "line 3"}},
       {"Ctrl-PgDn is End and Ctrl-PgUp is Home", lines(1, 20), keys({"Ctrl-PgDn"}), {"line 18", "line 19", "line 20"}},
-      {"Up from the third line when the first is empty", "\r\nsecond\r\nthird\r\nfourth\r\nfifth\r\nsixth\r\n",
-       keys({"Down", "Down", "Up"}), {"second", "third", "fourth"}},
+      {"Up from the third line when the first is empty",
+       "\r\nsecond\r\nthird\r\nfourth\r\nfifth\r\nsixth\r\n",
+       keys({"Down", "Down", "Up"}),
+       {"second", "third", "fourth"}},
       {"Up in an LF file steps over empty lines", "a\n\n\nb\nc\nd\n", keys({"PgDn", "Up", "Up"}), {"", "", "b"}},
-      {"keys the table does not hold do nothing", lines(1, 9), keys({"Down", "F5", "Ctrl-Home", "Ins", "Enter", "x"}),
+      {"keys the table does not hold do nothing",
+       lines(1, 9),
+       keys({"Down", "F5", "Ctrl-Home", "Ins", "Enter", "x"}),
        {"line 2", "line 3", "line 4"}},
   };
   for (const Case& c : cases) {
@@ -355,7 +406,8 @@ class WholeFileModel {
     if (k == "Up") top_ = back(top_, 1);
     if (k == "PgUp") top_ = back(top_, height_);
     if (k == "Down" && linesAfter(pageEnd()) >= 1) top_ = after(top_, 1);
-    if (k == "PgDn") top_ = linesAfter(pageEnd()) >= static_cast<size_t>(height_) ? pageEnd() : back(f_.size(), height_);
+    if (k == "PgDn")
+      top_ = linesAfter(pageEnd()) >= static_cast<size_t>(height_) ? pageEnd() : back(f_.size(), height_);
     if (k == "Left") shift_ = shift_ > 0 ? shift_ - 1 : 0;
     if (k == "Right") ++shift_;
     if (k == "Ctrl-Left") shift_ = shift_ > 16 ? shift_ - 16 : 0;
@@ -371,7 +423,9 @@ class WholeFileModel {
     return p;
   }
   size_t pageEnd() const { return after(top_, height_); }
-  size_t linesAfter(size_t p) const { return static_cast<size_t>(std::count(f_.begin() + static_cast<long>(p), f_.end(), '\n')); }
+  size_t linesAfter(size_t p) const {
+    return static_cast<size_t>(std::count(f_.begin() + static_cast<long>(p), f_.end(), '\n'));
+  }
   // The start of the line n lines before the one at p (p at a line start or the end).
   size_t back(size_t p, int n) const {
     for (int seen = 0; p > 0;) {
@@ -449,7 +503,8 @@ TEST_F(Tview, ShowsUtf8TextAsItsCharacters) {
   const Case cases[] = {
       {"Cyrillic in UTF-8", "Привет, мир\r\n", TextEncoding::kDecide, cp("Привет, мир")},
       {"a CP866 file as before", cp("Привет, мир\r\n"), TextEncoding::kDecide, cp("Привет, мир")},
-      {"a character CP866 lacks is marked", "Цена 5 €, №1\r\n", TextEncoding::kDecide, cp("Цена 5 ") + missing + cp(", №1")},
+      {"a character CP866 lacks is marked", "Цена 5 €, №1\r\n", TextEncoding::kDecide,
+       cp("Цена 5 ") + missing + cp(", №1")},
       {"a tab after Cyrillic counts characters, not bytes", "Жук\tX\r\n", TextEncoding::kDecide, cp("Жук     X")},
       {"a first window of ASCII alone is read as CP866", std::string(40000, 'a') + "Ж", TextEncoding::kDecide,
        std::string(20, 'a')},

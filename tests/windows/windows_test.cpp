@@ -1,4 +1,6 @@
 // Windows, shadows and recolouring on the headless console, cell by cell.
+#include "windows/windows.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +9,6 @@
 #include "platform/core/cp866.h"
 #include "platform/runtime/runtime.h"
 #include "tests/support/runtime.h"
-#include "windows/windows.h"
 #include "tests/support/screen_model.h"
 
 namespace quern {
@@ -57,7 +58,7 @@ TEST_F(Screen, AlternativeWindowFrameMarkAndTitleBar) {
   for (int r = 6; r <= 7; ++r) e.bytes(r, 9, "\x01" + std::string(11, ' ') + "\xCB");
   e.bytes(8, 9, "\xDE" + std::string(11, '\xDD') + "\xD7");
   e.attrs(6, 22, 9, 23, 0x07).attrs(9, 11, 9, 23, 0x07);
-  e.bytes(5, 9, "\xCE\x02").attrs(5, 9, 5, 10, 0x0F);        // the mark: standard foreground on black
+  e.bytes(5, 9, "\xCE\x02").attrs(5, 9, 5, 10, 0x0F);      // the mark: standard foreground on black
   e.text(5, 11, "    Ab     ").attrs(5, 11, 5, 21, 0x70);  // covers the top-right corner
   expectScreen(console().cells(), e);
   EXPECT_EQ(console().col(), 22);
@@ -75,7 +76,8 @@ TEST_F(Screen, TitlesAreTrimmedCentredAndCutOnlyInTheAlternativeWindow) {
       // Inner width 31, title 34: the offset -1.5 is cut toward zero to -1.
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567", "ME",
        repeat(".", 8) + " ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567" + repeat(".", 37)},
-      {cp("  Привет  "), "ME", repeat(".", 8) + " ┌" + repeat("─", 12) + "Привет" + repeat("─", 13) + "╖ " + repeat(".", 37)},
+      {cp("  Привет  "), "ME",
+       repeat(".", 8) + " ┌" + repeat("─", 12) + "Привет" + repeat("─", 13) + "╖ " + repeat(".", 37)},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567", "X",
        repeat(".", 9) + mark + "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234" + repeat(".", 38)},
       {" Ab ", "X", repeat(".", 9) + mark + repeat(" ", 14) + "Ab" + repeat(" ", 15) + repeat(".", 38)},
@@ -92,7 +94,7 @@ TEST_F(Screen, WindowStyleComesFromTheTypeInAnyLetterCase) {
   struct Case {
     std::optional<std::string> type;
     char corner;  // the cell left of the first inner column
-  } cases[] = {{std::nullopt, '\xDA'}, {"ME", '\xDA'}, {"me", '\xDA'}, {"Me", '\xDA'},
+  } cases[] = {{std::nullopt, '\xDA'}, {"ME", '\xDA'},  {"me", '\xDA'}, {"Me", '\xDA'},
                {" ME", '\xCE'},        {"MEX", '\xCE'}, {"", '\xCE'}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type ? "\"" + *c.type + "\"" : "NIL");
@@ -106,7 +108,9 @@ TEST_F(Screen, TitleTakesTheEnhancedPairOfTheGivenColourAndTheFrameTheCurrentOne
   struct Case {
     std::optional<std::string> colour;
     uint8_t title;
-  } cases[] = {{std::nullopt, 0x70}, {"GR+/R,W+/N", 0x0F}, {"GR+/R,BG/RB,W/N", 0x53},
+  } cases[] = {{std::nullopt, 0x70},
+               {"GR+/R,W+/N", 0x0F},
+               {"GR+/R,BG/RB,W/N", 0x53},
                {"GR+/R", 0x1F}};  // one pair: no enhanced pair, the title keeps the frame's colour
   for (const auto& c : cases) {
     SCOPED_TRACE(c.colour.value_or("NIL"));

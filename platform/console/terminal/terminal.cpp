@@ -22,9 +22,9 @@
 #include <thread>
 
 #include "platform/console/alert.h"
+#include "platform/console/terminal/keydecoder.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
-#include "platform/console/terminal/keydecoder.h"
 
 namespace quern {
 namespace {
@@ -87,8 +87,8 @@ void useSignalStack() {
 }
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to curses.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 int64_t nowMs() {
   using namespace std::chrono;
@@ -147,7 +147,7 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
   KeySource* oldSource = nullptr;
   SpeakerBackend* oldSpeaker = nullptr;
   struct sigaction oldWinch {};
-  struct sigaction oldFatal[std::size(kFatalSignals)] {};
+  struct sigaction oldFatal[std::size(kFatalSignals)]{};
 
   bool start() {
     std::fflush(nullptr);  // lines printed so far reach the terminal before the screen takes it
@@ -188,9 +188,9 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
     gRescue = Rescue{};
     gRescue.fd = fileno(out);
     gRescue.mode = before;
-    addRescueBytes("sgr0");   // plain attributes
-    addRescueBytes("cnorm");  // the cursor shown
-    addRescueBytes("rmcup");  // back from the alternate screen
+    addRescueBytes("sgr0");                               // plain attributes
+    addRescueBytes("cnorm");                              // the cursor shown
+    addRescueBytes("rmcup");                              // back from the alternate screen
     std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes are in place before a handler may read them
     gRescueArmed = haveMode;
     useSignalStack();
@@ -342,7 +342,8 @@ struct Terminal::Impl final : ConsoleBackend, KeySource, SpeakerBackend {
       return;
     }
     placeScreen();
-    if (colours == Colours::None && (con.colours().standard() != monoStandard || con.colours().enhanced() != monoEnhanced)) {
+    if (colours == Colours::None &&
+        (con.colours().standard() != monoStandard || con.colours().enhanced() != monoEnhanced)) {
       monoStandard = con.colours().standard();
       monoEnhanced = con.colours().enhanced();
       shownValid = false;  // which cells are reversed depends on the pairs

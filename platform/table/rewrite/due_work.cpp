@@ -1,8 +1,7 @@
-#include "platform/table/rewrite/rewrite.h"
-
 #include <algorithm>
 
 #include "platform/table/engine_errors.h"
+#include "platform/table/rewrite/rewrite.h"
 
 namespace quern::table {
 namespace {
@@ -52,9 +51,7 @@ bool memoPackNow(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c) {
     const MemoPackOutcome o = memoPackTable(t, plan, c.fraction(t, "memo"));
     sayNotes(t, c);
     switch (o.kind) {
-      case MemoPackOutcome::Kind::Done:
-        t.goTop(c.hideDeleted);
-        return true;
+      case MemoPackOutcome::Kind::Done: t.goTop(c.hideDeleted); return true;
       case MemoPackOutcome::Kind::NotPossible:
       case MemoPackOutcome::Kind::Kept:
         if (!o.note.empty()) c.warn(o.note);
@@ -95,7 +92,8 @@ bool DueWork::memoPack(OpenTable& t, const MemoPackPlan& plan, const WorkContext
   // lengths, so the block numbers count the same. A compaction found to change
   // nothing is not carried out.
   // A dry run's table that a planned pack left sees its live records only.
-  const bool liveOnly = t.planned.packed || std::any_of(steps_.begin(), steps_.end(), [](const Step& s) { return s.pack; });
+  const bool liveOnly =
+      t.planned.packed || std::any_of(steps_.begin(), steps_.end(), [](const Step& s) { return s.pack; });
   const uint32_t current = t.planned.memoBlockSize != 0 ? t.planned.memoBlockSize : t.memoHeader.blockSize;
   const uint32_t bs = plan.blockSize != 0 ? plan.blockSize : dueBlockSize_ != 0 ? dueBlockSize_ : current;
   // Larger blocks than a check over every record passed need fewer block numbers.
@@ -106,11 +104,8 @@ bool DueWork::memoPack(OpenTable& t, const MemoPackPlan& plan, const WorkContext
       case MemoPackOutcome::Kind::Done:
         if (!liveOnly) checkedAll_ = bs;
         break;
-      case MemoPackOutcome::Kind::Kept:
-        c.warn(o.note);
-        return false;
-      case MemoPackOutcome::Kind::NotPossible:
-        return false;
+      case MemoPackOutcome::Kind::Kept: c.warn(o.note); return false;
+      case MemoPackOutcome::Kind::NotPossible: return false;
       case MemoPackOutcome::Kind::Failed:
         // A read error: the copy meets it at once, with the error handling.
         carryOut(&t, c);
@@ -150,8 +145,10 @@ void DueWork::carryOut(OpenTable* t, const WorkContext& c) {
   FusedPlan plan;
   bool packed = false;
   for (const Step& s : steps) {
-    if (s.pack) packed = true;
-    else (packed ? plan.after : plan.before).push_back(s.blockSize);
+    if (s.pack)
+      packed = true;
+    else
+      (packed ? plan.after : plan.before).push_back(s.blockSize);
   }
   if (c.dryRun != nullptr) return planNow(*t, plan, packed, known, c);
   if (packed && steps.size() > 1) {

@@ -43,10 +43,10 @@ struct Layout {
 // those compactions failed, the file's own: both are followed.
 struct Layouts {
   std::vector<Layout> list;
-  size_t out = 0;          // the layout of the compaction whose file stays
-  uint32_t blockSize = 0;  // its block size
-  bool outLive = false;    // it sees the live records only
-  uint32_t afterDone = 0;  // the block size after the pack when the compactions before it succeed
+  size_t out = 0;            // the layout of the compaction whose file stays
+  uint32_t blockSize = 0;    // its block size
+  bool outLive = false;      // it sees the live records only
+  uint32_t afterDone = 0;    // the block size after the pack when the compactions before it succeed
   uint32_t afterFailed = 0;  // ... and when they fail
 
   Layouts(const FusedPlan& plan, uint32_t oldBs) {
@@ -105,8 +105,13 @@ Status allZeros(Reader& in, uint64_t offset, uint64_t n, bool* zeros) {
 class Copier {
  public:
   Copier(OpenTable& t, Layouts& layouts, bool checkDeleted, Reader& memos, Sink* memoOut)
-      : t_(t), layouts_(layouts), checkDeleted_(checkDeleted), oldBs_(t.memoHeader.blockSize), memos_(memos),
-        memoOut_(memoOut), end_(fpt::firstBlock(layouts.blockSize) * layouts.blockSize) {
+      : t_(t),
+        layouts_(layouts),
+        checkDeleted_(checkDeleted),
+        oldBs_(t.memoHeader.blockSize),
+        memos_(memos),
+        memoOut_(memoOut),
+        end_(fpt::firstBlock(layouts.blockSize) * layouts.blockSize) {
     for (const auto& field : t.header.fields)
       if (dbf::memoType(field.type)) fields_.push_back({field.offset, field.length, fpt::largestRef(field.length)});
   }
@@ -322,7 +327,8 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
 
   Outcome done;
   if (copier.deletedLeadsNowhere()) done.notes.assign(plan.before.size(), leadsNowhereNote(t, copier.nowhere()));
-  if (Failure failure = switchToNewFiles(t, work.table(), header, tableSize, work.memo(), memoHeader, memoSize, records)) {
+  if (Failure failure =
+          switchToNewFiles(t, work.table(), header, tableSize, work.memo(), memoHeader, memoSize, records)) {
     done.kind = Outcome::Kind::Failed;
     done.failure = std::move(failure);
   }

@@ -40,8 +40,13 @@ class MemoCopier {
   // where each memo lies and whether the copy could be made.
   // `in` reads the memo file; copiers that copy no bodies may share one.
   MemoCopier(OpenTable& t, uint32_t blockSize, Reader& in, Sink& memoOut, bool copyBodies = true)
-      : t_(t), oldBs_(t.memoHeader.blockSize), newBs_(blockSize), in_(in), out_(memoOut),
-        next_(fpt::firstBlock(blockSize)), copyBodies_(copyBodies) {}
+      : t_(t),
+        oldBs_(t.memoHeader.blockSize),
+        newBs_(blockSize),
+        in_(in),
+        out_(memoOut),
+        next_(fpt::firstBlock(blockSize)),
+        copyBodies_(copyBodies) {}
 
   // Copies the memo a reference points at and rewrites the reference; false
   // when the copy cannot go on, with the reason in outcome().
@@ -283,7 +288,8 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   const uint64_t memoSize = memoOut.position();
   if (Status s = tableOut.flush(); !s) return failed(Kind::Write, s);
   if (Status s = memoOut.flush(); !s) return failed(Kind::Write, s);
-  if (Failure switched = switchToNewFiles(t, tableNew, t.headerBytes, tableSize, memoNew, {copier.nextFree(), bs, true}, memoSize, records))
+  if (Failure switched = switchToNewFiles(t, tableNew, t.headerBytes, tableSize, memoNew, {copier.nextFree(), bs, true},
+                                          memoSize, records))
     return {Outcome::Kind::Failed, "", switched};
   return {};
 }

@@ -49,8 +49,8 @@ Failure packTable(OpenTable& t, const Fraction& fraction);
 Failure packInPlace(OpenTable& t);
 
 struct MemoPackPlan {
-  uint32_t blockSize = 0;                 // 0: keep the memo file's block size
-  std::function<void(long)> perRecord;    // called every `step` records with the record number
+  uint32_t blockSize = 0;               // 0: keep the memo file's block size
+  std::function<void(long)> perRecord;  // called every `step` records with the record number
   long step = 1;
 };
 

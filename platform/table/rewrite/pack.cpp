@@ -52,7 +52,8 @@ Failure savedOver(const OpenTable& t, const Status& saved) {
 }
 
 std::string inUseNote(const OpenTable& t) {
-  return t.shown(t.tablePath) + ": another program opened the table; its rewrite was abandoned, the files are as they were; passed over";
+  return t.shown(t.tablePath) +
+         ": another program opened the table; its rewrite was abandoned, the files are as they were; passed over";
 }
 
 void noteOpenDuringSwitch(OpenTable& t) {
@@ -101,7 +102,8 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
 
   Writer w(out.file(), 0, bufferFor(t.tableSize));
   if (Status s = w.append(header.data(), header.size()); !s) return Failure::of(Kind::Write, s);
-  if (Status s = in.copyTo(hl, first * rl, w); !s) return Failure::of(s.file() == newPath ? Kind::Write : Kind::Read, s);
+  if (Status s = in.copyTo(hl, first * rl, w); !s)
+    return Failure::of(s.file() == newPath ? Kind::Write : Kind::Read, s);
   uint64_t live = first;
   Status written = Status::ok();
   read = walkRecords(in, t.header, first, [&](const uint8_t* p, uint64_t i, uint64_t n) {
@@ -130,7 +132,9 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
   if (Status s = out.file().sync(); !s) return Failure::of(Kind::Write, s);
   const uint64_t newSize = hl + live * rl + 1;
 
-  if (Status s = replaceFile(t.env, t.names, t.names.newTable(), t.names.table, t.dbf->id(), [&t] { return t.othersAsked(); }); !s) {
+  if (Status s =
+          replaceFile(t.env, t.names, t.names.newTable(), t.names.table, t.dbf->id(), [&t] { return t.othersAsked(); });
+      !s) {
     if (s.code() == Status::Code::Busy) return inUse(t);
     if (savedMeanwhile(s)) return savedOver(t, s);
     // A rename that did not happen leaves the old table; one that did stands.

@@ -54,8 +54,9 @@ Failure Plan::carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const 
     if (Failure f = planPack(t, &left, known); f) return f;
   if (lastLiveOnly && t.hasMemo()) {
     uint64_t size = known.memoSize;
-    const MemoPackOutcome o = known.blockSize == bs && *lastLiveOnly ? MemoPackOutcome{}
-                                                                      : checkMemoPack(t, bs, *lastLiveOnly, &size, fraction);
+    const MemoPackOutcome o = known.blockSize == bs && *lastLiveOnly
+                                  ? MemoPackOutcome{}
+                                  : checkMemoPack(t, bs, *lastLiveOnly, &size, fraction);
     if (o.kind == MemoPackOutcome::Kind::Failed) return o.failure;
     if (o.kind == MemoPackOutcome::Kind::Done) {
       env_.planSize(t.memo->id(), size);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <optional>
 #include <cstring>
+#include <optional>
 
 #include "platform/table/format.h"
 #include "platform/table/rewrite/stream_io.h"
@@ -37,7 +37,9 @@ void putStamp(std::string& out, const FileStamp& st) {
 }
 
 FileStamp getStamp(const uint8_t* p) {
-  return {{endian::getLE64(p), endian::getLE64(p + 8)}, endian::getLE64(p + 16), static_cast<int64_t>(endian::getLE64(p + 24))};
+  return {{endian::getLE64(p), endian::getLE64(p + 8)},
+          endian::getLE64(p + 16),
+          static_cast<int64_t>(endian::getLE64(p + 24))};
 }
 
 // The stamp of a name, or nothing when no regular file has it.
@@ -187,8 +189,8 @@ Status moveInto(Env& env, const WorkNames& names, const Move& m, bool* exchanged
 
 }  // namespace
 
-Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to,
-                   const FileId& read, const AbandonCheck& abandon) {
+Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to, const FileId& read,
+                   const AbandonCheck& abandon) {
   if (abandon && abandon()) return Status::busy(names.path(to));
   Move m{from, to, {}, {}, read};
   bool exchanged = false;
@@ -252,7 +254,7 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
       bool undone = true;
       for (size_t j = i; j-- > 0;)
         undone = env.exchange(names.path(moves[j].from), names.path(moves[j].to)).isOk() && undone;
-      *decided = !undone;  // a move that stays is set aside by the next open
+      *decided = !undone;                           // a move that stays is set aside by the next open
       if (undone) env.remove(intentPath).ignore();  // what stays the next open withdraws
       return s;
     }
@@ -401,9 +403,10 @@ Status recover(Env& env, const WorkNames& names, bool* changed) {
   if (const std::vector<std::string> aside = setAsideFiles(env, names); !aside.empty()) {
     std::string list;
     for (const std::string& name : aside) list += (list.empty() ? "" : ", ") + name;
-    return Status::corruption(names.path(names.table),
-                              "после сбоя отложены файлы " + list +
-                                  "; посмотрите их и уберите из папки (перенесите или удалите), тогда таблицу можно упаковать");
+    return Status::corruption(
+        names.path(names.table),
+        "после сбоя отложены файлы " + list +
+            "; посмотрите их и уберите из папки (перенесите или удалите), тогда таблицу можно упаковать");
   }
   const std::string intentPath = names.path(names.intent());
   bool touched = false;
@@ -543,10 +546,10 @@ void removeLeftoverSharedTemp(Env& env, const std::string& dir) {
   std::unique_ptr<File> f;
   OpenMode mode;
   mode.write = mode.noFollow = true;
-  if (!env.open(path, mode, &f).isOk()) return;  // a link there is not ours either
+  if (!env.open(path, mode, &f).isOk()) return;    // a link there is not ours either
   if (!lockAsNamed(env, *f, path).isOk()) return;  // owned by a compaction at work
   if (!oursToTakeOver(*f)) return;                 // another program's file of that name
-  env.remove(path).ignore();  // a leftover that stays is taken over by the next compaction
+  env.remove(path).ignore();                       // a leftover that stays is taken over by the next compaction
 }
 
 }  // namespace quern::table

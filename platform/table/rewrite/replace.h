@@ -59,7 +59,7 @@ struct Move {
   std::string to;
   FileStamp installed{};  // `from` when the intent was written
   FileStamp replaced{};   // `to` then
-  FileId read{};  // the file the rewrite read at `to` (unknown: not checked); not recorded
+  FileId read{};          // the file the rewrite read at `to` (unknown: not checked); not recorded
   // A CRC-32 of every byte of `to` as the rewrite read it, when it took one:
   // where modification times count whole seconds, an edit in the same second
   // keeps the stamp but not this.
@@ -88,8 +88,8 @@ bool savedMeanwhile(const Status& s);
 // back and the answer is savedMeanwhile), and then it is removed. Where the
 // file system cannot exchange names, `to` is checked just before one rename.
 // Busy, with nothing renamed, when `abandon` says so first.
-Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to,
-                   const FileId& read, const AbandonCheck& abandon = {});
+Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to, const FileId& read,
+                   const AbandonCheck& abandon = {});
 
 // Puts every move's `from` in the place of its `to`, all or none across a
 // crash (with recover() at the next open). Every `from` is complete and synced.

@@ -20,10 +20,10 @@ namespace quern::table {
 
 // What the work needs from around it.
 struct WorkContext {
-  const ProgressObserver& observer;  // may be empty
+  const ProgressObserver& observer;                     // may be empty
   const std::function<void(const std::string&)>& warn;  // one line for the error output
-  bool hideDeleted;  // the DELETED setting, for the record pointer afterwards
-  Plan* dryRun = nullptr;  // a dry run's: the work is planned, not done
+  bool hideDeleted;                                     // the DELETED setting, for the record pointer afterwards
+  Plan* dryRun = nullptr;                               // a dry run's: the work is planned, not done
 
   Fraction fraction(const OpenTable& t, const char* what) const;
 };
@@ -51,7 +51,7 @@ class DueWork {
   uint32_t dueBlockSize_ = 0;  // the memo file's block size after them; 0: as it is
   uint32_t checkedAll_ = 0;    // a due compaction before any pack copies every record's memos at this block size
   bool unchecked_ = false;     // a due compaction was recorded without the check: the two above say nothing
-  AfterPack afterPack_;        // a dry run's: what the check over every record found for a pack and a compaction after it
+  AfterPack afterPack_;  // a dry run's: what the check over every record found for a pack and a compaction after it
 };
 
 // Says the table's pending notes.

@@ -99,7 +99,8 @@ void Reader::keepChecksum(const uint8_t* head, size_t n) {
 }
 
 Status Reader::wholeChecksum(uint32_t* crc) {
-  std::vector<uint8_t> piece(std::min<uint64_t>(capacity_, std::max<uint64_t>(fileSize_ - std::min(summed_, fileSize_), 1)));
+  std::vector<uint8_t> piece(
+      std::min<uint64_t>(capacity_, std::max<uint64_t>(fileSize_ - std::min(summed_, fileSize_), 1)));
   while (summed_ < fileSize_) {
     size_t got = 0;
     const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), fileSize_ - summed_));

@@ -67,7 +67,7 @@ class Writer final : public Sink {
   Status claimAfterFlush(size_t n, uint8_t** out);
   void written(size_t n);
   File& file_;
-  uint64_t start_;  // file offset of buffer_[0]
+  uint64_t start_;   // file offset of buffer_[0]
   uint64_t kicked_;  // writeback has been started up to here
   size_t used_ = 0;
   size_t capacity_;
@@ -111,7 +111,7 @@ class Reader {
     size_t size = 0;
     bool holds(uint64_t offset, size_t n) const { return offset >= start && offset + n <= start + size; }
   };
-  static constexpr size_t kSideWindow = 8 * 1024;  // at least this much for a jump: a memo or a few
+  static constexpr size_t kSideWindow = 8 * 1024;   // at least this much for a jump: a memo or a few
   static constexpr uint64_t kSmallGap = 64 * 1024;  // deleted or unreferenced memos passed over
   Status fill(Window& w, uint64_t offset, size_t n);
   Status viewAfterFill(uint64_t offset, size_t n, const uint8_t** out);

@@ -1,8 +1,9 @@
 // The alert box of the default error handling, drawn on a headless console and
 // answered with scripted keys.
+#include "platform/console/alert.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/console/alert.h"
 #include "platform/core/cp866.h"
 #include "tests/support/runtime.h"
 
@@ -158,7 +159,14 @@ TEST_F(AlertBox, UnknownSubsystemAndSubcodeShowQuestionMarks) {
   Error e;
   e.description = "boom";
   ask(e, {key::kEnter});
-  EXPECT_NE(row(watcher->seen[0], 11).find("Ошибка ?""?""?/?""?""?  boom"), std::string::npos) << row(watcher->seen[0], 11);
+  EXPECT_NE(row(watcher->seen[0], 11)
+                .find("Ошибка ?"
+                      "?"
+                      "?/?"
+                      "?"
+                      "?  boom"),
+            std::string::npos)
+      << row(watcher->seen[0], 11);
 }
 
 TEST_F(AlertBox, LongMessageIsWrappedInsideTheScreen) {

@@ -1,6 +1,7 @@
+#include "platform/console/console.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/console/console.h"
 #include "platform/core/cp866.h"
 
 namespace quern {

@@ -1,11 +1,12 @@
 // The keyboard service over a scripted person, the key list of quern-demo, and
 // the speaker's recording.
+#include "platform/console/keyboard.h"
+
 #include <gtest/gtest.h>
 
+#include "platform/console/speaker.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
-#include "platform/console/keyboard.h"
-#include "platform/console/speaker.h"
 
 namespace quern {
 namespace {
@@ -97,18 +98,15 @@ TEST(KeyNames, NamesGiveTheCodesAndScanCodesOfThePcKeyboard) {
     int code;
     uint8_t ch, scan;
   } cases[] = {
-      {"Enter", 13, 13, 0x1C},     {"Esc", 27, 27, 0x01},        {"Up", 5, 0, 0x48},
-      {"Down", 24, 0, 0x50},       {"Left", 19, 0, 0x4B},        {"Right", 4, 0, 0x4D},
-      {"Home", 1, 0, 0x47},        {"End", 6, 0, 0x4F},          {"PgUp", 18, 0, 0x49},
-      {"PgDn", 3, 0, 0x51},        {"Ctrl-PgUp", 31, 0, 0x84},   {"Ctrl-PgDn", 30, 0, 0x76},
-      {"Ctrl-Home", 29, 0, 0x77},  {"Ctrl-End", 23, 0, 0x75},    {"Ctrl-Left", 26, 0, 0x73},
-      {"Ctrl-Right", 2, 0, 0x74},  {"Ins", 22, 0, 0x52},         {"Del", 7, 0, 0x53},
-      {"Backspace", 8, 8, 0x0E},   {"Tab", 9, 9, 0x0F},          {"Space", 32, 32, 0x39},
-      {"F1", 28, 0, 0x3B},         {"F2", -1, 0, 0x3C},          {"F5", -4, 0, 0x3F},
-      {"F10", -9, 0, 0x44},        {"Alt-Q", 272, 0, 0x10},      {"Alt-A", 286, 0, 0x1E},
-      {"Alt-Z", 300, 0, 0x2C},     {"Alt-M", 306, 0, 0x32},      {"Alt-1", 376, 0, 0x78},
-      {"Alt-9", 384, 0, 0x80},     {"Alt-0", 385, 0, 0x81},      {"alt-b", 304, 0, 0x30},
-      {"pgdn", 3, 0, 0x51},
+      {"Enter", 13, 13, 0x1C},    {"Esc", 27, 27, 0x01},     {"Up", 5, 0, 0x48},         {"Down", 24, 0, 0x50},
+      {"Left", 19, 0, 0x4B},      {"Right", 4, 0, 0x4D},     {"Home", 1, 0, 0x47},       {"End", 6, 0, 0x4F},
+      {"PgUp", 18, 0, 0x49},      {"PgDn", 3, 0, 0x51},      {"Ctrl-PgUp", 31, 0, 0x84}, {"Ctrl-PgDn", 30, 0, 0x76},
+      {"Ctrl-Home", 29, 0, 0x77}, {"Ctrl-End", 23, 0, 0x75}, {"Ctrl-Left", 26, 0, 0x73}, {"Ctrl-Right", 2, 0, 0x74},
+      {"Ins", 22, 0, 0x52},       {"Del", 7, 0, 0x53},       {"Backspace", 8, 8, 0x0E},  {"Tab", 9, 9, 0x0F},
+      {"Space", 32, 32, 0x39},    {"F1", 28, 0, 0x3B},       {"F2", -1, 0, 0x3C},        {"F5", -4, 0, 0x3F},
+      {"F10", -9, 0, 0x44},       {"Alt-Q", 272, 0, 0x10},   {"Alt-A", 286, 0, 0x1E},    {"Alt-Z", 300, 0, 0x2C},
+      {"Alt-M", 306, 0, 0x32},    {"Alt-1", 376, 0, 0x78},   {"Alt-9", 384, 0, 0x80},    {"Alt-0", 385, 0, 0x81},
+      {"alt-b", 304, 0, 0x30},    {"pgdn", 3, 0, 0x51},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,7 +154,7 @@ TEST(Speaker, TonesAreCutToWholeNumbersAndRecorded) {
   Speaker s;
   s.setBackend(&rec);
   s.tone(440.9, 3.7);
-  s.tone(10, 2);   // below 20 Hz: a silence, still a tone of its duration
+  s.tone(10, 2);  // below 20 Hz: a silence, still a tone of its duration
   s.tone(1000, -5);
   EXPECT_EQ(rec.tones(), (std::vector<Tone>{{440, 3}, {10, 2}, {1000, 0}}));
 }

@@ -1,9 +1,10 @@
 // Writes and rectangle saves that reach past the screen's edges, and the key
 // wait with a time limit.
+#include "platform/console/screen_area.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/console/keyboard.h"
-#include "platform/console/screen_area.h"
 
 namespace quern {
 namespace {

@@ -1,7 +1,7 @@
 // The memo line splitter: line breaks, tabs, word wrap and cutting.
-#include <gtest/gtest.h>
-
 #include "platform/core/memolines.h"
+
+#include <gtest/gtest.h>
 
 namespace quern {
 namespace {
@@ -42,7 +42,8 @@ TEST(MemoLines, SplitsIntoDisplayLines) {
     EXPECT_EQ(memoLineCount(c.text, c.format), static_cast<long>(c.lines.size()));
     for (size_t i = 0; i < c.lines.size(); ++i) {
       const std::string& l = c.lines[i];
-      EXPECT_EQ(memoLine(c.text, static_cast<long>(i) + 1, c.format), l + std::string(static_cast<size_t>(c.format.width) - l.size(), ' '));
+      EXPECT_EQ(memoLine(c.text, static_cast<long>(i) + 1, c.format),
+                l + std::string(static_cast<size_t>(c.format.width) - l.size(), ' '));
     }
   }
 }

@@ -1,7 +1,8 @@
+#include "platform/core/text.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/cp866.h"
-#include "platform/core/text.h"
 
 namespace quern {
 
@@ -87,16 +88,14 @@ struct GlyphPair {
 };
 
 constexpr GlyphPair kKnownPairs[] = {
-    {0x80, U'А'}, {0x8F, U'П'}, {0x9F, U'Я'}, {0xA0, U'а'}, {0xAF, U'п'}, {0xE0, U'р'}, {0xEF, U'я'},
-    {0xF0, U'Ё'}, {0xF1, U'ё'}, {0xF2, U'Є'}, {0xF5, U'ї'}, {0xF7, U'ў'}, {0xF8, U'°'}, {0xFA, U'·'}, {0xFB, U'√'},
-    {0xFC, U'№'}, {0xFE, U'■'}, {0xFF, 0x00A0},
-    {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xB3, U'│'}, {0xB4, U'┤'}, {0xBA, U'║'}, {0xBB, U'╗'},
-    {0xBC, U'╝'}, {0xBF, U'┐'}, {0xC0, U'└'}, {0xC4, U'─'}, {0xC5, U'┼'}, {0xC8, U'╚'}, {0xC9, U'╔'},
-    {0xCD, U'═'}, {0xCE, U'╬'}, {0xD9, U'┘'}, {0xDA, U'┌'}, {0xDB, U'█'}, {0xDC, U'▄'}, {0xDD, U'▌'},
-    {0xDE, U'▐'}, {0xDF, U'▀'},
-    {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'}, {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'}, {0x0F, U'☼'},
-    {0x10, U'►'}, {0x11, U'◄'}, {0x14, U'¶'}, {0x15, U'§'}, {0x18, U'↑'}, {0x19, U'↓'}, {0x1A, U'→'},
-    {0x1B, U'←'}, {0x1C, U'∟'}, {0x1E, U'▲'}, {0x1F, U'▼'}, {0x7F, U'⌂'},
+    {0x80, U'А'}, {0x8F, U'П'},   {0x9F, U'Я'}, {0xA0, U'а'}, {0xAF, U'п'}, {0xE0, U'р'}, {0xEF, U'я'}, {0xF0, U'Ё'},
+    {0xF1, U'ё'}, {0xF2, U'Є'},   {0xF5, U'ї'}, {0xF7, U'ў'}, {0xF8, U'°'}, {0xFA, U'·'}, {0xFB, U'√'}, {0xFC, U'№'},
+    {0xFE, U'■'}, {0xFF, 0x00A0}, {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xB3, U'│'}, {0xB4, U'┤'}, {0xBA, U'║'},
+    {0xBB, U'╗'}, {0xBC, U'╝'},   {0xBF, U'┐'}, {0xC0, U'└'}, {0xC4, U'─'}, {0xC5, U'┼'}, {0xC8, U'╚'}, {0xC9, U'╔'},
+    {0xCD, U'═'}, {0xCE, U'╬'},   {0xD9, U'┘'}, {0xDA, U'┌'}, {0xDB, U'█'}, {0xDC, U'▄'}, {0xDD, U'▌'}, {0xDE, U'▐'},
+    {0xDF, U'▀'}, {0x01, U'☺'},   {0x02, U'☻'}, {0x03, U'♥'}, {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'}, {0x0F, U'☼'},
+    {0x10, U'►'}, {0x11, U'◄'},   {0x14, U'¶'}, {0x15, U'§'}, {0x18, U'↑'}, {0x19, U'↓'}, {0x1A, U'→'}, {0x1B, U'←'},
+    {0x1C, U'∟'}, {0x1E, U'▲'},   {0x1F, U'▼'}, {0x7F, U'⌂'},
 };
 
 TEST(Cp866, KnownBytesShowTheirGlyphsAndGlyphsGiveTheirBytes) {
@@ -108,7 +107,9 @@ TEST(Cp866, KnownBytesShowTheirGlyphsAndGlyphsGiveTheirBytes) {
   }
   EXPECT_EQ(cp866Glyph(0x00), U' ') << "the NUL cell shows blank";
   EXPECT_EQ(toUtf8("\x0D\x0A\x09"), "\r\n\t") << "plain text keeps its control codes";
-  EXPECT_EQ(cp("Ёлка №1"), "\xF0\xAB\xAA\xA0 \xFC" "1");
+  EXPECT_EQ(cp("Ёлка №1"),
+            "\xF0\xAB\xAA\xA0 \xFC"
+            "1");
 }
 
 // The viewers' one decision per file: UTF-8 text, or CP866 bytes as they are.
@@ -131,7 +132,10 @@ TEST(Cp866, TellsUtf8TextFromCp866Bytes) {
       {"cut at the end of a piece of a longer file", "Привет \xD0", true, true},
       {"cut at the end of the whole file", "Привет \xD0", false, false},
       {"a three-byte character cut after two", "Привет \xE2\x94", true, true},
-      {"a cut lead byte followed by ASCII is malformed", "Привет \xE2" "a", true, false},
+      {"a cut lead byte followed by ASCII is malformed",
+       "Привет \xE2"
+       "a",
+       true, false},
   };
   for (const Case& c : cases) EXPECT_EQ(looksLikeUtf8(c.bytes, c.mayBeCut), c.utf8) << c.title;
   EXPECT_EQ(cp866ByteOf(U'Ж'), '\x86');

@@ -1,11 +1,11 @@
 // A value is made only of what the system has kinds for: a bool is a logical,
 // and nothing else slips into one.
+#include "platform/core/value.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <type_traits>
-
-#include "platform/core/value.h"
 
 namespace quern {
 namespace {

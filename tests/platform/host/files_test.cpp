@@ -1,10 +1,11 @@
+#include "platform/host/files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "tests/support/temp_dir.h"
 #include "platform/host/dosname.h"
-#include "platform/host/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace quern {
 namespace {

@@ -1,11 +1,12 @@
 // The dry run's view of the folder: removals, renames and planned sizes show in
 // every answer it gives, while nothing on the host changes, whatever is asked.
+#include "platform/host/plan_env.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "tests/support/temp_dir.h"
-#include "platform/host/plan_env.h"
 
 namespace quern {
 namespace {

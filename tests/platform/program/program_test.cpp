@@ -1,4 +1,6 @@
 // A program's start: its options, what the application defines, and every way out.
+#include "platform/program/program.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -7,7 +9,6 @@
 
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
-#include "platform/program/program.h"
 #include "platform/script/routines.h"
 
 namespace quern {
@@ -21,15 +22,23 @@ ProgramOptions headless(std::vector<KeyPress> keys = {}) {
 }
 
 TEST(Program, EveryWayOutIsAnExitCode) {
-  EXPECT_EQ(runProgram({}, [] { return 7; }, headless()), 7);
-  EXPECT_EQ(runProgram({}, []() -> int { throw ProgramExit{4}; }, headless()), 4);
+  EXPECT_EQ(runProgram(
+                {}, [] { return 7; }, headless()),
+            7);
+  EXPECT_EQ(runProgram(
+                {}, []() -> int { throw ProgramExit{4}; }, headless()),
+            4);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(runProgram({}, []() -> int { throw std::runtime_error("disk on fire"); }, headless()), 1);
+  EXPECT_EQ(runProgram(
+                {}, []() -> int { throw std::runtime_error("disk on fire"); }, headless()),
+            1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("disk on fire"), std::string::npos);
   // A routine that needs a value the application left out ends through the
   // default error handling, which names it.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(runProgram({}, [] { return visibleVariable("ROWMSG").isNil() ? 0 : 5; }, headless()), 1);
+  EXPECT_EQ(runProgram(
+                {}, [] { return visibleVariable("ROWMSG").isNil() ? 0 : 5; }, headless()),
+            1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find(toUtf8(cp("Переменная не существует: ROWMSG"))),
             std::string::npos);
 }
@@ -39,14 +48,19 @@ TEST(Program, OnlyWhatTheApplicationGivesIsDefined) {
   some.rowmsg = 23;
   some.msgcolor = "GR+/B";
   some.memoUdf = [](int mode, int, int) { return mode + 1; };
-  runProgram(some, [] {
-    EXPECT_EQ(memvars().find("ROWMSG")->num(), 23);
-    EXPECT_EQ(memvars().find("MSGCOLOR")->text(), "GR+/B");
-    EXPECT_EQ(memvars().find("WARNCOLOR"), nullptr);
-    EXPECT_EQ(memvars().find("MONTHES"), nullptr);
-    EXPECT_EQ(callRoutine(Value("MEMOUDF"), {Value::num(2), Value::num(1), Value::num(0)}, "test", routineTable()).num(), 3);
-    return 0;
-  }, headless());
+  runProgram(
+      some,
+      [] {
+        EXPECT_EQ(memvars().find("ROWMSG")->num(), 23);
+        EXPECT_EQ(memvars().find("MSGCOLOR")->text(), "GR+/B");
+        EXPECT_EQ(memvars().find("WARNCOLOR"), nullptr);
+        EXPECT_EQ(memvars().find("MONTHES"), nullptr);
+        EXPECT_EQ(
+            callRoutine(Value("MEMOUDF"), {Value::num(2), Value::num(1), Value::num(0)}, "test", routineTable()).num(),
+            3);
+        return 0;
+      },
+      headless());
   const Application typical = typicalApplication();
   EXPECT_TRUE(typical.rowmsg && typical.msgcolor && typical.warncolor && typical.mainfon && typical.color1 &&
               typical.memoUdf);

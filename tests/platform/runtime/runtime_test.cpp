@@ -17,7 +17,8 @@ TEST(Runtime, NoServiceExistsBeforeARuntimeDoes) {
   EXPECT_THROW(memvars(), std::logic_error);
   EXPECT_THROW(tables(), std::logic_error);
   EXPECT_THROW(errorHandling(), std::logic_error);
-  EXPECT_THROW(handleError(Error{}), std::logic_error) << "an error with no program to handle it is a mistake, not an exit";
+  EXPECT_THROW(handleError(Error{}), std::logic_error)
+      << "an error with no program to handle it is a mistake, not an exit";
   {
     Runtime runtime;
     EXPECT_EQ(&console(), &runtime.console());

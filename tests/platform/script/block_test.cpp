@@ -1,10 +1,10 @@
 // C++ callables as code blocks: what they take and what they give back.
+#include "platform/script/block.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/script/block.h"
 
 namespace quern {
 namespace {
@@ -13,7 +13,9 @@ TEST(Block, LambdasOfEachShapeBecomeBlocks) {
   EXPECT_TRUE(block([](const Value& v) { return v.isNumber() && v.num() > 0; }).call({Value::num(5)}).logical());
   EXPECT_FALSE(block([](const Value& v) { return v.isNumber() && v.num() > 0; }).call({Value::num(-1)}).logical());
   EXPECT_EQ(block([] { return 42; }).call({}).num(), 42);
-  EXPECT_EQ(block([](const Value& a, const Value& b) { return a.num() + b.num(); }).call({Value::num(2), Value::num(3)}).num(),
+  EXPECT_EQ(block([](const Value& a, const Value& b) { return a.num() + b.num(); })
+                .call({Value::num(2), Value::num(3)})
+                .num(),
             5);
   EXPECT_EQ(block([](const Value& a) { return a.text() + "!"; }).call({Value("hi")}).text(), "hi!");
   EXPECT_TRUE(block([](const Value&) {}).call({Value::num(1)}).isNil());

@@ -17,11 +17,13 @@ struct CallChain : test::WithRuntime {
   void SetUp() override {
     errorHandling().setAsker([](const Error&) { return Choice::Quit; });
     table.add("FAILS", {}, "", [](RoutineArgs&) -> Value { argumentError("<="); });
-    table.add("CALLS", {"routine"}, "", [this](RoutineArgs& a) { return callRoutine(a["routine"], {}, "EVAL", table); });
+    table.add("CALLS", {"routine"}, "",
+              [this](RoutineArgs& a) { return callRoutine(a["routine"], {}, "EVAL", table); });
     // A routine of ours that marks itself, as the packing run's routines do.
     table.add("MARKED", {"routine"}, "", [this](RoutineArgs& a) {
       QUERN_ROUTINE("MARKED");
-      markedLine = __LINE__; QUERN_LINE();
+      markedLine = __LINE__ + 1;
+      QUERN_LINE();
       return callRoutine(a["routine"], {}, "EVAL", table);
     });
     table.add("GREEDY", {}, "", [](RoutineArgs&) -> Value { throw std::bad_alloc(); });
@@ -72,7 +74,8 @@ TEST_F(CallChain, ARoutineThatMarksItselfIsOneFrameWithItsOwnLine) {
 TEST_F(CallChain, NestingDeeperThanTheLimitMeetsTheErrorHandling) {
   // A block that calls itself for ever, as a menu handler opening its own menu does.
   const std::string out = termination("B := {|| CALLS(B)}; CALLS(B)");
-  EXPECT_NE(out.find("Ошибка BASE/1006  Слишком глубокая вложенность вызовов: "), std::string::npos) << out.substr(0, 200);
+  EXPECT_NE(out.find("Ошибка BASE/1006  Слишком глубокая вложенность вызовов: "), std::string::npos)
+      << out.substr(0, 200);
   EXPECT_GT(callers(out).size(), 100u);
 }
 

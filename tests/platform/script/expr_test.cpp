@@ -1,10 +1,11 @@
 // The expression evaluator behind quern-demo and CONFIG's numbers.
+#include "platform/script/expr.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/cp866.h"
 #include "platform/core/date.h"
 #include "platform/core/errors.h"
-#include "platform/script/expr.h"
 #include "platform/script/memvars.h"
 #include "tests/support/runtime.h"
 
@@ -90,8 +91,8 @@ TEST_F(Evaluator, ValuesAndOperators) {
 }
 
 TEST_F(Evaluator, SyntaxErrorsAndUnknownRoutines) {
-  const char* bad[] = {"",    "1 +",   "(1",     "{1,",   "1 2",     "\"open", "X :=",  "@X",
-                       "F(",  "#",     "1 ; ; )", "TWICE(1", "'a' 'b'", "{,}",    "TWICE(@1)"};
+  const char* bad[] = {"",   "1 +", "(1",      "{1,",     "1 2",     "\"open", "X :=",     "@X",
+                       "F(", "#",   "1 ; ; )", "TWICE(1", "'a' 'b'", "{,}",    "TWICE(@1)"};
   for (const char* b : bad) {
     SCOPED_TRACE(b);
     EXPECT_THROW(Expression::parse(b, table), SyntaxError);
@@ -145,7 +146,7 @@ TEST_F(Evaluator, AssignmentCreatesAPublicAndReachesTheVisibleVariable) {
 TEST_F(Evaluator, ReferenceHandsTheNewValueBack) {
   EXPECT_EQ(eval("N := 5; BUMP(@N)"), "5");
   EXPECT_EQ(eval("N"), "6");
-  EXPECT_EQ(eval("N := 5; BUMP(N); N"), "5");  // by value: unchanged
+  EXPECT_EQ(eval("N := 5; BUMP(N); N"), "5");   // by value: unchanged
   EXPECT_EQ(eval("BUMP(@FRESH); FRESH"), "1");  // a new variable receives the value
 }
 
@@ -236,12 +237,9 @@ TEST_F(Evaluator, OnlyTheSideThatDecidesIsEvaluated) {
     const char* value;
     const char* count;
   } cases[] = {
-      {"N := 0; .F. .AND. BUMP(@N) = 0", ".F.", "0"},
-      {"N := 0; .T. .OR. BUMP(@N) = 0", ".T.", "0"},
-      {"N := 0; .T. .AND. BUMP(@N) = 0", ".T.", "1"},
-      {"N := 0; .F. .OR. BUMP(@N) = 1", ".F.", "1"},
-      {"N := 0; IIF(.T., 'a', BUMP(@N))", "\"a\"", "0"},
-      {"N := 0; IIF(.F., BUMP(@N), BUMP(@N))", "0", "1"},
+      {"N := 0; .F. .AND. BUMP(@N) = 0", ".F.", "0"},    {"N := 0; .T. .OR. BUMP(@N) = 0", ".T.", "0"},
+      {"N := 0; .T. .AND. BUMP(@N) = 0", ".T.", "1"},    {"N := 0; .F. .OR. BUMP(@N) = 1", ".F.", "1"},
+      {"N := 0; IIF(.T., 'a', BUMP(@N))", "\"a\"", "0"}, {"N := 0; IIF(.F., BUMP(@N), BUMP(@N))", "0", "1"},
       {"N := 0; .F. .AND. 'not a logical'", ".F.", "0"},  // not looked at, so no error
   };
   for (const auto& c : cases) {
@@ -257,12 +255,10 @@ TEST_F(Evaluator, ComparisonOfWrongKindsIsTheArgumentErrorOfItsOperator) {
     const char* text;
     const char* operation;
   } cases[] = {
-      {"1 = 'a'", "="},           {"'a' == 1", "=="},        {".T. != 1", "!="},
-      {"{1} = {1}", "="},         {"{|| 1} == {|| 1}", "=="}, {"NIL < 1", "<"},
-      {"1 <= NIL", "<="},         {".F. < .T.", "<"},       {"{} > {}", ">"},
-      {"STOD('') >= 1", ">="},    {"1 .AND. .T.", ".AND."}, {".T. .AND. 'x'", ".AND."},
-      {".F. .OR. NIL", ".OR."},   {".NOT. 0", ".NOT."},     {"IIF(1, 2, 3)", "IIF"},
-      {"IIF(NIL, 2, 3)", "IIF"},
+      {"1 = 'a'", "="},           {"'a' == 1", "=="},      {".T. != 1", "!="},       {"{1} = {1}", "="},
+      {"{|| 1} == {|| 1}", "=="}, {"NIL < 1", "<"},        {"1 <= NIL", "<="},       {".F. < .T.", "<"},
+      {"{} > {}", ">"},           {"STOD('') >= 1", ">="}, {"1 .AND. .T.", ".AND."}, {".T. .AND. 'x'", ".AND."},
+      {".F. .OR. NIL", ".OR."},   {".NOT. 0", ".NOT."},    {"IIF(1, 2, 3)", "IIF"},  {"IIF(NIL, 2, 3)", "IIF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -277,9 +273,20 @@ TEST_F(Evaluator, ComparisonOfWrongKindsIsTheArgumentErrorOfItsOperator) {
 }
 
 TEST_F(Evaluator, ComparisonAndLogicSyntax) {
-  const char* bad[] = {"1 <",      "= 1",         "1 =< 2",     "1 <> 2",   ".NOT.",     ".AND. .T.",
-                       ".T. .OR.", "IIF(.T., 1)", "IIF(.T.)",   "IIF()",    "IIF(.T., 1, 2, 3)", "1 ! 2",
-                       "X := 1 := 2", ".ANDY."};
+  const char* bad[] = {"1 <",
+                       "= 1",
+                       "1 =< 2",
+                       "1 <> 2",
+                       ".NOT.",
+                       ".AND. .T.",
+                       ".T. .OR.",
+                       "IIF(.T., 1)",
+                       "IIF(.T.)",
+                       "IIF()",
+                       "IIF(.T., 1, 2, 3)",
+                       "1 ! 2",
+                       "X := 1 := 2",
+                       ".ANDY."};
   for (const char* b : bad) {
     SCOPED_TRACE(b);
     EXPECT_THROW(Expression::parse(b, table), SyntaxError);
@@ -304,11 +311,26 @@ TEST_F(Evaluator, ArithmeticOfConfigurationValues) {
     std::optional<double> value;
     int decimals;
   } cases[] = {
-      {"12", 12, 0},      {"-3", -3, 0},     {"1.5", 1.5, 1},     {"1-2", -1, 0},      {"+7", 7, 0},
-      {"1.25+1", 2.25, 2}, {"--3", 3, 0},    {"0.5", 0.5, 1},     {".5", 0.5, 1},      {"4/0", 0, 0},
-      {"", std::nullopt, 0}, {".", std::nullopt, 0}, {"1.2.3", std::nullopt, 0}, {"1-", std::nullopt, 0},
-      {"+", std::nullopt, 0}, {"1..2", std::nullopt, 0}, {"X", std::nullopt, 0}, {"TWICE(1)", std::nullopt, 0},
-      {"'1'", std::nullopt, 0}, {"{1}", std::nullopt, 0},
+      {"12", 12, 0},
+      {"-3", -3, 0},
+      {"1.5", 1.5, 1},
+      {"1-2", -1, 0},
+      {"+7", 7, 0},
+      {"1.25+1", 2.25, 2},
+      {"--3", 3, 0},
+      {"0.5", 0.5, 1},
+      {".5", 0.5, 1},
+      {"4/0", 0, 0},
+      {"", std::nullopt, 0},
+      {".", std::nullopt, 0},
+      {"1.2.3", std::nullopt, 0},
+      {"1-", std::nullopt, 0},
+      {"+", std::nullopt, 0},
+      {"1..2", std::nullopt, 0},
+      {"X", std::nullopt, 0},
+      {"TWICE(1)", std::nullopt, 0},
+      {"'1'", std::nullopt, 0},
+      {"{1}", std::nullopt, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -338,7 +360,8 @@ TEST_F(Evaluator, PrintedFormsAndDatesStayBounded) {
   EXPECT_TRUE(printed.ends_with("..."));
   EXPECT_EQ(eval("STOD('19990305') + 10"), "STOD(\"19990315\")");
   EXPECT_EQ(eval("STOD('99991230') + 1"), "STOD(\"99991231\")");
-  for (const char* off : {"STOD('99991231') + 1", "STOD('00010101') - 1", "STOD('19990305') + 100000000000000000000000"}) {
+  for (const char* off :
+       {"STOD('99991231') + 1", "STOD('00010101') - 1", "STOD('19990305') + 100000000000000000000000"}) {
     SCOPED_TRACE(off);
     EXPECT_THROW(evaluate(off, table, memvars()), ProgramExit);
   }
@@ -352,11 +375,11 @@ TEST_F(Evaluator, CodeBlocksRunWithTheirParametersAsPrivates) {
       {"B := {|x| TWICE(x)}; B", "{||...}"},
       {"CALLWITH({|x| TWICE(x)}, 21)", "42"},
       {"CALLWITH({|a, b| a + b}, 2, 3)", "5"},
-      {"CALLWITH({|| 1, 2, 3})", "3"},                 // the last expression gives the value
+      {"CALLWITH({|| 1, 2, 3})", "3"},  // the last expression gives the value
       {"CALLWITH({||})", "NIL"},
-      {"CALLWITH({|x| x})", "NIL"},                      // a missing argument is NIL
+      {"CALLWITH({|x| x})", "NIL"},  // a missing argument is NIL
       {"CALLWITH({|x| {x, {x}}}, 'a')", "{\"a\", {\"a\"}}"},
-      {"G := 1; CALLWITH({|v| G := v + 1}, 5); G", "6"},  // reaches the visible variable
+      {"G := 1; CALLWITH({|v| G := v + 1}, 5); G", "6"},             // reaches the visible variable
       {"X := 'outer'; CALLWITH({|x| x}, 'inner'); X", "\"outer\""},  // the parameter hid it only
       {"CALLWITH({|f| CALLWITH(f, 4)}, {|y| y * y})", "16"},
   };
@@ -373,7 +396,8 @@ TEST_F(Evaluator, CodeBlocksRunWithTheirParametersAsPrivates) {
   evaluate("KEPT := {|n| n + 1}", table, memvars());
   std::vector<Value> args{Value::num(1)};
   EXPECT_EQ(memvars().find("KEPT")->call(args).num(), 2);
-  for (const char* bad : {"{|1| 2}", "{|a b| a}", "{|a", "{|a| 1"}) EXPECT_THROW(Expression::parse(bad, table), SyntaxError) << bad;
+  for (const char* bad : {"{|1| 2}", "{|a b| a}", "{|a", "{|a| 1"})
+    EXPECT_THROW(Expression::parse(bad, table), SyntaxError) << bad;
 }
 
 TEST_F(Evaluator, RoutinesCalledByNameOrBlock) {

@@ -1,8 +1,8 @@
 // Public and private variables: privates hide publics while their routine
 // runs, assignments without a variable make a private, names count ten characters.
-#include <gtest/gtest.h>
-
 #include "platform/script/memvars.h"
+
+#include <gtest/gtest.h>
 
 namespace quern {
 namespace {

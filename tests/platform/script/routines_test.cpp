@@ -1,10 +1,11 @@
 // The routine table: names found as the system compares them, the listing by
 // module, a second registration of a name refused, and the whole-number readers.
+#include "platform/script/routines.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "platform/script/routines.h"
 #include "platform/runtime/runtime.h"
 
 namespace quern {

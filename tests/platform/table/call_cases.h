@@ -75,31 +75,31 @@ inline std::vector<TableCase> tableCases() {
       {"ascii_64", memoTable(10, 64), nullptr, false},
       {"binary_512", memoTable(4, 512), nullptr, false},
       {"both_forms_64", bothForms(10, 64), nullptr, false},
-      {"both_forms_512_zero_padded", [] { TableDef s = bothForms(10, 512); s.zeroPadded = true; return s; }(), nullptr, false},
+      {"both_forms_512_zero_padded",
+       [] {
+         TableDef s = bothForms(10, 512);
+         s.zeroPadded = true;
+         return s;
+       }(),
+       nullptr, false},
       {"many_records_across_buffers", manyRecords(), nullptr, false},
       {"none_deleted_no_end_byte", noneDeleted(), nullptr, true},
       {"all_deleted", allDeleted(), nullptr, false},
       {"stray_bytes_after_the_end", memoTable(), [](std::string& dbf, std::string&) { dbf += "xy"; }, false},
-      {"memos_out_of_file_order",
-       memoTable(),
+      {"memos_out_of_file_order", memoTable(),
        [](std::string& dbf, std::string&) {
          const std::string first = dbf.substr(notesRef(dbf, 0), 10), third = dbf.substr(notesRef(dbf, 2), 10);
          dbf.replace(notesRef(dbf, 0), 10, third);
          dbf.replace(notesRef(dbf, 2), 10, first);
        },
        false},
-      {"one_memo_two_records",
-       memoTable(),
+      {"one_memo_two_records", memoTable(),
        [](std::string& dbf, std::string&) { dbf.replace(notesRef(dbf, 4), 10, dbf.substr(notesRef(dbf, 0), 10)); },
        false},
-      {"leads_nowhere_in_a_live_record",
-       memoTable(),
-       [](std::string& dbf, std::string&) { dbf.replace(notesRef(dbf, 2), 10, "    999999"); },
-       true},
-      {"leads_nowhere_in_a_deleted_record",
-       memoTable(),
-       [](std::string& dbf, std::string&) { dbf.replace(notesRef(dbf, 3), 10, "    12ab  "); },
-       true},
+      {"leads_nowhere_in_a_live_record", memoTable(),
+       [](std::string& dbf, std::string&) { dbf.replace(notesRef(dbf, 2), 10, "    999999"); }, true},
+      {"leads_nowhere_in_a_deleted_record", memoTable(),
+       [](std::string& dbf, std::string&) { dbf.replace(notesRef(dbf, 3), 10, "    12ab  "); }, true},
       {"block_numbers_that_do_not_fit", narrowReferences(), nullptr, true},
   };
 }
@@ -115,8 +115,8 @@ inline constexpr TableCall M48{false, 48};  // a block size that 512 is no multi
 using Sequence = std::vector<TableCall>;
 
 inline const Sequence kSequences[] = {
-    {M, P, M}, {M, P},        {P, M},          {M},       {P},           {M512, P, M},
-    {M, P, M16}, {M128, P, M}, {M16, M128, P, M, M}, {P, P, M}, {M, P, M48}, {M, P, M, P, M},
+    {M, P, M}, {M, P},      {P, M},          {M}, {P}, {M512, P, M}, {M, P, M16}, {M128, P, M}, {M16, M128, P, M, M},
+    {P, P, M}, {M, P, M48}, {M, P, M, P, M},
 };
 
 // Every table with every sequence.

@@ -3,15 +3,14 @@
 // changes something, the folder is made what a power cut would leave, and the
 // next open must find the complete old table or the complete new one.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/core/cp866.h"
-#include "platform/table/rewrite/replace.h"
 #include "platform/runtime/runtime.h"
+#include "platform/table/rewrite/replace.h"
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/runtime.h"
@@ -114,8 +113,9 @@ TEST_F(CrashWalk, EveryStepWithEverySubsetOfUnsyncedFolderChanges) {
     for (uint64_t keep = 0; keep < (uint64_t{1} << pending); ++keep) {
       ++runs;
       crashAt(dir.path(), k, keep);
-      expectOldOrNew(dir.path(), def_, "crash at step " + std::to_string(k) + ", folder changes kept (mask) " +
-                                            std::to_string(keep) + " of " + std::to_string(pending));
+      expectOldOrNew(dir.path(), def_,
+                     "crash at step " + std::to_string(k) + ", folder changes kept (mask) " + std::to_string(keep) +
+                         " of " + std::to_string(pending));
       if (HasFatalFailure()) return;
     }
   }
@@ -132,7 +132,10 @@ TEST_F(CrashWalk, CrashDuringRecovery) {
       crashAt(dir.path(), k, keep);
       FaultEnv counting;
       counting.watch(dir.path());
-      { Tables t(counting, settings()); ASSERT_TRUE(t.use(openRequest(dir.file("T")))); }
+      {
+        Tables t(counting, settings());
+        ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+      }
       const long steps = counting.steps();
       for (long r = 1; r <= steps; ++r) {
         ++recoveries;
@@ -214,8 +217,10 @@ TEST_F(FullDisk, PackAndCompactionReportWriteFaultsAndKeepTheOriginal) {
     FaultEnv env;
     Tables t(env, settings());
     ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
-    if (k.diskFull) env.limitSpace(100);
-    else env.failWrite(2);
+    if (k.diskFull)
+      env.limitSpace(100);
+    else
+      env.failWrite(2);
     MemoPackOptions withProgress;
     withProgress.progress = [](long) {};
     switch (k.work) {
@@ -316,7 +321,10 @@ TEST_F(CrashThenEdit, AnotherProgramsEditIsKeptInBothWindows) {
     usleep(20000);  // modification times are kept in ticks of a few milliseconds
     // The other program: a memo appended to the memo file, a record to the table.
     std::string fpt = slurp(dir.file("T.FPT")), dbf = slurp(dir.file("T.DBF"));
-    fpt += std::string("\0\0\0\x01\0\0\0\x05" "added", 13);
+    fpt += std::string(
+        "\0\0\0\x01\0\0\0\x05"
+        "added",
+        13);
     const size_t recordLength = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
     dbf.insert(dbf.size() - 1, " " + std::string(recordLength - 1, 'A'));
     ++dbf[4];  // the record count (small)

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/cp866.h"
-#include "platform/table/reader.h"
 #include "platform/runtime/runtime.h"
+#include "platform/table/reader.h"
 #include "table_test_util.h"
 #include "tests/support/runtime.h"
 
@@ -25,8 +25,8 @@ uint32_t le16At(const std::string& s, size_t at) {
 struct DamageCase {
   const char* name;
   void (*spoil)(std::string& dbf, std::string& fpt);
-  const char* file;     // the file the error names
-  const char* words;    // UTF-8 words of the description
+  const char* file;   // the file the error names
+  const char* words;  // UTF-8 words of the description
 };
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 

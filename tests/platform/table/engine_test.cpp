@@ -20,7 +20,8 @@ TableDef peopleTable() {
   s.records = {
       {{std::string("Anna"), std::string(" 30"), std::string("19940215"), std::string("T"), std::string("w1")}},
       {{std::string("Boris"), std::string(" 41"), std::string("        "), std::string("F"), std::string("w2")}, '*'},
-      {{std::string("Vera"), std::string("  7"), std::string("20170101"), std::string("?"), std::string(299, 'z') + "!"}},
+      {{std::string("Vera"), std::string("  7"), std::string("20170101"), std::string("?"),
+        std::string(299, 'z') + "!"}},
   };
   return s;
 }

@@ -84,7 +84,8 @@ TEST_F(InUse, AnOpenAtEveryStepAbandonsTheRewriteOrIsNamed) {
     const bool old = slurp(dir.file("T.DBF")) == b.dbf;
     const TableContent c = readTable(dir.file("T.DBF"), dir.file("T.FPT"));
     ASSERT_EQ(c.error, "");
-    if (countWith(warnings.lines, "rewrite was abandoned") == 1 || countWith(warnings.lines, "in use by another program") == 1) {
+    if (countWith(warnings.lines, "rewrite was abandoned") == 1 ||
+        countWith(warnings.lines, "in use by another program") == 1) {
       // Abandoned, or (an open during ours) passed over as in use.
       ++abandoned;
       EXPECT_EQ(warnings.lines.size(), 1u);

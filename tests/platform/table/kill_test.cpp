@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/table/rewrite/replace.h"
 #include "platform/runtime/runtime.h"
+#include "platform/table/rewrite/replace.h"
 #include "table_test_util.h"
 #include "tests/support/runtime.h"
 
@@ -158,7 +158,8 @@ TEST_F(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) {
     ASSERT_EQ(runPacker(dir.path()), 0);
     for (int i = 0; i < kTables; ++i) {
       const std::string name = base + "/" + tableName(i);
-      EXPECT_EQ(readTable(name + ".DBF", name + ".FPT").rows, rowsOf(defs[static_cast<size_t>(i)], true)) << tableName(i);
+      EXPECT_EQ(readTable(name + ".DBF", name + ".FPT").rows, rowsOf(defs[static_cast<size_t>(i)], true))
+          << tableName(i);
     }
     EXPECT_EQ(readTable(base + "/QUERN.DBF", "").rows, rowsOf(catalog(), true));
     expectOnlyTables(base, false);
@@ -187,7 +188,8 @@ TEST_F(KillPacker, ThenAnotherProgramsEditIsKept) {
     ASSERT_TRUE(WIFSIGNALED(status));
     std::string table;
     for (int i = 0; i < kTables && table.empty(); ++i)
-      if (fileExists(base + "/" + tableName(i) + ".DBF.qrn-intent") && fileExists(base + "/" + tableName(i) + ".DBF.qrn-memo"))
+      if (fileExists(base + "/" + tableName(i) + ".DBF.qrn-intent") &&
+          fileExists(base + "/" + tableName(i) + ".DBF.qrn-memo"))
         table = tableName(i);
     if (table.empty()) continue;
     const std::string name = base + "/" + table;
@@ -195,7 +197,8 @@ TEST_F(KillPacker, ThenAnotherProgramsEditIsKept) {
     if (!table::decodeIntent(slurp(name + ".DBF.qrn-intent"), &moves)) continue;
     const int window = fileExists(name + ".DBF.qrn-new") ? 0 : 1;
     ++windows[window];
-    SCOPED_TRACE("killed before call " + std::to_string(killAt) + (window == 0 ? ", before the renames" : ", between them"));
+    SCOPED_TRACE("killed before call " + std::to_string(killAt) +
+                 (window == 0 ? ", before the renames" : ", between them"));
     ::usleep(20000);  // modification times are kept in ticks of a few milliseconds
     const std::string edit =
         "import struct,sys\n"
@@ -225,7 +228,9 @@ TEST_F(KillPacker, ThenAnotherProgramsEditIsKept) {
 
 #else
 
-TEST_F(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) { GTEST_SKIP() << "quern-pack is not part of this build"; }
+TEST_F(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) {
+  GTEST_SKIP() << "quern-pack is not part of this build";
+}
 
 #endif
 

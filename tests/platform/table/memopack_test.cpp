@@ -1,14 +1,14 @@
 // Memo compaction: only referenced memos stay, byte for byte, references
 // rewritten in their own form, the header carrying the signature.
 #include <gtest/gtest.h>
-
-#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "platform/core/cp866.h"
-#include "platform/table/rewrite/replace.h"
 #include "platform/runtime/runtime.h"
+#include "platform/table/rewrite/replace.h"
 #include "table_test_util.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/runtime.h"
@@ -47,7 +47,7 @@ void expectDense(const std::string& fpt, uint32_t bs) {
 
 struct LayoutCase {
   const char* name;
-  int refWidth;        // 10 ASCII or 4 binary
+  int refWidth;  // 10 ASCII or 4 binary
   bool zeroPadded;
   uint16_t blockSize;  // of the old file
   int option;          // 0: none
@@ -98,16 +98,18 @@ TEST_P(MemoPackLayout, CopiesReferencedMemosAndRewritesReferencesInTheirForm) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, MemoPackLayout,
-    ::testing::Values(LayoutCase{"ascii_blank_64", 10, false, 64, 0, 64}, LayoutCase{"ascii_zero_512", 10, true, 512, 0, 512},
-                      LayoutCase{"binary_64", 4, false, 64, 0, 64}, LayoutCase{"binary_512", 4, false, 512, 0, 512},
-                      LayoutCase{"option_32", 10, false, 512, 32, 32}, LayoutCase{"option_1024", 4, false, 64, 1024, 1024},
-                      LayoutCase{"option_16", 10, false, 64, 16, 16},
-                      LayoutCase{"option_not_multiple", 10, false, 64, 100, 64},
-                      LayoutCase{"option_too_small", 4, false, 64, 8, 64},
-                      LayoutCase{"option_too_large", 10, false, 512, 2048, 512}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, MemoPackLayout,
+                         ::testing::Values(LayoutCase{"ascii_blank_64", 10, false, 64, 0, 64},
+                                           LayoutCase{"ascii_zero_512", 10, true, 512, 0, 512},
+                                           LayoutCase{"binary_64", 4, false, 64, 0, 64},
+                                           LayoutCase{"binary_512", 4, false, 512, 0, 512},
+                                           LayoutCase{"option_32", 10, false, 512, 32, 32},
+                                           LayoutCase{"option_1024", 4, false, 64, 1024, 1024},
+                                           LayoutCase{"option_16", 10, false, 64, 16, 16},
+                                           LayoutCase{"option_not_multiple", 10, false, 64, 100, 64},
+                                           LayoutCase{"option_too_small", 4, false, 64, 8, 64},
+                                           LayoutCase{"option_too_large", 10, false, 512, 2048, 512}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 class MemoPack : public test::WithRuntime {};
 
@@ -298,16 +300,19 @@ size_t thirdRef(const std::string& dbf) { return le16At(dbf, 8) + 2 * le16At(dbf
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MemoPackDangling,
-    ::testing::Values(
-        DanglingCase{"past_the_end", [](std::string& dbf, std::string&) { dbf.replace(thirdRef(dbf), 10, "    999999"); }},
-        DanglingCase{"in_the_header", [](std::string& dbf, std::string&) { dbf.replace(thirdRef(dbf), 10, "         3"); }},
-        DanglingCase{"not_a_number", [](std::string& dbf, std::string&) { dbf.replace(thirdRef(dbf), 10, "    12ab  "); }},
-        DanglingCase{"length_past_the_end",
-                     [](std::string& dbf, std::string& fpt) {
-                       const size_t at = std::stoul(dbf.substr(thirdRef(dbf), 10)) * 64 + 4;
-                       fpt.replace(at, 4, "\x00\x10\x00\x00", 4);
-                     }},
-        DanglingCase{"file_cut_short", [](std::string&, std::string& fpt) { fpt.resize(fpt.size() - 200); }}),
+    ::testing::Values(DanglingCase{"past_the_end", [](std::string& dbf,
+                                                      std::string&) { dbf.replace(thirdRef(dbf), 10, "    999999"); }},
+                      DanglingCase{"in_the_header", [](std::string& dbf,
+                                                       std::string&) { dbf.replace(thirdRef(dbf), 10, "         3"); }},
+                      DanglingCase{"not_a_number", [](std::string& dbf,
+                                                      std::string&) { dbf.replace(thirdRef(dbf), 10, "    12ab  "); }},
+                      DanglingCase{"length_past_the_end",
+                                   [](std::string& dbf, std::string& fpt) {
+                                     const size_t at = std::stoul(dbf.substr(thirdRef(dbf), 10)) * 64 + 4;
+                                     fpt.replace(at, 4, "\x00\x10\x00\x00", 4);
+                                   }},
+                      DanglingCase{"file_cut_short",
+                                   [](std::string&, std::string& fpt) { fpt.resize(fpt.size() - 200); }}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
@@ -387,7 +392,8 @@ TEST_F(MemoPack, TwoProcessesInOneFolderShareTheTemporaryNameSafely) {
   TempDir dir;
   TableDef a = memoTable(10), b = memoTable(4);
   for (TableDef* s : {&a, &b})
-    for (int i = 0; i < 300; ++i) s->records.push_back({{std::string("more"), Memo{1, std::string(2000, 'm')}, std::string()}});
+    for (int i = 0; i < 300; ++i)
+      s->records.push_back({{std::string("more"), Memo{1, std::string(2000, 'm')}, std::string()}});
   writeTable(dir.path(), "A", a);
   writeTable(dir.path(), "B", b);
   int pipes[2];

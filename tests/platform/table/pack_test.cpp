@@ -124,7 +124,8 @@ TEST_F(Pack, LargeTableAcrossBufferBoundaries) {
   s.fields = {{"ID", 'N', 7}, {"TEXT", 'C', 300}};
   for (int i = 0; i < 20000; ++i) {
     std::string id = std::to_string(i);
-    s.records.push_back({{std::string(7 - id.size(), ' ') + id, "row " + id}, static_cast<uint8_t>(i % 3 == 1 || i > 19990 ? '*' : ' ')});
+    s.records.push_back({{std::string(7 - id.size(), ' ') + id, "row " + id},
+                         static_cast<uint8_t>(i % 3 == 1 || i > 19990 ? '*' : ' ')});
   }
   writeTable(dir.path(), "BIG", s);
   Tables t(hostEnv(), settings());

@@ -2,10 +2,10 @@
 // file as it was and give the sizes, answers, error output and navigation that
 // the real calls give over a copy of the folder, also when the table is opened
 // and worked on a second time.
-#include <optional>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "call_cases.h"
 #include "platform/host/plan_env.h"
@@ -42,8 +42,10 @@ class ErrorOutput {
 
 std::vector<Pass> work(Env& env, PlanEnv* plan, const std::string& dir, const Sequence& calls) {
   std::optional<Tables> made;
-  if (plan) made.emplace(*plan, settings());
-  else made.emplace(env, settings());
+  if (plan)
+    made.emplace(*plan, settings());
+  else
+    made.emplace(env, settings());
   Tables& t = *made;
   std::vector<Pass> passes;
   for (int round = 0; round < 2; ++round) {

@@ -14,9 +14,9 @@
 
 #include "platform/core/cp866.h"
 #include "platform/core/date.h"
+#include "platform/runtime/runtime.h"
 #include "platform/table/format.h"
 #include "table_test_util.h"
-#include "platform/runtime/runtime.h"
 
 namespace quern::test {
 namespace {
@@ -26,7 +26,8 @@ using table::TableReader;
 
 std::unique_ptr<TableReader> openReader(const std::string& dbf, const std::string& fpt) {
   std::unique_ptr<TableReader> r;
-  const table::Failure f = TableReader::open(hostEnv(), dbf, [&] { return fpt; }, &r);
+  const table::Failure f = TableReader::open(
+      hostEnv(), dbf, [&] { return fpt; }, &r);
   EXPECT_FALSE(f) << toUtf8(f.description) << " " << f.status.what();
   return r;
 }
@@ -125,14 +126,14 @@ TEST(Reader, EveryFieldTypeAndTheHeaderFacts) {
   TempDir dir;
   TableDef d;
   d.version = 0x30;
-  d.fields = {{"NAME", 'C', 300}, {"QTY", 'N', 8, 2}, {"RATE", 'F', 10, 3}, {"BORN", 'D', 8}, {"OK", 'L', 1},
+  d.fields = {{"NAME", 'C', 300}, {"QTY", 'N', 8, 2}, {"RATE", 'F', 10, 3}, {"BORN", 'D', 8},  {"OK", 'L', 1},
               {"NUM", 'I', 4},    {"DBL", 'B', 8, 2}, {"PRICE", 'Y', 8},    {"STAMP", 'T', 8}, {"NOTES", 'M', 4}};
   // 2026-03-05 is Julian day 2461105; 13:45:30.250 is 49,530,250 ms.
   d.records = {{{std::string("Иванов"), std::string("   12.50"), std::string("    -0.125"), std::string("19990305"),
                  std::string("T"), le32(static_cast<uint32_t>(-42)), doubleBytes(3.25), le64(123456789),
                  le32(2461105) + le32(49530250), Memo{1, "заметка"}}},
-               {{std::string(""), std::string(""), std::string(""), std::string("        "), std::string("?"),
-                 le32(0), doubleBytes(0), le64(0), le32(0) + le32(0), std::string()},
+               {{std::string(""), std::string(""), std::string(""), std::string("        "), std::string("?"), le32(0),
+                 doubleBytes(0), le64(0), le32(0) + le32(0), std::string()},
                 '*'}};
   for (auto& r : d.records)
     if (auto* s = std::get_if<std::string>(&r.cells[0])) *s = cp(*s);
@@ -277,14 +278,16 @@ TEST(Reader, RefusesWhatTheEngineRefusesAndAnUnfinishedSwitch) {
 
   // A memo file missing: the open of the memo file fails, as in the work areas.
   std::filesystem::rename(dir.file("T.FPT"), dir.file("T.OLD"));
-  table::Failure f = TableReader::open(hostEnv(), dir.file("T.DBF"), [&] { return dir.file("T.FPT"); }, &r);
+  table::Failure f = TableReader::open(
+      hostEnv(), dir.file("T.DBF"), [&] { return dir.file("T.FPT"); }, &r);
   EXPECT_EQ(f.kind, table::Failure::Kind::OpenMemo);
   std::filesystem::rename(dir.file("T.OLD"), dir.file("T.FPT"));
 
   // An intent record beside the table: a switch of its files is under way or
   // was cut short; the pair on disk may be mixed, so it is not read.
   spit(dir.file("T.DBF.qrn-intent"), "QRNINT02");
-  f = TableReader::open(hostEnv(), dir.file("T.DBF"), [&] { return dir.file("T.FPT"); }, &r);
+  f = TableReader::open(
+      hostEnv(), dir.file("T.DBF"), [&] { return dir.file("T.FPT"); }, &r);
   EXPECT_EQ(f.kind, table::Failure::Kind::Damaged);
   EXPECT_NE(toUtf8(f.description).find("Замена файлов таблицы не закончена"), std::string::npos);
   EXPECT_FALSE(r);
@@ -294,7 +297,8 @@ TEST(Reader, RefusesWhatTheEngineRefusesAndAnUnfinishedSwitch) {
   TableDef dbt = memoTable();
   dbt.version = 0x83;
   writeTable(dir.path(), "D", dbt);
-  f = TableReader::open(hostEnv(), dir.file("D.DBF"), [&] { return dir.file("D.FPT"); }, &r);
+  f = TableReader::open(
+      hostEnv(), dir.file("D.DBF"), [&] { return dir.file("D.FPT"); }, &r);
   EXPECT_EQ(f.kind, table::Failure::Kind::Damaged);
   EXPECT_NE(f.file.find("D.DBT"), std::string::npos);
 }

@@ -1,10 +1,11 @@
 // The browse view over a list reached only through its callbacks.
+#include "platform/ui/browse.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "platform/runtime/runtime.h"
-#include "platform/ui/browse.h"
 #include "tests/support/headless.h"
 
 namespace quern::test {
@@ -181,7 +182,7 @@ TEST_F(Browse, AnEmptyListDrawsBlankRowsAndEveryMoveRunsIntoAnEnd) {
     void (BrowseView::*move)();
     bool top, bottom;
   } moves[] = {{&B::goBottom, false, false}, {&B::pageUp, true, false}, {&B::pageDown, false, true},
-               {&B::up, true, false},        {&B::down, false, true},  {&B::goTop, false, false}};
+               {&B::up, true, false},        {&B::down, false, true},   {&B::goTop, false, false}};
   for (const auto& m : moves) {
     ((*view).*m.move)();
     settle();

@@ -1,8 +1,9 @@
 // The choice list: selectable flags, its keys and the first-letter search.
+#include "platform/ui/choice_list.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/runtime/runtime.h"
-#include "platform/ui/choice_list.h"
 #include "tests/support/headless.h"
 
 namespace quern::test {
@@ -31,31 +32,30 @@ TEST_P(ChoiceList, MovesOverSelectableItemsOnly) {
 }
 
 const int kE = key::kEnter;
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ChoiceList,
-    testing::Values(ChoiceCase{"EnterChoosesTheFirst", 1, {kE}, 1},
-                    ChoiceCase{"ADisabledFirstGivesWayToTheFirstSelectable", 6, {kE}, 1},
-                    ChoiceCase{"DownSkipsADisabledLine", 1, {key::kDown, kE}, 3},
-                    ChoiceCase{"UpSkipsADisabledLine", 3, {key::kUp, kE}, 1},
-                    ChoiceCase{"UpOnTheFirstStays", 1, {key::kUp, kE}, 1},
-                    ChoiceCase{"DownStopsAtTheLastSelectable", 11, {key::kDown, kE}, 11},
-                    ChoiceCase{"EndGoesToTheLastSelectable", 1, {key::kEnd, kE}, 11},
-                    ChoiceCase{"CtrlPgDnToo", 1, {key::kCtrlPgDn, kE}, 11},
-                    ChoiceCase{"HomeGoesToTheFirstSelectable", 9, {key::kHome, kE}, 1},
-                    ChoiceCase{"CtrlPgUpToo", 9, {key::kCtrlPgUp, kE}, 1},
-                    ChoiceCase{"PgDnMovesByAWindow", 3, {key::kPgDn, kE}, 8},
-                    ChoiceCase{"PgDnOntoADisabledLineStopsBeforeIt", 1, {key::kPgDn, kE}, 5},
-                    ChoiceCase{"PgDnNearTheEndStopsOnASelectable", 9, {key::kPgDn, kE}, 11},
-                    ChoiceCase{"PgUpMovesByAWindow", 10, {key::kPgUp, kE}, 5},
-                    ChoiceCase{"CtrlEndGoesToTheWindowsBottomLine", 1, {key::kCtrlEnd, kE}, 5},
-                    ChoiceCase{"CtrlHomeGoesToTheWindowsTopLine", 4, {key::kCtrlHome, kE}, 1},
-                    ChoiceCase{"ALetterGoesToTheNextItemBeginningWithIt", 1, {'a', kE}, 5},
-                    ChoiceCase{"TheSearchIgnoresCaseAndWrapsAround", 5, {'A', 'A', kE}, 1},
-                    ChoiceCase{"TheSearchPassesDisabledLines", 1, {'o', kE}, 1},
-                    ChoiceCase{"EscGivesZero", 3, {key::kEsc}, 0},
-                    ChoiceCase{"LeftGivesZero", 3, {key::kLeft}, 0},
-                    ChoiceCase{"RightGivesZero", 3, {key::kRight}, 0}),
-    [](const testing::TestParamInfo<ChoiceCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ChoiceList,
+                         testing::Values(ChoiceCase{"EnterChoosesTheFirst", 1, {kE}, 1},
+                                         ChoiceCase{"ADisabledFirstGivesWayToTheFirstSelectable", 6, {kE}, 1},
+                                         ChoiceCase{"DownSkipsADisabledLine", 1, {key::kDown, kE}, 3},
+                                         ChoiceCase{"UpSkipsADisabledLine", 3, {key::kUp, kE}, 1},
+                                         ChoiceCase{"UpOnTheFirstStays", 1, {key::kUp, kE}, 1},
+                                         ChoiceCase{"DownStopsAtTheLastSelectable", 11, {key::kDown, kE}, 11},
+                                         ChoiceCase{"EndGoesToTheLastSelectable", 1, {key::kEnd, kE}, 11},
+                                         ChoiceCase{"CtrlPgDnToo", 1, {key::kCtrlPgDn, kE}, 11},
+                                         ChoiceCase{"HomeGoesToTheFirstSelectable", 9, {key::kHome, kE}, 1},
+                                         ChoiceCase{"CtrlPgUpToo", 9, {key::kCtrlPgUp, kE}, 1},
+                                         ChoiceCase{"PgDnMovesByAWindow", 3, {key::kPgDn, kE}, 8},
+                                         ChoiceCase{"PgDnOntoADisabledLineStopsBeforeIt", 1, {key::kPgDn, kE}, 5},
+                                         ChoiceCase{"PgDnNearTheEndStopsOnASelectable", 9, {key::kPgDn, kE}, 11},
+                                         ChoiceCase{"PgUpMovesByAWindow", 10, {key::kPgUp, kE}, 5},
+                                         ChoiceCase{"CtrlEndGoesToTheWindowsBottomLine", 1, {key::kCtrlEnd, kE}, 5},
+                                         ChoiceCase{"CtrlHomeGoesToTheWindowsTopLine", 4, {key::kCtrlHome, kE}, 1},
+                                         ChoiceCase{"ALetterGoesToTheNextItemBeginningWithIt", 1, {'a', kE}, 5},
+                                         ChoiceCase{"TheSearchIgnoresCaseAndWrapsAround", 5, {'A', 'A', kE}, 1},
+                                         ChoiceCase{"TheSearchPassesDisabledLines", 1, {'o', kE}, 1},
+                                         ChoiceCase{"EscGivesZero", 3, {key::kEsc}, 0},
+                                         ChoiceCase{"LeftGivesZero", 3, {key::kLeft}, 0},
+                                         ChoiceCase{"RightGivesZero", 3, {key::kRight}, 0}),
+                         [](const testing::TestParamInfo<ChoiceCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ChoiceList, ShowsDisabledLinesInTheFifthEntryAndTheCurrentInTheEnhanced) {
   console().setColour("W/B,GR+/R,N,N,N+/B");

@@ -1,10 +1,11 @@
 // The field entry: pictures, editing keys, leaving keys and the switches, over
 // variables held by the test, with scripted keys on a headless screen.
+#include "platform/ui/field_entry.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/date.h"
 #include "platform/runtime/runtime.h"
-#include "platform/ui/field_entry.h"
 #include "platform/ui/picture.h"
 #include "tests/support/watched_keys.h"
 
@@ -146,7 +147,7 @@ TEST_F(FieldEntry, NumbersAreEditedWithTheirPicture) {
       {Value::fixed(42), "9999", "End,\"5\"", 45, "  45"},
       {Value::fixed(42), "9999", "Right,Right,Right,Del,Enter", 4, "   4"},
       {Value::fixed(42), "9999", "Esc", 42, "  42"},
-      {Value::num(123456), "999", "Enter", 123456, "***"},  // too wide for its picture, and kept
+      {Value::num(123456), "999", "Enter", 123456, "***"},           // too wide for its picture, and kept
       {Value::num(3.14159, 5), "99.99", "Enter", 3.14159, " 3.14"},  // untouched: not rounded
   };
   for (const auto& c : cases) {
@@ -162,7 +163,8 @@ TEST_F(FieldEntry, NumbersAreEditedWithTheirPicture) {
 TEST_F(FieldEntry, DatesFollowTheDateFormatAndAnInvalidOneIsRefused) {
   settings().set(Setting::DateFormat, Value("dd.mm.yy"));
   EXPECT_EQ(formatDate(edit(Value(makeDate(1999, 3, 5)), "", "\"310199\"").date(), "yyyymmdd"), "19990131");
-  EXPECT_EQ(edit(Value(makeDate(1999, 3, 5)), "", "\x19,Enter").date().blank(), true) << "an empty date is the blank date";
+  EXPECT_EQ(edit(Value(makeDate(1999, 3, 5)), "", "\x19,Enter").date().blank(), true)
+      << "an empty date is the blank date";
 
   SetUp();
   settings().set(Setting::DateFormat, Value("dd.mm.yy"));
@@ -189,7 +191,8 @@ TEST_F(FieldEntry, LogicalsTakeTFYN) {
     bool initial;
     const char* keys;
     bool result;
-  } cases[] = {{false, "y", true}, {false, "T", true}, {true, "n", false}, {true, "f", false}, {false, "x,Enter", false}, {true, "Enter", true}};
+  } cases[] = {{false, "y", true}, {false, "T", true},        {true, "n", false},
+               {true, "f", false}, {false, "x,Enter", false}, {true, "Enter", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     SetUp();
@@ -320,12 +323,18 @@ TEST(Pictures, FunctionsTemplateAndTransform) {
     const char* picture;
     const char* shown;
   } cases[] = {
-      {Value("abcd"), "@!", "ABCD"},           {Value("12-34"), "99-99", "12-34"},
-      {Value("ab"), "XXXX", "ab  "},           {Value::num(3.14159, 5), "99.99", " 3.14"},
-      {Value::num(-12), "9999", " -12"},       {Value::num(12345), "999", "***"},
-      {Value::num(1234567), "9,999,999", "1,234,567"}, {Value::num(12), "9,999", "   12"},
-      {Value(true), "", "T"},                  {Value(false), "Y", "N"},
-      {Value(makeDate(1999, 3, 5)), "", "03/05/99"}, {Value(Date{}), "", "  /  /  "},
+      {Value("abcd"), "@!", "ABCD"},
+      {Value("12-34"), "99-99", "12-34"},
+      {Value("ab"), "XXXX", "ab  "},
+      {Value::num(3.14159, 5), "99.99", " 3.14"},
+      {Value::num(-12), "9999", " -12"},
+      {Value::num(12345), "999", "***"},
+      {Value::num(1234567), "9,999,999", "1,234,567"},
+      {Value::num(12), "9,999", "   12"},
+      {Value(true), "", "T"},
+      {Value(false), "Y", "N"},
+      {Value(makeDate(1999, 3, 5)), "", "03/05/99"},
+      {Value(Date{}), "", "  /  /  "},
   };
   for (const auto& c : cases) EXPECT_EQ(transform(c.v, c.picture, settings.dateFormat()), c.shown) << c.picture;
 }

@@ -1,8 +1,9 @@
 // The console's light-bar prompt menu over prompts placed on the screen.
+#include "platform/ui/lightbar.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/runtime/runtime.h"
-#include "platform/ui/lightbar.h"
 #include "tests/support/headless.h"
 
 namespace quern::test {
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LightBarCase{"EnterChoosesTheFirst", {kE}, 1, false, 1},
                     LightBarCase{"FirstBelowOneStartsAtTheFirst", {kE}, 0, false, 1},
                     LightBarCase{"FirstAboveTheCountStartsAtTheLast", {kE}, 9, false, 3},
-                    LightBarCase{"DownStopsAtTheLastWithoutWrap", {key::kDown, key::kDown, key::kDown, kE}, 1, false, 3},
+                    LightBarCase{
+                        "DownStopsAtTheLastWithoutWrap", {key::kDown, key::kDown, key::kDown, kE}, 1, false, 3},
                     LightBarCase{"DownWrapsToTheFirst", {key::kDown, key::kDown, key::kDown, kE}, 1, true, 1},
                     LightBarCase{"UpStopsAtTheFirstWithoutWrap", {key::kUp, kE}, 1, false, 1},
                     LightBarCase{"LeftWrapsToTheLast", {key::kLeft, kE}, 1, true, 3},

@@ -1,9 +1,10 @@
 // The memo viewer: display lines of a text, scrolling by the person's keys, and
 // the user routine asked about each key.
+#include "platform/ui/memoview.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/runtime/runtime.h"
-#include "platform/ui/memoview.h"
 #include "tests/support/headless.h"
 
 namespace quern::test {
@@ -44,7 +45,8 @@ class MemoViewer : public Headless {
   // Ten lines "line 01 ........ end" of 20 characters, shown 3 rows by 10 columns at (5, 20).
   static std::string text() {
     std::string t;
-    for (int i = 1; i <= 10; ++i) t += "line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + " ........ end\r\n";
+    for (int i = 1; i <= 10; ++i)
+      t += "line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + " ........ end\r\n";
     return t;
   }
   void view(const Value& routine = Value(), long lineLength = 20) {
@@ -63,16 +65,20 @@ TEST_F(MemoViewer, ScrollsByLinesPagesColumnsAndToBothEnds) {
       {"Esc at once shows the start", {}, {"line 01 ..", "line 02 ..", "line 03 .."}},
       {"Down", {key::kDown}, {"line 02 ..", "line 03 ..", "line 04 .."}},
       {"PgDn a page", {key::kPgDn}, {"line 04 ..", "line 05 ..", "line 06 .."}},
-      {"PgDn stops at the last page", {key::kPgDn, key::kPgDn, key::kPgDn, key::kPgDn}, {"line 08 ..", "line 09 ..", "line 10 .."}},
+      {"PgDn stops at the last page",
+       {key::kPgDn, key::kPgDn, key::kPgDn, key::kPgDn},
+       {"line 08 ..", "line 09 ..", "line 10 .."}},
       {"End, then Up", {key::kEnd, key::kUp}, {"line 07 ..", "line 08 ..", "line 09 .."}},
       {"Up and PgUp at the start stay", {key::kUp, key::kPgUp}, {"line 01 ..", "line 02 ..", "line 03 .."}},
       {"PgUp back a page", {key::kEnd, key::kPgUp}, {"line 05 ..", "line 06 ..", "line 07 .."}},
       {"Right shows further columns", {key::kRight, key::kRight}, {"ne 01 ....", "ne 02 ....", "ne 03 ...."}},
-      {"Right stops at the line length",
-       std::vector<int>(15, key::kRight), {"...... end", "...... end", "...... end"}},
-      {"Left back, Home to the start", {key::kDown, key::kRight, key::kRight, key::kLeft, key::kHome},
+      {"Right stops at the line length", std::vector<int>(15, key::kRight), {"...... end", "...... end", "...... end"}},
+      {"Left back, Home to the start",
+       {key::kDown, key::kRight, key::kRight, key::kLeft, key::kHome},
        {"line 01 ..", "line 02 ..", "line 03 .."}},
-      {"keys the viewer does not know do nothing", {'x', key::kEnter, key::kDown}, {"line 02 ..", "line 03 ..", "line 04 .."}},
+      {"keys the viewer does not know do nothing",
+       {'x', key::kEnter, key::kDown},
+       {"line 02 ..", "line 03 ..", "line 04 .."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

@@ -1,9 +1,10 @@
 // The long-text editor: keys over texts of several lines, word wrap at the line
 // length, sideways scrolling, Ctrl-W saving and Esc abandoning.
+#include "platform/ui/text_editor.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/runtime/runtime.h"
-#include "platform/ui/text_editor.h"
 #include "tests/support/watched_keys.h"
 
 namespace quern::test {
@@ -37,32 +38,34 @@ std::string caseName(const testing::TestParamInfo<EditCase>& info) { return info
 // Ctrl-End is Ctrl-W, the key that saves.
 INSTANTIATE_TEST_SUITE_P(
     Keys, TextEditor,
-    testing::Values(
-        EditCase{"TypingOverwrites", "abc", "\"XY\",Ctrl-End", "XYc"},
-        EditCase{"TypingAtTheEndAppends", "abc", "End,\"d\",Ctrl-End", "abcd"},
-        EditCase{"InsertModeInserts", "abc", "Right,Ins,\"XY\",Ctrl-End", "aXYbc"},
-        EditCase{"CyrillicTyped", "", "\"жук Ё\",Ctrl-End", "жук Ё"},
-        EditCase{"EnterSplitsTheLine", "abcdef", "Right,Right,Right,Enter,Ctrl-End", "abc\r\ndef"},
-        EditCase{"EnterAtTheEndAddsALine", "ab", "End,Enter,\"c\",Ctrl-End", "ab\r\nc"},
-        EditCase{"BackspaceDeletesLeft", "abc", "End,Backspace,Ctrl-End", "ab"},
-        EditCase{"BackspaceAtALineStartJoins", "abc\r\ndef", "Down,Backspace,Ctrl-End", "abcdef"},
-        EditCase{"DelDeletesUnder", "abc", "Del,Ctrl-End", "bc"},
-        EditCase{"DelAtALineEndJoins", "abc\r\ndef", "End,Del,Ctrl-End", "abcdef"},
-        EditCase{"CtrlYDeletesTheLine", "one\r\ntwo\r\nthree", "Down,\x19,Ctrl-End", "one\r\nthree"},
-        EditCase{"LeftAtALineStartGoesUp", "ab\r\ncd", "Down,Left,\"X\",Ctrl-End", "abX\r\ncd"},
-        EditCase{"RightAtALineEndGoesDown", "ab\r\ncd", "End,Right,\"X\",Ctrl-End", "ab\r\nXd"},
-        EditCase{"DownKeepsTheColumnWhereItCan", "abcdef\r\nxy\r\nlmnopq", "Right,Right,Right,Right,Down,\"Z\",Down,\"W\",Ctrl-End",
-                 "abcdef\r\nxyZ\r\nlmnWpq"},
-        EditCase{"UpOnTheFirstLineStays", "ab\r\ncd", "Up,\"X\",Ctrl-End", "Xb\r\ncd"},
-        EditCase{"PgDnMovesAWindowDown", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8", "PgDn,\"X\",Ctrl-End", "1\r\n2\r\n3\r\n4\r\n5\r\nX\r\n7\r\n8"},
-        EditCase{"PgUpMovesAWindowUp", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8", "Ctrl-PgDn,PgUp,\"X\",Ctrl-End", "1\r\n2\r\n3X\r\n4\r\n5\r\n6\r\n7\r\n8"},
-        EditCase{"CtrlPgUpGoesToTheStart", "ab\r\ncd", "Down,End,Ctrl-PgUp,\"X\",Ctrl-End", "Xb\r\ncd"},
-        EditCase{"DownFollowsTheWrappedLines", "aaa bbb ccc", "Down,\"X\",Ctrl-End", "aaa bbb Xcc", 8},
-        EditCase{"HomeAndEndOfAWrappedLine", "aaa bbb ccc", "Down,End,\"X\",Home,\"Y\",Ctrl-End", "aaa bbb YccX", 8},
-        EditCase{"AWordLongerThanTheLineIsCut", "abcdefghij", "Down,\"X\",Ctrl-End", "abcdXfghij", 4},
-        EditCase{"SavedUntouchedKeepsItsOwnBreaks", "a\nb\rc", "Down,Ctrl-End", "a\nb\rc"},
-        EditCase{"SavedEditedBreaksAreCrLf", "a\nb", "\"X\",Ctrl-End", "X\r\nb"},
-        EditCase{"EscAbandons", "abc", "\"XYZ\",Enter,Esc", "abc"}),
+    testing::Values(EditCase{"TypingOverwrites", "abc", "\"XY\",Ctrl-End", "XYc"},
+                    EditCase{"TypingAtTheEndAppends", "abc", "End,\"d\",Ctrl-End", "abcd"},
+                    EditCase{"InsertModeInserts", "abc", "Right,Ins,\"XY\",Ctrl-End", "aXYbc"},
+                    EditCase{"CyrillicTyped", "", "\"жук Ё\",Ctrl-End", "жук Ё"},
+                    EditCase{"EnterSplitsTheLine", "abcdef", "Right,Right,Right,Enter,Ctrl-End", "abc\r\ndef"},
+                    EditCase{"EnterAtTheEndAddsALine", "ab", "End,Enter,\"c\",Ctrl-End", "ab\r\nc"},
+                    EditCase{"BackspaceDeletesLeft", "abc", "End,Backspace,Ctrl-End", "ab"},
+                    EditCase{"BackspaceAtALineStartJoins", "abc\r\ndef", "Down,Backspace,Ctrl-End", "abcdef"},
+                    EditCase{"DelDeletesUnder", "abc", "Del,Ctrl-End", "bc"},
+                    EditCase{"DelAtALineEndJoins", "abc\r\ndef", "End,Del,Ctrl-End", "abcdef"},
+                    EditCase{"CtrlYDeletesTheLine", "one\r\ntwo\r\nthree", "Down,\x19,Ctrl-End", "one\r\nthree"},
+                    EditCase{"LeftAtALineStartGoesUp", "ab\r\ncd", "Down,Left,\"X\",Ctrl-End", "abX\r\ncd"},
+                    EditCase{"RightAtALineEndGoesDown", "ab\r\ncd", "End,Right,\"X\",Ctrl-End", "ab\r\nXd"},
+                    EditCase{"DownKeepsTheColumnWhereItCan", "abcdef\r\nxy\r\nlmnopq",
+                             "Right,Right,Right,Right,Down,\"Z\",Down,\"W\",Ctrl-End", "abcdef\r\nxyZ\r\nlmnWpq"},
+                    EditCase{"UpOnTheFirstLineStays", "ab\r\ncd", "Up,\"X\",Ctrl-End", "Xb\r\ncd"},
+                    EditCase{"PgDnMovesAWindowDown", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8", "PgDn,\"X\",Ctrl-End",
+                             "1\r\n2\r\n3\r\n4\r\n5\r\nX\r\n7\r\n8"},
+                    EditCase{"PgUpMovesAWindowUp", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8",
+                             "Ctrl-PgDn,PgUp,\"X\",Ctrl-End", "1\r\n2\r\n3X\r\n4\r\n5\r\n6\r\n7\r\n8"},
+                    EditCase{"CtrlPgUpGoesToTheStart", "ab\r\ncd", "Down,End,Ctrl-PgUp,\"X\",Ctrl-End", "Xb\r\ncd"},
+                    EditCase{"DownFollowsTheWrappedLines", "aaa bbb ccc", "Down,\"X\",Ctrl-End", "aaa bbb Xcc", 8},
+                    EditCase{"HomeAndEndOfAWrappedLine", "aaa bbb ccc", "Down,End,\"X\",Home,\"Y\",Ctrl-End",
+                             "aaa bbb YccX", 8},
+                    EditCase{"AWordLongerThanTheLineIsCut", "abcdefghij", "Down,\"X\",Ctrl-End", "abcdXfghij", 4},
+                    EditCase{"SavedUntouchedKeepsItsOwnBreaks", "a\nb\rc", "Down,Ctrl-End", "a\nb\rc"},
+                    EditCase{"SavedEditedBreaksAreCrLf", "a\nb", "\"X\",Ctrl-End", "X\r\nb"},
+                    EditCase{"EscAbandons", "abc", "\"XYZ\",Enter,Esc", "abc"}),
     caseName);
 
 TEST_F(TextEditor, WrapsAtTheLineLengthAndScrollsSideways) {
@@ -100,7 +103,9 @@ TEST_F(TextEditor, ARectangleBeyondTheScreenIsClippedToIt) {
   SetUp();
   const CellBuffer before = console().cells();
   keys.type("Ins,\"Y\",Ctrl-End");
-  EXPECT_EQ(toUtf8(editText(entryServices(), cp("abc"), -2'147'483'647, 2'000'000'000, -2'000'000'000, 2'147'483'647, 128)), "Yabc");
+  EXPECT_EQ(
+      toUtf8(editText(entryServices(), cp("abc"), -2'147'483'647, 2'000'000'000, -2'000'000'000, 2'147'483'647, 128)),
+      "Yabc");
   EXPECT_TRUE(keys.seen[0].cells == before) << "wholly off the screen: nothing shown";
 }
 

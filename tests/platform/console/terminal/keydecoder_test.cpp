@@ -1,20 +1,21 @@
 // The key decoder is a pure function of bytes: a table of sequences from the
 // terminals people use, and the lone Esc on a fake clock.
+#include "platform/console/terminal/keydecoder.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/core/cp866.h"
 #include "platform/console/keyboard.h"
-#include "platform/console/terminal/keydecoder.h"
+#include "platform/core/cp866.h"
 
 namespace quern {
 namespace {
 
 struct Case {
   const char* bytes;
-  int code;      // expected key code
-  size_t length; // bytes the key takes
-  uint8_t ch;    // direct read: character code
-  uint8_t scan;  // direct read: scan code
+  int code;       // expected key code
+  size_t length;  // bytes the key takes
+  uint8_t ch;     // direct read: character code
+  uint8_t scan;   // direct read: scan code
 };
 
 TEST(KeyDecoder, DecodesTheSequencesOfCommonTerminals) {
@@ -61,7 +62,7 @@ TEST(KeyDecoder, DecodesTheSequencesOfCommonTerminals) {
       {"\x1b[6^", key::kCtrlPgDn, 4, 0, 0x76},
       {"\x1bOd", key::kCtrlLeft, 3, 0, 0x73},
       {"\x1bOc", key::kCtrlRight, 3, 0, 0x74},
-      {"\x1b[1;5A", key::kUp, 6, 0, 0x48},   // no Ctrl-Up code: the plain key
+      {"\x1b[1;5A", key::kUp, 6, 0, 0x48},     // no Ctrl-Up code: the plain key
       {"\x1b[1;2C", key::kRight, 6, 0, 0x4D},  // Shift is not told apart
       {"\x1b[Z", key::kShiftTab, 3, 0, 0x0F},
       // Function keys.
@@ -75,10 +76,16 @@ TEST(KeyDecoder, DecodesTheSequencesOfCommonTerminals) {
       {"\x1b[[E", key::fn(5), 4, 0, 0x3F},
       // Alt: Esc before the key; letter case and the Russian layout give the same key.
       {"\x1bq", 272, 2, 0, 0x10},
-      {"\x1b" "a", 286, 2, 0, 0x1E},
+      {"\x1b"
+       "a",
+       286, 2, 0, 0x1E},
       {"\x1bZ", 300, 2, 0, 0x2C},
-      {"\x1b" "1", 376, 2, 0, 0x78},
-      {"\x1b" "0", 385, 2, 0, 0x81},
+      {"\x1b"
+       "1",
+       376, 2, 0, 0x78},
+      {"\x1b"
+       "0",
+       385, 2, 0, 0x81},
       {"\x1b-", 386, 2, 0, 0x82},
       {"\x1b=", 387, 2, 0, 0x83},
       {"\x1b'", 296, 2, 0, 0x28},
@@ -101,11 +108,9 @@ TEST(KeyDecoder, WaitsForTheRestOfASequenceOnlyUntilTold) {
     const char* bytes;
     int finalCode;  // 0: skipped when final
   } cases[] = {
-      {"\x1b", key::kEsc},
-      {"\x1b[", 256 + 0x1A},  // Alt-[
-      {"\x1bO", 256 + 0x18},  // Alt-O
-      {"\x1b[1;5", 0},
-      {"\xD1", 0},  // half a Cyrillic letter
+      {"\x1b", key::kEsc},   {"\x1b[", 256 + 0x1A},  // Alt-[
+      {"\x1bO", 256 + 0x18},                         // Alt-O
+      {"\x1b[1;5", 0},       {"\xD1", 0},            // half a Cyrillic letter
       {"\x1b\xD1", 0},
   };
   for (const auto& c : cases) {
@@ -146,7 +151,11 @@ TEST(KeyDecoder, RefusesCharactersTheCodePageLacks) {
     EXPECT_EQ(s.length, std::string_view(b).size());
   }
   KeyDecoder d;
-  d.feed("а" "\xE2\x82\xAC" "б", 0);
+  d.feed(
+      "а"
+      "\xE2\x82\xAC"
+      "б",
+      0);
   std::string typed;
   while (auto k = d.next(0)) typed += static_cast<char>(k->ch);
   EXPECT_EQ(typed, cp("аб"));

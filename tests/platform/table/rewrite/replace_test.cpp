@@ -1,9 +1,10 @@
 // The intent record and recovery: a damaged intent never drives a rename,
 // a whole one is completed from wherever it stopped.
+#include "platform/table/rewrite/replace.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/table/rewrite/replace.h"
 #include "tests/platform/table/table_test_util.h"
 
 namespace quern::test {
@@ -104,8 +105,10 @@ TEST_F(Recovery, AnotherProgramsChangeAfterACrashIsNeverDiscarded) {
     const std::string before = slurp(dir_.file(k.file));
     usleep(20000);  // modification times are kept in ticks of a few milliseconds
     std::string edited = before;
-    if (k.sameSize) edited[0] = 'E';
-    else edited += " and a record";
+    if (k.sameSize)
+      edited[0] = 'E';
+    else
+      edited += " and a record";
     spit(dir_.file(k.file), edited);
     const std::string table = slurp(dir_.file("T.DBF")), memo = slurp(dir_.file("T.FPT"));
 
@@ -155,9 +158,9 @@ TEST_F(Recovery, ASecondSetAsideNeverReplacesTheFirst) {
 // Only moves of the table's own working names onto its own files are obeyed.
 TEST_F(Recovery, AnIntentThatMovesOtherFilesIsNotObeyed) {
   spit(dir_.file("OLD.DBF"), "someone's table");
-  for (const std::vector<Move>& moves : {std::vector<Move>{{"OLD.DBF", "T.DBF"}},
-                                         std::vector<Move>{{"T.DBF.qrn-new", "OTHER.DBF"}},
-                                         std::vector<Move>{{"T.DBF.qrn-memo", "T.DBF"}}}) {
+  for (const std::vector<Move>& moves :
+       {std::vector<Move>{{"OLD.DBF", "T.DBF"}}, std::vector<Move>{{"T.DBF.qrn-new", "OTHER.DBF"}},
+        std::vector<Move>{{"T.DBF.qrn-memo", "T.DBF"}}}) {
     SCOPED_TRACE(moves[0].from + " -> " + moves[0].to);
     spit(dir_.file("OTHER.DBF"), "other");
     spit(dir_.file("T.DBF.qrn-intent"), stampedIntent(moves));

@@ -1,12 +1,12 @@
 // The reading window: every view gives the file's bytes, and the bytes read
 // from the file stay a small multiple of what the reading needs, also when
 // some reads jump far away and back (memos out of record order).
+#include "platform/table/rewrite/stream_io.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
-
-#include "platform/table/rewrite/stream_io.h"
 
 namespace quern::test {
 namespace {
@@ -50,8 +50,8 @@ std::string patterned(size_t n) {
 struct AccessCase {
   const char* name;
   size_t fileSize;
-  int jumpEvery;      // every n-th read goes far away (0: never)
-  size_t pieceMax;    // pieces of 1..pieceMax bytes, with gaps as large
+  int jumpEvery;    // every n-th read goes far away (0: never)
+  size_t pieceMax;  // pieces of 1..pieceMax bytes, with gaps as large
 };
 void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
 
@@ -85,15 +85,14 @@ TEST_P(ReaderAccess, ViewsGiveTheFilesBytesAndReadItAboutOnce) {
   EXPECT_LE(static_cast<double>(file.bytesRead), budget) << file.reads << " reads, " << jumps << " jumps";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, ReaderAccess,
-    ::testing::Values(AccessCase{"in_order_small_pieces", 24u << 20, 0, 300},
-                      AccessCase{"in_order_large_pieces", 24u << 20, 0, 200000},
-                      AccessCase{"one_in_twenty_far_away", 24u << 20, 20, 300},
-                      AccessCase{"one_in_three_far_away", 24u << 20, 3, 300},
-                      AccessCase{"large_pieces_far_away", 24u << 20, 4, 100000},
-                      AccessCase{"small_file", 3000, 5, 40}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Patterns, ReaderAccess,
+                         ::testing::Values(AccessCase{"in_order_small_pieces", 24u << 20, 0, 300},
+                                           AccessCase{"in_order_large_pieces", 24u << 20, 0, 200000},
+                                           AccessCase{"one_in_twenty_far_away", 24u << 20, 20, 300},
+                                           AccessCase{"one_in_three_far_away", 24u << 20, 3, 300},
+                                           AccessCase{"large_pieces_far_away", 24u << 20, 4, 100000},
+                                           AccessCase{"small_file", 3000, 5, 40}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(Reader, ReadsAndCopiesAcrossWindowsAndStopsAtTheEnd) {
   const std::string bytes = patterned(3u << 20);

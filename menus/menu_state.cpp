@@ -27,20 +27,22 @@ ValueList& MenuState::items() const { return menuItems(var(menuArray, menuvar::k
 
 namespace {
 
-MenuState*& innermost() {
-  static MenuState* state = nullptr;
-  return state;
-}
+// The menus open in one runtime, each runtime its own: the innermost one's state.
+struct OpenMenus {
+  MenuState* innermost = nullptr;
+};
+
+MenuState*& innermost() { return Runtime::current().state<OpenMenus>().innermost; }
+
+// Outside any menu: every slot empty, and nothing can fill one.
+constexpr MenuState kNoMenu{};
 
 }  // namespace
 
 ActiveMenu::ActiveMenu(MenuState& state) : outer_(innermost()) { innermost() = &state; }
 ActiveMenu::~ActiveMenu() { innermost() = outer_; }
 
-MenuState& innermostMenu() {
-  static MenuState none;
-  return innermost() != nullptr ? *innermost() : none;
-}
+const MenuState& innermostMenu() { return innermost() != nullptr ? *innermost() : kNoMenu; }
 
 long wholeOf(const Value& v) {
   if (!v.isNumber() || !std::isfinite(v.num())) argumentError(op::kAdd);

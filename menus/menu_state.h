@@ -64,8 +64,8 @@ struct MenuState {
   ValueList& items() const;
 };
 
-// While it lives, its state is the innermost running menu, the one the
-// built-in key handlers (HANDLEMENU, STATMENUKE, MULTIMENUK) work on.
+// While it lives, its state is the current runtime's innermost running menu,
+// the one the built-in key handlers (HANDLEMENU, STATMENUKE, MULTIMENUK) work on.
 class ActiveMenu {
  public:
   explicit ActiveMenu(MenuState& state);
@@ -76,8 +76,9 @@ class ActiveMenu {
  private:
   MenuState* outer_;
 };
-// The innermost running menu's state; outside any menu, one with every slot empty.
-MenuState& innermostMenu();
+// The innermost running menu's state in the current runtime; outside any menu,
+// one with every slot empty.
+const MenuState& innermostMenu();
 
 // A number of the menu state as a whole number (N, FILLPOSITI), or the
 // argument error of an addition.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 
+#include "menus/menu_state.h"
 #include "menus/menus.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
@@ -231,6 +233,25 @@ TEST_F(ReadMenu, AnInnerMenuFromAHandlerLeavesTheOuterStateIntact) {
       5);
   EXPECT_EQ(innerResult, 2) << "the cursor rests on a disabled line too";
   EXPECT_EQ(memvars().find("N"), nullptr) << "the menu state ends with the call";
+}
+
+// The innermost open menu, the one the built-in handlers work on, is the
+// runtime's own: a menu still open when its runtime ended is not the next one's.
+TEST(MenuModuleState, TwoRuntimesInTurnDoNotShareTheInnermostMenu) {
+  Value n = Value::num(1), stop(false);
+  MenuState leftOpen{.n = &n, .stop = &stop};
+  std::optional<Runtime> first(std::in_place);
+  std::optional<ActiveMenu> open(std::in_place, leftOpen);
+  EXPECT_EQ(&innermostMenu(), &leftOpen);
+  first.reset();
+  Runtime second;
+  EXPECT_EQ(innermostMenu().stop, nullptr) << "the next runtime has no menu open";
+  testing::internal::CaptureStderr();  // the missing variable's report
+  EXPECT_THROW(HANDLEMENU(key::kEnter), ProgramExit) << "so Enter finds no STOP";
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(stop.logical()) << "and the menu of the runtime before is untouched";
+  open.reset();
+  EXPECT_EQ(innermostMenu().stop, nullptr);
 }
 
 // An empty menu: its frame and blank lines, no cursor bar, no move, and the

@@ -98,11 +98,13 @@ void editField(FormVars& vars) {
 }  // namespace
 
 void SAYARRAY(const Value& form, std::optional<std::string> colour) {
+  QUERN_ROUTINE("SAYARRAY");
   if (!form.isList()) argumentError(op::kLen);
   for (size_t n = 1; n <= form.list()->size(); ++n) SAYFIELD(form, static_cast<long>(n), colour);
 }
 
 void SAYFIELD(const Value& form, long n, std::optional<std::string> colour) {
+  QUERN_ROUTINE("SAYFIELD");
   KeepColour colours(console(), colour);
   Memvars::Scope scope(memvars());
   const Value field = element(form, n);
@@ -121,6 +123,7 @@ void SAYFIELD(const Value& form, long n, std::optional<std::string> colour) {
 }
 
 void GETARRAY(const Value& form, const FormOptions& options) {
+  QUERN_ROUTINE("GETARRAY");
   if (!form.isList()) argumentError(op::kLen);
   const long count = static_cast<long>(form.list()->size());
   const Value exitBefore = settings().set(Setting::Exit, Value(true));
@@ -164,6 +167,9 @@ void GETARRAY(const Value& form, const FormOptions& options) {
   }
 }
 
-bool INSIDE(const Value& v, const ValueList& list) { return APOS(v, list) > 0; }
+bool INSIDE(const Value& v, const ValueList& list) {
+  QUERN_ROUTINE("INSIDE");
+  return APOS(v, list) > 0;
+}
 
 }  // namespace quern

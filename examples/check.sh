@@ -32,5 +32,6 @@ expect entry_form '"сахар",Enter,"-3",Enter' 0 "Количество       
 expect entry_form '"сахар",Enter,"-3",Enter,Home,"7",Enter' 0 "САХАР        73"
 expect progress_scale Enter 0 "Поиск простых чисел" "Простых чисел до двух миллионов: 148933" "100.0%"
 expect missing_rowmsg Enter 3 "Ошибка BASE/1003  Переменная не существует: ROWMSG" "Завершить"
-expect missing_rowmsg Enter,Enter 1 "Ошибка BASE/1003  Переменная не существует: ROWMSG"
+# "Завершить" writes the message, then the routine that met it as the call chain.
+expect missing_rowmsg Enter,Enter 1 "Ошибка BASE/1003  Переменная не существует: ROWMSG" "Вызов из MSGLINE("
 exit $failed

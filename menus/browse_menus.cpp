@@ -5,6 +5,7 @@
 #include "menus/menu_state.h"
 #include "menus/menus.h"
 #include "platform/core/cp866.h"
+#include "platform/core/errors.h"
 #include "platform/core/text.h"
 #include "platform/runtime/runtime.h"
 #include "windows/windows.h"
@@ -40,6 +41,7 @@ void FORMMENUAR(int left, int right, ValueList& items, ValueList& flags) {
 
 void SAYMENUWIN(int top, int left, int bottom, int right, std::optional<std::string> title,
                 std::optional<std::string> menuColour, std::optional<std::string> titleColour) {
+  QUERN_ROUTINE("SAYMENUWIN");
   Console& con = console();
   const std::string current = con.colourText();
   const std::string menu = menuColour && !isBlankText(*menuColour) ? *menuColour : current;
@@ -57,11 +59,13 @@ void SAYMENUWIN(int top, int left, int bottom, int right, std::optional<std::str
 
 std::shared_ptr<BrowseView> CREATEMENU(int top, int left, int bottom, int right, const Value& menuArray,
                                        const Value& flags) {
+  QUERN_ROUTINE("CREATEMENU");
   // A view made by a caller's own code: its N is whatever variable of that name is visible.
   return menuView(top, left, bottom, right, menuArray, flags, []() -> Value& { return visibleVariable(menuvar::kN); });
 }
 
 void BROWSEMENU(BrowseView& browse, const Value& handler) {
+  QUERN_ROUTINE("BROWSEMENU");
   Memvars::Scope frame(memvars());
   Memvars& vars = memvars();
   // A menu put together by a caller's code: its variables are the caller's, found once.
@@ -78,6 +82,7 @@ void BROWSEMENU(BrowseView& browse, const Value& handler) {
 }
 
 void HANDLEMENU(int key) {
+  QUERN_ROUTINE("HANDLEMENU");
   const MenuState& menu = innermostMenu();
   switch (key) {
     case key::kEnter:
@@ -89,6 +94,7 @@ void HANDLEMENU(int key) {
 }
 
 long READMENU(int top, int left, int bottom, int right, const Value& menuArray, const ReadMenuOptions& o) {
+  QUERN_ROUTINE("READMENU");
   const int first = firstItemOf(o.firstItem, menuItems(menuArray).size());
   MenuFrame frame(top, left, bottom, right, menuArray, {o.title, o.menuColour, o.titleColour},
                   Value(o.saver.isText() ? upper(o.saver.text()) : std::string()), first);

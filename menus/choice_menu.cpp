@@ -4,6 +4,7 @@
 #include "menus/menu_state.h"
 #include "menus/menus.h"
 #include "platform/core/cp866.h"
+#include "platform/core/errors.h"
 #include "platform/core/text.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/choice_list.h"
@@ -13,6 +14,7 @@ namespace quern {
 
 int READMENUOL(int top, int left, int bottom, int right, const std::vector<std::string>& items, int count,
                std::optional<long> first, const std::string& title, std::optional<std::string> saver) {
+  QUERN_ROUTINE("READMENUOL");
   Console& con = console();
   const size_t n = static_cast<size_t>(std::clamp(count, 0, static_cast<int>(items.size())));
   const long width = std::max(0, right - left + 1);

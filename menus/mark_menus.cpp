@@ -5,6 +5,7 @@
 #include "menus/menu_state.h"
 #include "menus/menus.h"
 #include "platform/core/cp866.h"
+#include "platform/core/errors.h"
 #include "platform/core/text.h"
 
 namespace quern {
@@ -64,6 +65,7 @@ void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& fil
 }
 
 Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray, const StatusMenuOptions& o) {
+  QUERN_ROUTINE("STATUSMENU");
   const size_t count = menuItems(menuArray).size();
   MenuFrame frame(top, left, bottom, right, menuArray, {o.title, o.menuColour, o.titleColour}, o.saver,
                   firstItemOf(std::nullopt, count));
@@ -82,6 +84,7 @@ Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArra
 }
 
 void STATMENUKE(int key) {
+  QUERN_ROUTINE("STATMENUKE");
   const MenuState& menu = innermostMenu();
   switch (key) {
     case key::kEnter: menu.var(menu.stop, kStop) = Value(true); return;
@@ -114,6 +117,7 @@ void STATMENUKE(int key) {
 }
 
 Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, const MultiMenuOptions& o) {
+  QUERN_ROUTINE("MULTIMENU");
   const int first = firstItemOf(o.firstItem, menuItems(menuArray).size());
   MenuFrame frame(top, left, bottom, right, menuArray, {o.title, o.menuColour, o.titleColour},
                   Value(o.saver.isText() ? upper(o.saver.text()) : std::string()), first);
@@ -129,6 +133,7 @@ Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray
 }
 
 void MULTIMENUK(int key) {
+  QUERN_ROUTINE("MULTIMENUK");
   const MenuState& menu = innermostMenu();
   switch (key) {
     case key::kEnter: {

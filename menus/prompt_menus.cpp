@@ -7,6 +7,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keep_screen.h"
 #include "platform/core/cp866.h"
+#include "platform/core/errors.h"
 #include "platform/core/settings.h"
 #include "platform/runtime/runtime.h"
 
@@ -25,6 +26,7 @@ KeyBar& keyBar() { return Runtime::current().state<KeyBar>(); }
 }  // namespace
 
 int PROMPTMENU(const std::vector<Prompt>& prompts, std::optional<long> first) {
+  QUERN_ROUTINE("PROMPTMENU");
   Console& con = console();
   const int count = static_cast<int>(prompts.size());
   if (count == 0) return 0;
@@ -49,6 +51,7 @@ int PROMPTMENU(const std::vector<Prompt>& prompts, std::optional<long> first) {
 }
 
 bool ANSWERYES(int row, int col, const std::string& question, bool yesFirst) {
+  QUERN_ROUTINE("ANSWERYES");
   const int after = col + static_cast<int>(question.size());
   console().writeAt(row, col, question);
   const std::vector<Prompt> prompts{{cp("Да "), row, after + 1}, {cp("Нет"), row, after + 5}};
@@ -57,6 +60,7 @@ bool ANSWERYES(int row, int col, const std::string& question, bool yesFirst) {
 
 int HORMENU(int row, int col, const std::vector<std::string>& prompts, std::optional<long> first,
             std::optional<std::string> colour) {
+  QUERN_ROUTINE("HORMENU");
   Console& con = console();
   KeepColour keeper(con, colour);
   con.setCursor(row, col);
@@ -75,6 +79,7 @@ int HORMENU(int row, int col, const std::vector<std::string>& prompts, std::opti
 
 void MENUPROMPT(int row, const std::vector<std::string>& labels, std::optional<std::string> numberColour,
                 std::optional<std::string> labelColour) {
+  QUERN_ROUTINE("MENUPROMPT");
   if (labels.size() < 10) boundError(op::kIndex);  // the bar has ten labels
   Console& con = console();
   KeepColour keeper(con);
@@ -96,6 +101,7 @@ void MENUPROMPT(int row, const std::vector<std::string>& labels, std::optional<s
 }
 
 void HIGHLIGHT(const std::vector<std::string>& labels, int index, std::optional<std::string> colour) {
+  QUERN_ROUTINE("HIGHLIGHT");
   if (index < 1 || index > 10 || static_cast<size_t>(index) > labels.size()) boundError(op::kIndex);
   Console& con = console();
   KeepColour keeper(con, colour);

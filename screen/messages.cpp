@@ -8,6 +8,7 @@
 #include "platform/console/screen_area.h"
 #include "platform/console/speaker.h"
 #include "platform/core/cp866.h"
+#include "platform/core/errors.h"
 #include "platform/core/memolines.h"
 #include "platform/core/number.h"
 #include "platform/core/text.h"
@@ -19,6 +20,7 @@
 namespace quern {
 
 void MSGLINE(std::optional<std::string> message) {
+  QUERN_ROUTINE("MSGLINE");
   const Value& row = visibleVariable("ROWMSG");
   const Value& colour = visibleVariable("MSGCOLOR");
   if (!colour.isText()) argumentError(op::kSetColor);
@@ -35,6 +37,7 @@ void MSGLINE(std::optional<std::string> message) {
 }
 
 void NOTFOUND(std::string_view name, std::optional<std::string> lang) {
+  QUERN_ROUTINE("NOTFOUND");
   Console& con = console();
   KeepScreen keep(con, "GR+/R,GR+/R");
   const bool english = upper(lang && !isBlankText(*lang) ? *lang : "R").starts_with("E");
@@ -55,6 +58,7 @@ void NOTFOUND(std::string_view name, std::optional<std::string> lang) {
 }
 
 void MEMOSAY(std::string_view text, int top, int left, int bottom, int right) {
+  QUERN_ROUTINE("MEMOSAY");
   Console& con = console();
   const int height = bottom - top + 1;
   const long width = right - left + 1;

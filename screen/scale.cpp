@@ -7,6 +7,7 @@
 #include "platform/console/keep_screen.h"
 #include "platform/console/screen_area.h"
 #include "platform/core/cp866.h"
+#include "platform/core/errors.h"
 #include "platform/core/text.h"
 #include "platform/runtime/runtime.h"
 #include "screen/screen.h"
@@ -25,6 +26,7 @@ std::string scaleRuler() { return cp("╞═══╧═══╪═══╧═
 
 void DRAWSCALE(int y, int x, std::optional<std::string> title, std::optional<std::string> colour,
                std::optional<bool> drawWindow, std::optional<std::string> winType) {
+  QUERN_ROUTINE("DRAWSCALE");
   Console& con = console();
   KeepColour keep(con);
   ScaleSettings& s = scaleSettings();
@@ -38,6 +40,7 @@ void DRAWSCALE(int y, int x, std::optional<std::string> title, std::optional<std
 }
 
 void SCALE(double total, double done) {
+  QUERN_ROUTINE("SCALE");
   Console& con = console();
   const ScaleSettings& s = scaleSettings();
   KeepColour keep(con, s.colorScale);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/console/speaker.h"
+#include "platform/core/errors.h"
 #include "platform/core/text.h"
 #include "platform/runtime/runtime.h"
 #include "screen/screen.h"
@@ -17,6 +18,7 @@ void sound(std::initializer_list<int> frequencies) {
 }  // namespace
 
 void ALARM(std::string_view kind) {
+  QUERN_ROUTINE("ALARM");
   const std::string k = upper(kind);
   if (k.starts_with("BADENTER"))
     sound({100, 500, 100});
@@ -28,6 +30,9 @@ void ALARM(std::string_view kind) {
     sound({300, 500});
 }
 
-void BEEP() { sound({300, 499, 300, 499}); }
+void BEEP() {
+  QUERN_ROUTINE("BEEP");
+  sound({300, 499, 300, 499});
+}
 
 }  // namespace quern

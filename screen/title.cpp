@@ -5,6 +5,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/screen_area.h"
 #include "platform/core/cp866.h"
+#include "platform/core/errors.h"
 #include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "screen/screen.h"
@@ -60,6 +61,7 @@ std::vector<std::string> titleBackground() {
 }
 
 void TITUL(const TitleTexts& t) {
+  QUERN_ROUTINE("TITUL");
   Console& con = console();
   con.setColour("BG/N");
   con.clear(0, 0, Console::kMaxRow, Console::kMaxCol);
@@ -114,6 +116,7 @@ void TITUL(const TitleTexts& t) {
 }
 
 void SUBTITLE(std::string_view workstation, std::string_view authors) {
+  QUERN_ROUTINE("SUBTITLE");
   Console& con = console();
   const Value& background = visibleVariable("MAINFON");
   const Value& windows = visibleVariable("COLOR1");

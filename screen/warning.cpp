@@ -5,6 +5,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keep_screen.h"
 #include "platform/console/screen_area.h"
+#include "platform/core/errors.h"
 #include "platform/runtime/runtime.h"
 #include "screen/screen.h"
 #include "windows/windows.h"
@@ -25,6 +26,7 @@ std::vector<std::string> warningLines(std::string_view message) {
 
 int WARNING(std::string_view message, const std::vector<std::string>& answers, std::optional<std::string> colour,
             std::optional<int> top, std::optional<int> left, std::optional<std::string> winType) {
+  QUERN_ROUTINE("WARNING");
   Console& con = console();
   KeepScreen keep(con);
   int result = 0;

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/errors.h"
 #include "platform/script/compare.h"
 #include "platform/script/routines.h"
 #include "strings/strings.h"
@@ -49,12 +50,14 @@ bool listsEqual(const ValueList& a, const ValueList& b, ListWalk& c) {
 }  // namespace
 
 size_t APOS(const Value& v, const ValueList& list) {
+  QUERN_ROUTINE("APOS");
   for (size_t i = 0; i < list.size(); ++i)
     if (compare(Comparison::ExactEquals, v, list[i])) return i + 1;
   return 0;
 }
 
 bool AEQUAL(const ValueList& a, const ValueList& b) {
+  QUERN_ROUTINE("AEQUAL");
   ListWalk c;
   return listsEqual(a, b, c);
 }

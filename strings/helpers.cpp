@@ -6,6 +6,7 @@
 
 #include "platform/core/cp866.h"
 #include "platform/core/date.h"
+#include "platform/core/errors.h"
 #include "platform/core/text.h"
 #include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
@@ -172,6 +173,7 @@ long NUMPOS(std::string_view s) {
 }
 
 std::string PREPDATE(Date date, const Value& monthes) {
+  QUERN_ROUTINE("PREPDATE");
   // Both date formats that the run settings choose show a blank date so.
   if (formatDate(date, settings().dateFormat()).starts_with("  .  .  ")) return "";
   int year, month, day;
@@ -195,10 +197,9 @@ std::string PREPDATE(Date date, const Value& monthes) {
 }
 
 std::string PREPDATE(Date date) {
-  if (formatDate(date, settings().dateFormat()).starts_with("  .  .  ")) return "";
+  // A missing MONTHES is no list: the same argument error, unless the date is blank.
   const Value* monthes = memvars().find("MONTHES");
-  if (monthes == nullptr) argumentError(op::kMonthes);
-  return PREPDATE(date, *monthes);
+  return PREPDATE(date, monthes != nullptr ? *monthes : Value());
 }
 
 std::string ADDBACKSLA(std::string_view path) {

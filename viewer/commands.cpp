@@ -9,6 +9,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/screen_area.h"
 #include "platform/core/cp866.h"
+#include "platform/core/errors.h"
 #include "platform/core/text.h"
 #include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
@@ -28,6 +29,7 @@ constexpr long kMemoLineLength = 256;
 }  // namespace
 
 std::vector<std::string> FILELIST(DosFiles& fs, const std::string& mask, bool withExtension) {
+  QUERN_ROUTINE("FILELIST");
   std::vector<std::string> names;
   for (const DirectoryEntry& e : fs.directory(mask))
     names.push_back(withExtension ? e.name : e.name.substr(0, e.name.find('.')));  // a name without "." stays whole
@@ -36,6 +38,7 @@ std::vector<std::string> FILELIST(DosFiles& fs, const std::string& mask, bool wi
 
 std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, const std::string& mask, bool withExtension,
                     const std::string& title) {
+  QUERN_ROUTINE("GETFILE");
   std::vector<std::string> names = FILELIST(fs, mask, withExtension);
   std::string chosen;
   KeepScreen keep(console());
@@ -52,6 +55,7 @@ std::string GETFILE(DosFiles& fs, int top, int left, int bottom, int right, cons
 }
 
 void TEXTVIEW(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
+  QUERN_ROUTINE("TEXTVIEW");
   KeepScreen keep(console(), frame.colour);
   const long top = frame.top.value_or(1), left = frame.left.value_or(1);
   const long bottom = frame.bottom.value_or(Console::kMaxRow - 1), right = frame.right.value_or(Console::kMaxCol - 1);
@@ -67,6 +71,7 @@ void TEXTVIEW(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
 }
 
 void VIEWTEXT(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
+  QUERN_ROUTINE("VIEWTEXT");
   std::optional<KeepScreen> keep;
   keep.emplace(console());
   if (isBlankText(name)) return;

@@ -15,6 +15,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/core/codepages.h"
 #include "platform/core/cp866.h"
+#include "platform/core/errors.h"
 #include "platform/runtime/runtime.h"
 #include "viewer/text_encoding.h"
 #include "viewer/viewer.h"
@@ -329,6 +330,7 @@ class Leaving {
 
 void TVIEW(DosFiles& fs, const std::string& name, long top, long left, long bottom, long right, long attribute,
            TextEncoding encoding) {
+  QUERN_ROUTINE("TVIEW");
   // A rectangle reaching off the screen is cut to it.
   Area area;
   area.top = static_cast<int>(std::clamp<long>(top, 0, Console::kMaxRow + 1));

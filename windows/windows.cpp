@@ -4,6 +4,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/screen_area.h"
+#include "platform/core/errors.h"
 #include "platform/core/text.h"
 #include "platform/runtime/runtime.h"
 #include "strings/strings.h"
@@ -54,17 +55,20 @@ std::string cfillRecord(int top, int left, int height, int width, uint8_t attr) 
 }
 
 void CFILL(std::string_view rect) {
+  QUERN_ROUTINE("CFILL");
   if (rect.size() < 5) return;
   auto byte = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(rect[i])); };
   storeAttr(byte(0) - 1, byte(1) - 1, byte(2), byte(3), static_cast<uint8_t>(byte(4)));
 }
 
 void SHADOW(int top, int left, int bottom, int right) {
+  QUERN_ROUTINE("SHADOW");
   storeAttr(top + 1, right + 1, bottom - top + 1, 2, kShadowAttr);
   storeAttr(bottom + 1, left + 2, 1, right - left + 1, kShadowAttr);
 }
 
 void PAINT(int top, int left, int bottom, int right, std::string_view colour) {
+  QUERN_ROUTINE("PAINT");
   // The rectangle is clipped here rather than packed into CFILL's bytes, where
   // a negative or reversed size would wrap round to a large one.
   storeAttr(top, left, bottom - top + 1, right - left + 1, static_cast<uint8_t>(COLORNUM(colour)));
@@ -72,6 +76,7 @@ void PAINT(int top, int left, int bottom, int right, std::string_view colour) {
 
 void WINDOW(int top, int left, int bottom, int right, std::optional<std::string> title,
             std::optional<std::string> winType, std::optional<std::string> colour) {
+  QUERN_ROUTINE("WINDOW");
   Console& con = console();
   const std::string type = upper(winType.value_or("ME"));
   const std::string caption = title ? allTrim(*title) : "";

@@ -60,5 +60,7 @@ EOS
 }
 
 run 1 Enter   # "Завершить"
-t capture-pane -p -t t | grep -q "Переменная не существует: ROWMSG" || fail "the message is not on the error output"
+# The message on the error output, and after it the call chain: the routine that met it.
+t capture-pane -p -t t | grep -A1 "Переменная не существует: ROWMSG" | grep -q "^Вызов из MSGLINE(" ||
+  fail "the message and its call chain are not on the error output"
 run 130 C-c

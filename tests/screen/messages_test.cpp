@@ -10,6 +10,7 @@
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
 #include "platform/runtime/runtime.h"
+#include "platform/script/expr.h"
 #include "platform/script/memvars.h"
 #include "platform/script/routines.h"
 #include "screen/screen.h"
@@ -179,6 +180,29 @@ TEST_F(Messages, MsglineOnAnotherRowAndWithoutItsPublics) {
   const CellBuffer before = console().cells();
   MSGLINE(std::string("abc"));
   EXPECT_EQ(console().cells(), before);
+}
+
+// Without ROWMSG, "Завершить" writes the message and MSGLINE as the active
+// routine, whether a C++ program calls it or a script calls it by name (one
+// frame then, not two).
+TEST_F(Messages, MsglineWithoutItsPublicsIsNamedInTheCallChain) {
+  errorHandling().setAsker([](const Error&) { return Choice::Quit; });
+  RoutineTable table;
+  registerScreenRoutines(table);
+  const std::vector<std::pair<const char*, std::function<void()>>> calls{
+      {"from C++", [] { MSGLINE(std::string("abc")); }},
+      {"by name", [&table] { evaluate("MSGLINE(\"abc\")", table, memvars()); }},
+  };
+  for (const auto& [how, call] : calls) {
+    SCOPED_TRACE(how);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(call(), ProgramExit);
+    const std::string out = testing::internal::GetCapturedStderr();
+    const std::string chain = "Переменная не существует: ROWMSG\nВызов из MSGLINE(";
+    EXPECT_NE(out.find(chain), std::string::npos) << out;
+    EXPECT_EQ(out.find("Вызов из", out.find(chain) + chain.size()), std::string::npos) << "one frame: " << out;
+    EXPECT_TRUE(errorHandling().callStack().empty());
+  }
 }
 
 TEST_F(Messages, NotfoundShowsItsBoxSoundsAndWaitsForAKey) {

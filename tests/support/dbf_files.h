@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace quern::test {
 
 struct Memo {
@@ -70,23 +72,7 @@ TableContent readTable(const std::string& dbfPath, const std::string& fptPath);
 // The rows a description holds, as readTable gives them; `liveOnly` drops deleted ones.
 std::vector<TableContent::Row> rowsOf(const TableDef& def, bool liveOnly = false);
 
-std::string slurp(const std::string& path);  // "" when missing
-void spit(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
 std::vector<std::string> listFolder(const std::string& dir);  // sorted names
-
-// A fresh folder under the system's temporary folder, removed by the destructor.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace quern::test

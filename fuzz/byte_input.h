@@ -1,13 +1,17 @@
-// What the widget harnesses read a fuzz input with: its bytes one by one, and
-// a key script of bytes that ends the program once it has run out.
+// What the widget harnesses share: a fuzz input read byte by byte, a key
+// script of bytes that ends the program once it has run out, and the run of a
+// widget as a program of its own.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/errors.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern::fuzz {
 
@@ -52,6 +56,36 @@ class ByteKeys final : public KeySource {
   int (*keyOf_)(uint8_t);
   size_t next_ = 0;
   int extra_ = 0;
+};
+
+// Each input a program of its own, whose errors end the call and never ask,
+// drawing in the colours of our programs.
+class WidgetRun {
+ public:
+  WidgetRun() {
+    runtime_.errors().setAsker([](const Error&) { return Choice::Quit; });
+    runtime_.console().setColour("W/B,GR+/R,N,N,W/N");
+  }
+  Runtime& runtime() { return runtime_; }
+
+  // Runs `work(keys)` on the keys of `script`; false when the program ended
+  // in it (the default error handling, or the script ran out).
+  template <class Work>
+  bool run(std::vector<uint8_t> script, int (*keyOf)(uint8_t), Work&& work) {
+    ByteKeys keys(std::move(script), keyOf);
+    runtime_.keyboard().setSource(&keys);
+    bool ended = true;
+    try {
+      std::forward<Work>(work)(keys);
+    } catch (const ProgramExit&) {
+      ended = false;
+    }
+    runtime_.keyboard().setSource(nullptr);
+    return ended;
+  }
+
+ private:
+  Runtime runtime_;
 };
 
 }  // namespace quern::fuzz

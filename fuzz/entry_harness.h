@@ -22,6 +22,7 @@
 
 #include "entry/entry.h"
 #include "fuzz/byte_input.h"
+#include "fuzz/fault.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/core/errors.h"
@@ -32,10 +33,6 @@
 #include "platform/ui/text_editor.h"
 
 namespace quern::fuzz {
-
-struct EntryFault {
-  std::string what;
-};
 
 inline int entryKey(uint8_t b) {
   static const int keys[32] = {key::kUp,
@@ -118,9 +115,7 @@ inline Value validation(uint8_t b) {
 inline void exerciseEntry(const uint8_t* data, size_t size) {
   ByteInput in(data, size);
   const uint8_t mode = in.byte();
-  Runtime runtime;  // each input a program of its own, whose errors end the call and never ask
-  runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
-  console().setColour("W/B,GR+/R,N,N,W/N");
+  WidgetRun widgets;
 
   if (mode & 1) {
     long top = in.signedByte(), left = in.signedByte(), bottom = in.signedByte(), right = in.signedByte();
@@ -131,14 +126,10 @@ inline void exerciseEntry(const uint8_t* data, size_t size) {
       const uint8_t b = in.byte();
       text += b % 16 == 0 ? '\n' : static_cast<char>(b);
     }
-    ByteKeys keys(in.rest(), entryKey);
-    keyboard().setSource(&keys);
-    try {
-      editText(runtime.entry(), text, static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom),
-               static_cast<int>(right), lineLength);
-    } catch (const ProgramExit&) {
-    }
-    keyboard().setSource(nullptr);
+    widgets.run(in.rest(), entryKey, [&](ByteKeys&) {
+      editText(widgets.runtime().entry(), text, static_cast<int>(top), static_cast<int>(left),
+               static_cast<int>(bottom), static_cast<int>(right), lineLength);
+    });
     return;
   }
 
@@ -159,24 +150,18 @@ inline void exerciseEntry(const uint8_t* data, size_t size) {
                                       picture(extra), validation(kind / 7)}));
     }
   }
-  ByteKeys keys(in.rest(), entryKey);
-  keyboard().setSource(&keys);
   const Value formValue = Value::makeList(std::move(form));
   const std::string colourBefore = console().colourText();
-  bool ended = true;
-  try {
+  const bool ended = widgets.run(in.rest(), entryKey, [&](ByteKeys&) {
     FormOptions options;
     if (mode & 2) options.colour = "GR+/B,W+/R";
     if (!first.isNil()) options.first = static_cast<long>(first.num());
     GETARRAY(formValue, options);
     SAYARRAY(formValue);
-  } catch (const ProgramExit&) {
-    ended = false;
-  }
-  keyboard().setSource(nullptr);
-  if (console().colourText() != colourBefore) throw EntryFault{"the colour setting was not given back"};
-  if (settings().on(Setting::Exit)) throw EntryFault{"the EXIT switch was not given back"};
-  if (ended && memvars().find("NUMGET") != nullptr) throw EntryFault{"the form's variables outlived it"};
+  });
+  if (console().colourText() != colourBefore) throw Fault{"the colour setting was not given back"};
+  if (settings().on(Setting::Exit)) throw Fault{"the EXIT switch was not given back"};
+  if (ended && memvars().find("NUMGET") != nullptr) throw Fault{"the form's variables outlived it"};
 }
 
 }  // namespace quern::fuzz

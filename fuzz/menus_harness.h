@@ -22,20 +22,16 @@
 #include <vector>
 
 #include "fuzz/byte_input.h"
+#include "fuzz/fault.h"
 #include "menus/menus.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
-#include "platform/console/speaker.h"
 #include "platform/core/errors.h"
 #include "platform/runtime/runtime.h"
 #include "platform/script/memvars.h"
 #include "platform/script/routines.h"
 
 namespace quern::fuzz {
-
-struct MenuFault {
-  std::string what;
-};
 
 // A script byte below 16 is a key of the menus (a few of them ones they
 // ignore); from 16 on, an action of the caller's handler, as a key code of its own.
@@ -69,6 +65,14 @@ class CallersHandler {
  public:
   CallersHandler(ByteKeys& keys, void (*ours)(int), int depth) : keys_(keys), ours_(ours), depth_(depth) {}
 
+  // The handler as a code block of the caller's.
+  Value block() {
+    return Value::makeBlock([this](std::vector<Value>& a) {
+      (*this)(static_cast<int>(a[0].num()));
+      return Value();
+    });
+  }
+
   void operator()(int key) {
     if (key < 1000) return ours_(key);
     const int action = (key - 1000 - 16) % 8;
@@ -95,10 +99,7 @@ class CallersHandler {
         if (depth_ < 3) {
           CallersHandler inner(keys_, HANDLEMENU, depth_ + 1);
           READMENU(arg % 20, arg % 50, arg % 20 + 3, arg % 50 + 10, menuList(arg % 7, {}),
-                   {.firstItem = arg % 5, .userBlock = Value::makeBlock([&inner](std::vector<Value>& a) {
-                                            inner(static_cast<int>(a[0].num()));
-                                            return Value();
-                                          })});
+                   {.firstItem = arg % 5, .userBlock = inner.block()});
         }
         break;
       case 6:  // LOGFLAG cut short
@@ -128,20 +129,13 @@ inline void exerciseMenus(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < count && in.more(); ++i) kinds.push_back(in.byte());
   std::vector<uint8_t> script = in.rest();
 
-  Runtime runtime;  // each input a program of its own, whose errors end the call and never ask
-  runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
-  console().setColour("W/B,GR+/R,N,N,W/N");
-  ByteKeys keys(std::move(script), scriptKey);
-  keyboard().setSource(&keys);
-  RecordingSpeaker tones;
-  speaker().setBackend(&tones);
+  WidgetRun widgets;  // (a speaker without a backend records its tones)
   const CellBuffer before = console().cells();
   const std::string colourBefore = console().colourText();
   const Value items = menuList(count, kinds);
   const bool withHandler = (mode & 3) == 1 || (mode & 4);
-  bool ended = true;
   Value result;
-  try {
+  const bool ended = widgets.run(std::move(script), scriptKey, [&](ByteKeys& keys) {
     if (mode & 4) {
       // The menu put together by the caller: its own variables and view.
       static void (*const ours[4])(int) = {HANDLEMENU, HANDLEMENU, MULTIMENUK, STATMENUKE};
@@ -158,38 +152,27 @@ inline void exerciseMenus(const uint8_t* data, size_t size) {
       FORMMENUAR(left, right, *items.list(), *flags.list());
       CallersHandler handler(keys, ours[mode & 3], 0);
       const auto view = CREATEMENU(top, left, bottom, right, items, flags);
-      BROWSEMENU(*view, Value::makeBlock([&handler](std::vector<Value>& a) {
-        handler(static_cast<int>(a[0].num()));
-        return Value();
-      }));
+      BROWSEMENU(*view, handler.block());
     } else if ((mode & 3) <= 1) {
       CallersHandler handler(keys, HANDLEMENU, 0);
-      const Value block = Value::makeBlock([&handler](std::vector<Value>& a) {
-        handler(static_cast<int>(a[0].num()));
-        return Value();
-      });
       result = Value::num(static_cast<double>(
           READMENU(top, left, bottom, right, items,
-                   {.firstItem = first, .title = "T", .userBlock = withHandler ? block : Value()})));
+                   {.firstItem = first, .title = "T", .userBlock = withHandler ? handler.block() : Value()})));
     } else if ((mode & 3) == 2) {
       result = MULTIMENU(top, left, bottom, right, items, {.firstItem = first});
     } else {
       result = STATUSMENU(top, left, bottom, right, items, {.markArray = Value::makeList({Value(true), Value(false)})});
     }
-  } catch (const ProgramExit&) {
-    ended = false;  // the default error handling, or the script ran out
-  }
-  keyboard().setSource(nullptr);
-  speaker().setBackend(nullptr);
+  });
   if (!ended || (mode & 4)) return;
-  if (!(console().cells() == before)) throw MenuFault{"the screen was not given back"};
-  if (console().colourText() != colourBefore) throw MenuFault{"the colour setting was not given back"};
+  if (!(console().cells() == before)) throw Fault{"the screen was not given back"};
+  if (console().colourText() != colourBefore) throw Fault{"the colour setting was not given back"};
   if (withHandler) return;
   const double n = static_cast<double>(count);
-  if (result.isNumber() && (result.num() < 0 || result.num() > n)) throw MenuFault{"READMENU past the list"};
+  if (result.isNumber() && (result.num() < 0 || result.num() > n)) throw Fault{"READMENU past the list"};
   if (result.isList())
     for (const Value& v : *result.list())
-      if (v.isNumber() && (v.num() < 1 || v.num() > n)) throw MenuFault{"MULTIMENU past the list"};
+      if (v.isNumber() && (v.num() < 1 || v.num() > n)) throw Fault{"MULTIMENU past the list"};
 }
 
 }  // namespace quern::fuzz

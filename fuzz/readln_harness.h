@@ -13,13 +13,10 @@
 #include <string>
 
 #include "fileio/fileio.h"
+#include "fuzz/fault.h"
 #include "fuzz/one_file_env.h"
 
 namespace quern::fuzz {
-
-struct ReadLinesFault {
-  std::string what;
-};
 
 inline void exerciseReadLines(const uint8_t* data, size_t size) {
   if (size < 4) return;
@@ -31,7 +28,8 @@ inline void exerciseReadLines(const uint8_t* data, size_t size) {
   if (size < at + delimiterLength + 1) return;
   options.delimiter.assign(reinterpret_cast<const char*>(data + at), delimiterLength);
   at += delimiterLength;
-  const size_t scriptLength = std::min<size_t>(data[at++], size - at);
+  const size_t scriptWanted = data[at++];
+  const size_t scriptLength = std::min(scriptWanted, size - at);
   const uint8_t* script = data + at;
   at += scriptLength;
   OneFileEnv env;
@@ -40,10 +38,10 @@ inline void exerciseReadLines(const uint8_t* data, size_t size) {
 
   DosFiles fs(env);
   const int h = fs.open(OneFileEnv::kName);
-  if (h < 0) throw ReadLinesFault{"the file does not open"};
+  if (h < 0) throw Fault{"the file does not open"};
   size_t held = env.data.size();  // every byte the file has held, as the bound of the calls
   for (size_t call = 0; !FEOF(fs, h); ++call) {
-    if (call > held + scriptLength + 2) throw ReadLinesFault{"the reading never ends"};
+    if (call > held + scriptLength + 2) throw Fault{"the reading never ends"};
     const uint8_t op = call < scriptLength ? script[call] : 1;
     if ((op & 3) == 0) {
       std::string& d = env.data;
@@ -59,8 +57,8 @@ inline void exerciseReadLines(const uint8_t* data, size_t size) {
     }
     const int64_t before = FILEPOS(fs, h);
     const std::string line = FREADLN(fs, h, options);
-    if (line.find(static_cast<char>(kUnread)) != std::string::npos) throw ReadLinesFault{"a byte not read came back"};
-    if (FILEPOS(fs, h) <= before && !FEOF(fs, h)) throw ReadLinesFault{"a call neither moved on nor reached the end"};
+    if (line.find(static_cast<char>(kUnread)) != std::string::npos) throw Fault{"a byte not read came back"};
+    if (FILEPOS(fs, h) <= before && !FEOF(fs, h)) throw Fault{"a call neither moved on nor reached the end"};
   }
   fs.close(h);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fault.h"
 #include "fuzz/one_file_env.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
@@ -25,11 +26,6 @@
 #include "viewer/viewer.h"
 
 namespace quern::fuzz {
-
-// The broken promises the harness looks for.
-struct ViewerFault {
-  std::string what;
-};
 
 struct ViewerRun {
   int top = 0, left = 0, bottom = 0, right = 0;
@@ -88,10 +84,10 @@ class ViewerScript final : public KeySource {
       for (int c = 0; c < CellBuffer::kCols; ++c) {
         const bool inside = r >= top && r <= run_.bottom && c >= left && c <= run_.right;
         if (!inside && (now.ch(r, c) != before_.ch(r, c) || now.attr(r, c) != before_.attr(r, c)))
-          throw ViewerFault{"a cell outside the rectangle changed"};
+          throw Fault{"a cell outside the rectangle changed"};
         if (inside && run_.encoding == TextEncoding::kCp866 && static_cast<uint8_t>(now.ch(r, c)) == kUnread)
-          throw ViewerFault{"an unread byte is shown"};
-        if (inside && now.attr(r, c) != 0x1B) throw ViewerFault{"a cell inside has another attribute"};
+          throw Fault{"an unread byte is shown"};
+        if (inside && now.attr(r, c) != 0x1B) throw Fault{"a cell inside has another attribute"};
       }
   }
 
@@ -124,7 +120,7 @@ class ViewerScript final : public KeySource {
   size_t at_ = 0;
 };
 
-// Runs the viewer over the input; throws ViewerFault when a promise breaks.
+// Runs the viewer over the input; throws a Fault when a promise breaks.
 inline void exerciseViewer(const uint8_t* data, size_t size) {
   const ViewerRun run = decodeViewerInput(data, size);
   if (run.script.empty() && run.file.empty()) return;
@@ -142,8 +138,8 @@ inline void exerciseViewer(const uint8_t* data, size_t size) {
   TVIEW(fs, OneFileEnv::kName, run.top, run.left, run.bottom, run.right, 0, run.encoding);
   keyboard().setSource(nullptr);
   script.check();
-  if (con.row() != 3 || con.col() != 7 || !con.cursorVisible()) throw ViewerFault{"the cursor is not put back"};
-  if (env.largestRead > 32000) throw ViewerFault{"a read larger than the window"};
+  if (con.row() != 3 || con.col() != 7 || !con.cursorVisible()) throw Fault{"the cursor is not put back"};
+  if (env.largestRead > 32000) throw Fault{"a read larger than the window"};
 }
 
 }  // namespace quern::fuzz

@@ -4,19 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/entry_harness.h"
+#include "tests/support/fuzz_replay.h"
 
 namespace quern::test {
 namespace {
-
-void replay(const std::vector<uint8_t>& input) {
-  ::testing::internal::CaptureStderr();  // the default error handling's lines
-  try {
-    fuzz::exerciseEntry(input.data(), input.size());
-  } catch (const fuzz::EntryFault& f) {
-    ADD_FAILURE() << "entry promise broken: " << f.what;
-  }
-  ::testing::internal::GetCapturedStderr();
-}
 
 // See fuzz/entry_harness.h: mode 1 is the editor alone (rectangle, scale,
 // line length, text, keys), mode 0 a form (count, first, four bytes a field,
@@ -36,7 +27,7 @@ TEST(EntryFuzzReplay, FormsAndWindowsFarOffTheScreen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    replay(c.input);
+    replayFuzzInput("entry", fuzz::exerciseEntry, c.input);
   }
 }
 

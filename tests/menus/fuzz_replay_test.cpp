@@ -4,19 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/menus_harness.h"
+#include "tests/support/fuzz_replay.h"
 
 namespace quern::test {
 namespace {
-
-void replay(const std::vector<uint8_t>& input) {
-  ::testing::internal::CaptureStderr();  // the default error handling's lines
-  try {
-    fuzz::exerciseMenus(input.data(), input.size());
-  } catch (const fuzz::MenuFault& f) {
-    ADD_FAILURE() << "menu promise broken: " << f.what;
-  }
-  ::testing::internal::GetCapturedStderr();
-}
 
 // Mode, rectangle, scale, count, FIRSTPUNKT, the items' kinds, the script
 // (fuzz/menus_harness.h): keys 0 Up 1 Down 2 PgUp 3 PgDn 5 End 8 Enter 12
@@ -41,7 +32,7 @@ TEST(MenusFuzzReplay, TheCallsThatOnceBroughtTheMenusDown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    replay(c.input);
+    replayFuzzInput("menu", fuzz::exerciseMenus, c.input);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/codepages.h"
 #include "platform/core/cp866.h"
 #include "platform/runtime/runtime.h"
+#include "tests/support/fuzz_replay.h"
 #include "tests/support/runtime.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/viewer.h"
@@ -344,11 +345,7 @@ TEST_F(Tview, ShowsOnlyBytesThatWereReadWhenTheFileChangesOrAReadFails) {
     std::vector<uint8_t> input{2, 3, 20, 60, 1, static_cast<uint8_t>(c.script.size())};
     input.insert(input.end(), c.script.begin(), c.script.end());
     input.insert(input.end(), body.begin(), body.end());
-    try {
-      fuzz::exerciseViewer(input.data(), input.size());
-    } catch (const fuzz::ViewerFault& f) {
-      ADD_FAILURE() << f.what;
-    }
+    replayFuzzInput("viewer", fuzz::exerciseViewer, input);
   }
 }
 
@@ -358,11 +355,7 @@ TEST_F(Tview, ShowsOnlyBytesThatWereReadWhenTheFileChangesOrAReadFails) {
 TEST(TviewFuzzFindings, ACharacterWithoutAGlyphIsNoUnreadByte) {
   Runtime runtime;
   const std::vector<uint8_t> input{0x05, 0x93, 0x6E, 0x21, 0x80, 0x00, 0xF2, 0x93, 0x96, 0x91};
-  try {
-    fuzz::exerciseViewer(input.data(), input.size());
-  } catch (const fuzz::ViewerFault& f) {
-    ADD_FAILURE() << f.what;
-  }
+  replayFuzzInput("viewer", fuzz::exerciseViewer, input);
   EXPECT_EQ(static_cast<uint8_t>(console().cells().ch(4, 64)), static_cast<uint8_t>(kMissingGlyph));
 }
 

@@ -1,6 +1,7 @@
-#include "browse/app.h"
+#include "app.h"
 
 #include <fcntl.h>
+#include <quern/menus/menu_state.h>
 #include <quern/menus/menus.h>
 #include <quern/packer/packer.h>
 #include <quern/platform/console/console.h>
@@ -12,8 +13,10 @@
 #include <quern/platform/core/text.h>
 #include <quern/platform/host/dosname.h>
 #include <quern/platform/host/files.h>
+#include <quern/platform/program/program.h>
 #include <quern/platform/runtime/runtime.h>
 #include <quern/platform/script/memvars.h>
+#include <quern/platform/script/routines.h>
 #include <quern/platform/table/tables.h>
 #include <quern/platform/ui/browse.h>
 #include <quern/platform/ui/field_entry.h>
@@ -27,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "browse/csv.h"
-#include "browse/values.h"
+#include "csv.h"
+#include "values.h"
 
 namespace quern::browse {
 namespace {
@@ -66,6 +69,9 @@ bool ask(const std::string& question) { return WARNING(question, {cp("Да"), cp
 void tell(const std::string& text) { WARNING(text, {cp("Хорошо")}, kWarnColour); }
 
 std::string number(uint64_t n) { return std::to_string(n); }
+
+// The item under the running menu's cursor, from 0 (N counts from 1).
+size_t menuItem() { return static_cast<size_t>(std::max(innermostMenu().current(), 1L) - 1); }
 
 std::string dateText(const table::TableFacts& f) {
   if (f.updateYear == 0) return "";
@@ -329,7 +335,7 @@ void TableView::run() {
   frame();
   where();
   const Value handler = Value::makeBlock([this, &view](std::vector<Value>& a) {
-    handle(a.empty() || !a[0].isNumber() ? 0 : static_cast<int>(a[0].num()), view);
+    handle(keyCode(arg(a, 0)), view);
     return Value();
   });
   BROWSEMENU(view, handler);
@@ -414,9 +420,8 @@ void TableView::recordWindow() {
   const std::string title =
       cp("Запись ") + number(n) + cp(" из ") + number(r_->count()) + (r_->deleted() ? cp(", удалена") : "");
   const Value handler = Value::makeBlock([this, n](std::vector<Value>& a) {
-    const int k = a.empty() || !a[0].isNumber() ? 0 : static_cast<int>(a[0].num());
-    const Value* at = memvars().find("N");
-    const size_t field = at && at->isNumber() && at->num() >= 1 ? static_cast<size_t>(at->num()) - 1 : 0;
+    const int k = keyCode(arg(a, 0));
+    const size_t field = menuItem();
     if (k == key::kEnter) {
       if (r_->load(n) && field < r_->fields().size()) {
         if (r_->fields()[field].memo())
@@ -713,8 +718,10 @@ void pack(Database& db) {
 }  // namespace
 
 int runBrowser(Database& db) {
-  memvars().declarePublic("ROWMSG", Value::num(kMessageRow));
-  memvars().declarePublic("MSGCOLOR", Value(kMessageColour));
+  Application publics;
+  publics.rowmsg = kMessageRow;
+  publics.msgcolor = kMessageColour;
+  defineApplication(publics);
   settings().set(Setting::DateFormat, Value("dd.mm.yyyy"));
 
   TITUL({{cp("        Q U E R N"), cp("   Просмотр базы статей"), cp("  таблицы, записи, мемо,"),
@@ -749,7 +756,7 @@ int runBrowser(Database& db) {
                 number(db.tables.size()) + ")");
     };
     const Value handler = Value::makeBlock([&](std::vector<Value>& a) {
-      const int k = a.empty() || !a[0].isNumber() ? 0 : static_cast<int>(a[0].num());
+      const int k = keyCode(arg(a, 0));
       auto stop = [&](Then t) {
         then = t;
         memvars().assign("STOP", Value(true));
@@ -768,8 +775,7 @@ int runBrowser(Database& db) {
         stop(Then::Pack);
       else if (k != key::kLeft && k != key::kRight)
         HANDLEMENU(k);
-      const Value* at = memvars().find("N");
-      describe(at && at->isNumber() && at->num() >= 1 ? static_cast<size_t>(at->num()) - 1 : 0);
+      describe(menuItem());
       return Value();
     });
     describe(static_cast<size_t>(current - 1));

@@ -2,7 +2,7 @@
 // record's fields, memos and raw bytes, Find, Export and Pack.
 #pragma once
 
-#include "browse/database.h"
+#include "database.h"
 
 namespace quern::browse {
 

@@ -1,10 +1,10 @@
-#include "browse/csv.h"
+#include "csv.h"
 
 #include <quern/platform/core/codepages.h>
 
 #include <string>
 
-#include "browse/values.h"
+#include "values.h"
 
 namespace quern::browse {
 namespace {

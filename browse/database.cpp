@@ -1,4 +1,4 @@
-#include "browse/database.h"
+#include "database.h"
 
 #include <quern/packer/packer.h>
 #include <quern/platform/core/cp866.h>

@@ -17,15 +17,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "browse/app.h"
-#include "browse/csv.h"
-#include "browse/database.h"
+#include "app.h"
+#include "csv.h"
+#include "database.h"
 
 namespace {
 
@@ -130,25 +129,6 @@ int exportToStandardOutput(const Options& o) {
   return 0;
 }
 
-// Hands on the listed keys; when the program first waits for one more, the
-// screen is shown (as text, as a picture), so it is the screen the keys led to.
-class SnapshotWhenKeysRunOut : public KeySource {
- public:
-  SnapshotWhenKeysRunOut(ScriptedKeys& keys, std::function<void()> snapshot)
-      : keys_(keys), snapshot_(std::move(snapshot)) {}
-  KeyPress wait() override {
-    if (keys_.left() == 0 && snapshot_) std::exchange(snapshot_, {})();
-    return keys_.wait();
-  }
-  std::optional<KeyPress> look() override { return keys_.look(); }
-  bool pending() override { return keys_.pending(); }
-  void drop() override { keys_.drop(); }
-
- private:
-  ScriptedKeys& keys_;
-  std::function<void()> snapshot_;
-};
-
 std::optional<browse::Database> openDatabase(const Options& o) {
   std::string why;
   std::optional<browse::Database> db;
@@ -171,7 +151,7 @@ int main(int argc, char** argv) {
   // Made before the runtime, so that they outlive what it closes at its end.
   RecordingSpeaker silent;
   std::optional<ScriptedKeys> scripted;
-  std::optional<SnapshotWhenKeysRunOut> snapshot;
+  std::optional<WhenKeysRunOut> snapshot;
   std::unique_ptr<Terminal> terminal;
   std::optional<ScreenPicture> picture;
   Runtime runtime;
@@ -187,10 +167,7 @@ int main(int argc, char** argv) {
   std::optional<browse::Database> db = openDatabase(o);
   if (!db) return 1;
 
-  bool taken = false;
   auto take = [&] {
-    if (taken) return;
-    taken = true;
     if (picture && !picture->take()) std::fprintf(stderr, "quern-browse: writing %s failed\n", o.svg->c_str());
     if (o.screen)
       for (int r = 0; r < CellBuffer::kRows; ++r) std::puts(console().cells().rowUtf8(r).c_str());
@@ -223,7 +200,7 @@ int main(int argc, char** argv) {
     code = exit.code;
   }
   if (terminal) terminal->end();
-  if (o.headless) take();
+  if (snapshot) snapshot->runOut();
   keyboard().setSource(nullptr);
   speaker().setBackend(nullptr);
   std::fflush(stdout);

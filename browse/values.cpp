@@ -1,4 +1,4 @@
-#include "browse/values.h"
+#include "values.h"
 
 #include <quern/platform/console/console.h>
 #include <quern/platform/core/codepages.h>

@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Terminal> terminal;
   std::unique_ptr<KeysThenTerminal> keysFirst;
   std::unique_ptr<RecordingTee> tee;
-  std::optional<PictureWhenKeysRunOut> keysThenPicture;
+  std::optional<WhenKeysRunOut> keysThenPicture;
   std::optional<ScreenPicture> picture;
 
   Runtime runtime;
@@ -282,7 +282,8 @@ int main(int argc, char** argv) {
   if (o.headless) {
     scripted.emplace(o.keys.value_or(std::vector<KeyPress>{}));
     keys.setSource(&*scripted);
-    if (picture && o.keys) keys.setSource(&keysThenPicture.emplace(*scripted, *picture));
+    // Its outcome is told at the end, where the picture is asked for once more.
+    if (picture && o.keys) keys.setSource(&keysThenPicture.emplace(*scripted, [&picture] { picture->take(); }));
     runtime.speaker().setBackend(&tones);
     // A listed key stands for a person who can answer the alert box; without
     // one nobody can, and an error takes the "Завершить" path.

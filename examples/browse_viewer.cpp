@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         // The handler sees the running menu's state; every key but Enter goes to
         // the menu's own handler.
         quern::Value handler = quern::block([&](const quern::Value& key) {
-          if (key.num() != quern::key::kEnter) return quern::HANDLEMENU(static_cast<int>(key.num()));
+          if (const int k = quern::keyCode(key); k != quern::key::kEnter) return quern::HANDLEMENU(k);
           const std::string& name = names[quern::innermostMenu().current() - 1];
           quern::TEXTVIEW(quern::files(), (folder / name).string(),
                           {.top = 5, .left = 20, .bottom = 15, .right = 60, .title = quern::cp(name)});

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The library as a program built on it meets it: BUILD (default build-test/)
-# installed into a temporary prefix; the examples built there as a project of
-# their own with find_package and run headless with scripted keys; one built
-# by hand with pkg-config; the Debian package made and its contents checked.
+# installed into a temporary prefix; the examples and quern-browse built there
+# as projects of their own with find_package and run headless with scripted
+# keys; one built by hand with pkg-config; the Debian package made and its
+# contents checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-test}
@@ -14,7 +15,8 @@ echo "== Installing $build into a temporary prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in include/quern/menus/menus.h include/quern/platform/program/program.h lib/libquern_core.a \
          lib/cmake/Quern/QuernConfig.cmake lib/cmake/Quern/QuernConfigVersion.cmake lib/pkgconfig/quern.pc \
-         share/doc/quern/LICENSE share/doc/quern/html/index.html bin/quern-pack share/man/man1/quern-pack.1; do
+         share/doc/quern/LICENSE share/doc/quern/html/index.html bin/quern-pack share/man/man1/quern-pack.1 \
+         bin/quern-browse share/man/man1/quern-browse.1; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 # Nothing installed can stand for a system header: every header is under quern/.
@@ -26,6 +28,23 @@ echo "== The examples against the installed package (find_package)"
 cmake -S examples -B "$work/examples" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/examples" -j"$(nproc)" >/dev/null
 bash examples/check.sh "$work/examples"
+
+echo "== quern-browse against the installed package (find_package)"
+cmake -S browse -B "$work/browse" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/browse" -j"$(nproc)" >/dev/null
+outside=$work/browse/quern-browse
+"$outside" --version | grep -qx "quern-browse $("$build/browse/quern-browse" --version | cut -d' ' -f2)" ||
+  { echo "quern-browse built outside: wrong --version"; exit 1; }
+cp -r tests/data/real "$work/tables"
+for table in dbase_f5.dbf memotest.dbf; do
+  cmp <("$outside" --csv "$work/tables/$table") <("$build/browse/quern-browse" --csv "$work/tables/$table") ||
+    { echo "quern-browse built outside: its CSV of $table differs"; exit 1; }
+done
+screen=$("$outside" --headless --keys Enter,Down,Down,Down,Down,Enter --screen "$work/tables")
+for text in "memotest.dbf | запись 1 из 3" "       1  Alice" "1Помощь"; do
+  grep -qF -- "$text" <<<"$screen" || { echo "quern-browse built outside: no \"$text\" in"; echo "$screen"; exit 1; }
+done
+echo "ok   quern-browse: --version, --csv of two tables, a table's screen"
 
 echo "== One example by hand with pkg-config"
 # shellcheck disable=SC2046
@@ -39,7 +58,7 @@ echo "== The Debian package"
 deb=$(ls "$work"/deb/quern_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q "libncursesw6" || { echo "no ncursesw among the dependencies"; exit 1; }
 dpkg-deb -x "$deb" "$work/root"
-for f in usr/bin/quern-pack usr/bin/quern-demo usr/share/man/man1/quern-pack.1 usr/include/quern/screen/screen.h \
+for f in usr/bin/quern-pack usr/bin/quern-demo usr/bin/quern-browse usr/share/man/man1/quern-pack.1 usr/share/man/man1/quern-browse.1 usr/include/quern/screen/screen.h \
          usr/lib/libquern_core.a usr/lib/cmake/Quern/QuernConfig.cmake usr/lib/pkgconfig/quern.pc \
          usr/share/doc/quern/LICENSE; do
   [ -e "$work/root/$f" ] || { echo "not in the package: $f"; exit 1; }

@@ -162,6 +162,14 @@ KeyPress ScriptedKeys::next() {
   return keyPressOf(key::kEsc);
 }
 
+int keyCode(const Value& value) {
+  if (!value.isNumber()) return 0;
+  const double v = value.num();
+  // Compared as doubles first: NaN fails both, and no cast meets a huge value.
+  if (!(v >= key::kLowestCode && v <= key::kHighestCode) || v != static_cast<int>(v)) return 0;
+  return static_cast<int>(v);
+}
+
 std::optional<std::vector<KeyPress>> parseKeyList(std::string_view list, std::string* error) {
   std::vector<KeyPress> out;
   if (!list.empty() && list.back() == ',') {

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/console/keys.h"
+#include "platform/core/value.h"
 
 namespace quern {
 
@@ -65,6 +68,36 @@ class ScriptedKeys : public KeySource {
   int patience_;
   int escapes_ = 0;
 };
+
+// The listed keys handed on, and `ranOut` run once: the first time the program
+// waits for a key beyond them, so it sees the screen those keys led to (a menu
+// waiting with its cursor moved) rather than what leaving it left. A program
+// that never waits that long calls runOut() at its end.
+class WhenKeysRunOut : public KeySource {
+ public:
+  WhenKeysRunOut(ScriptedKeys& keys, std::function<void()> ranOut) : keys_(keys), ranOut_(std::move(ranOut)) {}
+  KeyPress wait() override {
+    if (keys_.left() == 0) runOut();
+    return keys_.wait();
+  }
+  std::optional<KeyPress> look() override { return keys_.look(); }
+  bool pending() override { return keys_.pending(); }
+  void drop() override { keys_.drop(); }
+  // Runs `ranOut` now, unless it ran already.
+  void runOut() {
+    if (ranOut_) std::exchange(ranOut_, {})();
+  }
+
+ private:
+  ScriptedKeys& keys_;
+  std::function<void()> ranOut_;
+};
+
+// A key code handed over as a value (a key handler's argument): a whole number
+// within the codes a key can have (F10's -9 up to the last Alt key), else 0,
+// no key. So a value that is no number, a fraction (13.5 is not Enter), NaN
+// or out of range is never taken for another key nor overflows an int.
+int keyCode(const Value& v);
 
 // Parses a comma-separated key list: key names (see keyByName), a single
 // character, or a quoted "text" typed character by character (UTF-8, turned

@@ -47,6 +47,9 @@ inline constexpr int kF10 = -9;
 inline constexpr int kShiftTab = 256 + 0x0F;
 inline constexpr int kAltBase = 256;
 inline constexpr int fn(int n) { return n == 1 ? kF1 : 1 - n; }  // F1..F10
+// Every key code lies within these: F10 is the lowest, the last Alt key the highest.
+inline constexpr int kLowestCode = kF10;
+inline constexpr int kHighestCode = kAltBase + 0xFF;
 // Ctrl with a letter types that letter's control character: Ctrl-A is 1.
 // Some share their code with a key above (Ctrl-W is Ctrl-End's 23).
 inline constexpr int ctrl(char letter) { return letter - 'A' + 1; }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/console/console.h"
-#include "platform/console/keyboard.h"
 
 namespace quern {
 
@@ -37,25 +36,6 @@ class ScreenPicture {
   int fd_ = -1;
   bool taken_ = false;
   bool ok_ = true;
-};
-
-// Hands on the listed keys; the first time the program waits for a key beyond
-// them, the picture is taken, so it shows the screen those keys led to (a
-// menu waiting with its cursor moved) rather than what leaving it left.
-class PictureWhenKeysRunOut : public KeySource {
- public:
-  PictureWhenKeysRunOut(ScriptedKeys& keys, ScreenPicture& picture) : keys_(keys), picture_(picture) {}
-  KeyPress wait() override {
-    if (keys_.left() == 0) picture_.take();
-    return keys_.wait();
-  }
-  std::optional<KeyPress> look() override { return keys_.look(); }
-  bool pending() override { return keys_.pending(); }
-  void drop() override { keys_.drop(); }
-
- private:
-  ScriptedKeys& keys_;
-  ScreenPicture& picture_;
 };
 
 }  // namespace quern

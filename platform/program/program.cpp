@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/console/alert.h"
+#include "platform/console/keyboard.h"
 #include "platform/console/terminal/terminal.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
@@ -57,38 +58,6 @@ void printScreen(const Console& con) {
   std::fflush(stdout);
 }
 
-// The scripted keys, and the screen printed once when the program first
-// waits or looks for a key past the end of the list: the screen those keys led to.
-class KeysThenScreen : public KeySource {
- public:
-  KeysThenScreen(ScriptedKeys& keys, size_t count, const Console& con) : keys_(keys), left_(count), con_(con) {}
-  KeyPress wait() override {
-    next();
-    return keys_.wait();
-  }
-  std::optional<KeyPress> look() override {
-    next();
-    return keys_.look();
-  }
-  bool pending() override { return keys_.pending(); }
-  void drop() override { keys_.drop(); }
-  bool printed() const { return printed_; }
-
- private:
-  void next() {
-    if (left_ > 0) {
-      --left_;
-    } else if (!printed_) {
-      printed_ = true;
-      printScreen(con_);
-    }
-  }
-  ScriptedKeys& keys_;
-  size_t left_;
-  const Console& con_;
-  bool printed_ = false;
-};
-
 }  // namespace
 
 ProgramOptions programOptions(int argc, char** argv) {
@@ -117,7 +86,7 @@ int runProgram(const Application& application, const std::function<int()>& body,
                         (options.screen == ProgramOptions::Screen::Auto && !terminalAvailable());
   // Made before the runtime, so that they outlive what it closes at its end.
   std::optional<ScriptedKeys> scripted;
-  std::optional<KeysThenScreen> keysThenScreen;
+  std::optional<WhenKeysRunOut> keysThenScreen;
   std::unique_ptr<Terminal> terminal;
   Runtime runtime;
   Console& con = runtime.console();
@@ -125,7 +94,7 @@ int runProgram(const Application& application, const std::function<int()>& body,
   if (headless) {
     scripted.emplace(options.keys);
     keys.setSource(&*scripted);
-    if (options.printScreen) keys.setSource(&keysThenScreen.emplace(*scripted, options.keys.size(), con));
+    if (options.printScreen) keys.setSource(&keysThenScreen.emplace(*scripted, [&con] { printScreen(con); }));
     // Keys stand for a person who can answer the alert box; without them
     // nobody can, and an error takes the "Завершить" path.
     if (!options.keys.empty())
@@ -164,7 +133,7 @@ int runProgram(const Application& application, const std::function<int()>& body,
   }
   if (terminal) terminal->end();
   if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
-  if (keysThenScreen && !keysThenScreen->printed()) printScreen(con);
+  if (keysThenScreen) keysThenScreen->runOut();
   std::fflush(stdout);
   return code;
 }

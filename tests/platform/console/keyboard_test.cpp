@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/console/speaker.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
@@ -90,6 +92,52 @@ TEST_F(KeyboardService, LookingWithoutAKeyGivesZero) {
   EXPECT_EQ(kb.look(), 0);
   EXPECT_EQ(kb.last(), 0);
   EXPECT_EQ(kb.wait(), 'w');
+}
+
+TEST_F(KeyboardService, WhenKeysRunOutRunsOnceAtTheFirstWaitPastTheList) {
+  ScriptedKeys person(keys({'a', 'b'}));
+  int ran = 0;
+  int lastBefore = 0;
+  WhenKeysRunOut source(person, [&] {
+    ++ran;
+    lastBefore = kb.last();
+  });
+  kb.setSource(&source);
+  EXPECT_EQ(kb.wait(), 'a');
+  EXPECT_EQ(kb.look(), 'b');
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(kb.wait(), key::kEsc);
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(lastBefore, 'b') << "run before the wait is answered";
+  kb.wait();
+  source.runOut();  // at the program's end: it ran already
+  EXPECT_EQ(ran, 1);
+
+  ScriptedKeys quick(keys({'x'}));
+  WhenKeysRunOut never(quick, [&] { ++ran; });
+  kb.setSource(&never);
+  EXPECT_EQ(kb.wait(), 'x');
+  EXPECT_EQ(kb.look(), key::kEsc);
+  EXPECT_EQ(ran, 1) << "looking past the list is no wait";
+  never.runOut();
+  never.runOut();
+  EXPECT_EQ(ran, 2) << "a program that never waited past the list runs it at its end, once";
+}
+
+TEST(KeyCodes, AValueIsAKeyCodeOnlyWhenWholeAndWithinTheCodes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    Value v;
+    int code;
+  } cases[] = {
+      {Value::num(13), key::kEnter},      {Value::num(-9), key::kF10},      {Value::num(511), 511},
+      {Value::num(0), 0},                 {Value::num(-10), 0},             {Value::num(512), 0},
+      {Value::num(13.5), 0},              {Value::num(-0.5), 0},            {Value::num(nan), 0},
+      {Value::num(inf), 0},               {Value::num(-inf), 0},            {Value::num(1e300), 0},
+      {Value::num(4294967309.0), 0},      {Value("13"), 0},                 {Value(), 0},
+      {Value(true), 0},                   {Value::fixed(key::kF1), key::kF1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keyCode(c.v), c.code) << (c.v.isNumber() ? c.v.num() : -1.0);
 }
 
 TEST(KeyNames, NamesGiveTheCodesAndScanCodesOfThePcKeyboard) {

@@ -130,12 +130,23 @@ TEST(KeyCodes, AValueIsAKeyCodeOnlyWhenWholeAndWithinTheCodes) {
     Value v;
     int code;
   } cases[] = {
-      {Value::num(13), key::kEnter},      {Value::num(-9), key::kF10},      {Value::num(511), 511},
-      {Value::num(0), 0},                 {Value::num(-10), 0},             {Value::num(512), 0},
-      {Value::num(13.5), 0},              {Value::num(-0.5), 0},            {Value::num(nan), 0},
-      {Value::num(inf), 0},               {Value::num(-inf), 0},            {Value::num(1e300), 0},
-      {Value::num(4294967309.0), 0},      {Value("13"), 0},                 {Value(), 0},
-      {Value(true), 0},                   {Value::fixed(key::kF1), key::kF1},
+      {Value::num(13), key::kEnter},
+      {Value::num(-9), key::kF10},
+      {Value::num(511), 511},
+      {Value::num(0), 0},
+      {Value::num(-10), 0},
+      {Value::num(512), 0},
+      {Value::num(13.5), 0},
+      {Value::num(-0.5), 0},
+      {Value::num(nan), 0},
+      {Value::num(inf), 0},
+      {Value::num(-inf), 0},
+      {Value::num(1e300), 0},
+      {Value::num(4294967309.0), 0},
+      {Value("13"), 0},
+      {Value(), 0},
+      {Value(true), 0},
+      {Value::fixed(key::kF1), key::kF1},
   };
   for (const Case& c : cases) EXPECT_EQ(keyCode(c.v), c.code) << (c.v.isNumber() ? c.v.num() : -1.0);
 }

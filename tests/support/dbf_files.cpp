@@ -4,33 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/bytes.h"
+
 namespace quern::test {
 namespace fs = std::filesystem;
 namespace {
 
-void le16(std::string& s, size_t at, uint32_t v) {
-  s[at] = static_cast<char>(v & 0xFF);
-  s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void le32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void be32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
-}
-uint32_t rle16(const std::string& s, size_t at) {
-  return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8;
-}
-uint32_t rle32(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
-  return v;
-}
-uint32_t rbe32(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
-  return v;
-}
 bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'P' || t == 'W'; }
 
 }  // namespace
@@ -47,9 +26,9 @@ TableBytes build(const TableDef& def) {
   h.assign(headerLength, '\0');
   h[0] = static_cast<char>(def.version);
   h[1] = 124, h[2] = 5, h[3] = 17;  // 2024-05-17
-  le32(h, 4, static_cast<uint32_t>(def.records.size()));
-  le16(h, 8, static_cast<uint32_t>(headerLength));
-  le16(h, 10, static_cast<uint32_t>(recordLength));
+  putLE32(h, 4, static_cast<uint32_t>(def.records.size()));
+  putLE16(h, 8, static_cast<uint32_t>(headerLength));
+  putLE16(h, 10, static_cast<uint32_t>(recordLength));
   h[28] = static_cast<char>(hasMemo && def.memoFlag ? 0x02 : 0x00);
   h[29] = 0x65;
   size_t offset = 1;
@@ -58,7 +37,7 @@ TableBytes build(const TableDef& def) {
     const size_t d = 32 + 32 * i;
     std::copy(f.name.begin(), f.name.begin() + std::min<size_t>(f.name.size(), 10), h.begin() + static_cast<long>(d));
     h[d + 11] = f.type;
-    if (later) le32(h, d + 12, static_cast<uint32_t>(offset));
+    if (later) putLE32(h, d + 12, static_cast<uint32_t>(offset));
     h[d + 16] = static_cast<char>(f.length & 0xFF);
     h[d + 17] = static_cast<char>(f.type == 'C' ? (f.length >> 8) & 0xFF : f.decimals);
     offset += static_cast<size_t>(f.length);
@@ -71,8 +50,8 @@ TableBytes build(const TableDef& def) {
   auto placeMemo = [&](const Memo& memo, bool last) {
     const uint32_t block = static_cast<uint32_t>(m.size() / bs);
     std::string piece(8, '\0');
-    be32(piece, 0, memo.type);
-    be32(piece, 4, static_cast<uint32_t>(memo.data.size()));
+    putBE32(piece, 0, memo.type);
+    putBE32(piece, 4, static_cast<uint32_t>(memo.data.size()));
     piece += memo.data;
     if (!last || def.padLastMemo) piece.resize((piece.size() + bs - 1) / bs * bs, '\0');
     m += piece;
@@ -100,7 +79,7 @@ TableBytes build(const TableDef& def) {
         }
         if (f.length == 4) {
           value.assign(4, '\0');
-          le32(value, 0, block);
+          putLE32(value, 0, block);
         } else if (block == 0) {
           value.assign(static_cast<size_t>(f.length), ' ');
         } else {
@@ -118,7 +97,7 @@ TableBytes build(const TableDef& def) {
   }
   if (def.endByte) h += '\x1A';
   if (hasMemo) {
-    be32(m, 0, static_cast<uint32_t>((m.size() + bs - 1) / bs));
+    putBE32(m, 0, static_cast<uint32_t>((m.size() + bs - 1) / bs));
     m[6] = static_cast<char>(bs >> 8);
     m[7] = static_cast<char>(bs & 0xFF);
     if (def.signature) m.replace(8, 8, std::string("QrnMemo\0", 8));
@@ -141,8 +120,8 @@ TableContent readTable(const std::string& dbfPath, const std::string& fptPath) {
     return t;
   }
   t.version = static_cast<uint8_t>(d[0]);
-  t.count = rle32(d, 4);
-  const uint32_t hl = rle16(d, 8), rl = rle16(d, 10);
+  t.count = le32At(d, 4);
+  const uint32_t hl = le16At(d, 8), rl = le16At(d, 10);
   struct F {
     char type;
     uint32_t length;
@@ -161,7 +140,7 @@ TableContent readTable(const std::string& dbfPath, const std::string& fptPath) {
     for (size_t i = 0; i < fields.size(); ++i)
       if (fields[i].type == 'C') fields[i].length &= 0xFF;
   if (m.size() >= 512) {
-    t.nextFree = rbe32(m, 0);
+    t.nextFree = be32At(m, 0);
     t.blockSize = static_cast<uint8_t>(m[6]) << 8 | static_cast<uint8_t>(m[7]);
     t.signature = m.compare(8, 8, std::string("QrnMemo\0", 8)) == 0;
   }
@@ -183,7 +162,7 @@ TableContent readTable(const std::string& dbfPath, const std::string& fptPath) {
       }
       uint64_t block = 0;
       if (f.length == 4) {
-        block = rle32(raw, 0);
+        block = le32At(raw, 0);
       } else {
         std::string digits = raw;
         for (auto& c : digits)
@@ -195,11 +174,11 @@ TableContent readTable(const std::string& dbfPath, const std::string& fptPath) {
         continue;
       }
       const uint64_t off = block * t.blockSize;
-      if (t.blockSize == 0 || off + 8 > m.size() || off + 8 + rbe32(m, off + 4) > m.size()) {
+      if (t.blockSize == 0 || off + 8 > m.size() || off + 8 + be32At(m, off + 4) > m.size()) {
         t.error = "memo reference leads nowhere in record " + std::to_string(r + 1);
         return t;
       }
-      row.cells.emplace_back(Memo{rbe32(m, off), m.substr(off + 8, rbe32(m, off + 4))});
+      row.cells.emplace_back(Memo{be32At(m, off), m.substr(off + 8, be32At(m, off + 4))});
     }
     t.rows.push_back(std::move(row));
   }

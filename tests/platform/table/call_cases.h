@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "table_test_util.h"
+#include "tests/support/bytes.h"
 #include "tests/support/call_sequence.h"
 
 namespace quern::test {
 
-inline uint32_t le16At(const std::string& s, size_t at) {
-  return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8;
-}
 // The raw reference bytes of record `index` (from 0) in memoTable's NOTES field.
 inline size_t notesRef(const std::string& dbf, size_t index) { return le16At(dbf, 8) + index * le16At(dbf, 10) + 13; }
 

@@ -6,21 +6,11 @@
 #include "platform/runtime/runtime.h"
 #include "platform/table/reader.h"
 #include "table_test_util.h"
+#include "tests/support/bytes.h"
 #include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
-
-void putLE16(std::string& s, size_t at, uint32_t v) {
-  s[at] = static_cast<char>(v & 0xFF);
-  s[at + 1] = static_cast<char>(v >> 8);
-}
-void putLE32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
-}
-uint32_t le16At(const std::string& s, size_t at) {
-  return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8;
-}
 
 struct DamageCase {
   const char* name;
@@ -54,13 +44,19 @@ const DamageCase kDamage[] = {
 
 class Damaged : public test::WithRuntime, public testing::WithParamInterface<DamageCase> {};
 
-TEST_P(Damaged, IsRefusedThroughErrorHandlingAndLeftByteForByte) {
-  const DamageCase& k = GetParam();
-  TempDir dir;
+// memoTable() spoiled as the case says, written to T.DBF and T.FPT in `dir`.
+TableBytes writeDamaged(const TempDir& dir, const DamageCase& k) {
   TableBytes b = build(memoTable());
   k.spoil(b.dbf, b.fpt);
   spit(dir.file("T.DBF"), b.dbf);
   spit(dir.file("T.FPT"), b.fpt);
+  return b;
+}
+
+TEST_P(Damaged, IsRefusedThroughErrorHandlingAndLeftByteForByte) {
+  const DamageCase& k = GetParam();
+  TempDir dir;
+  const TableBytes b = writeDamaged(dir, k);
   {
     ErrorLog log(Choice::Default);
     Tables t(hostEnv(), settings());
@@ -96,10 +92,7 @@ TEST_P(Damaged, IsRefusedThroughErrorHandlingAndLeftByteForByte) {
 TEST_P(Damaged, IsRefusedByTheReaderWithTheEnginesDescription) {
   const DamageCase& k = GetParam();
   TempDir dir;
-  TableBytes b = build(memoTable());
-  k.spoil(b.dbf, b.fpt);
-  spit(dir.file("T.DBF"), b.dbf);
-  spit(dir.file("T.FPT"), b.fpt);
+  const TableBytes b = writeDamaged(dir, k);
   std::unique_ptr<table::TableReader> r;
   const table::Failure f = table::TableReader::openNamed(hostEnv(), dir.file("T"), &r);
   EXPECT_EQ(f.kind, table::Failure::Kind::Damaged);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/runtime/runtime.h"
+#include "real_fixtures.h"
 #include "table_test_util.h"
 #include "tests/support/runtime.h"
 
@@ -37,19 +38,11 @@ std::string dump(const std::string& dbf) {
   return out;
 }
 
-struct Fixture {
-  const char* dbf;
-  const char* fpt;  // nullptr: no memo file
-  uint32_t records;
-  uint32_t deleted;
-};
-void PrintTo(const Fixture& f, std::ostream* os) { *os << f.dbf; }
-
-class RealTables : public test::WithRuntime, public testing::WithParamInterface<Fixture> {};
+class RealTables : public test::WithRuntime, public testing::WithParamInterface<RealFixture> {};
 
 TEST_P(RealTables, PackAndMemoCompactionKeepEveryLiveRecordAndMemo) {
   if (!dbfreadAvailable()) GTEST_SKIP() << "python3-dbfread is not installed";
-  const Fixture& f = GetParam();
+  const RealFixture& f = GetParam();
   TempDir dir;
   std::filesystem::copy_file(fixturesDir() + "/" + f.dbf, dir.file(f.dbf));
   if (f.fpt) std::filesystem::copy_file(fixturesDir() + "/" + f.fpt, dir.file(f.fpt));
@@ -81,16 +74,7 @@ TEST_P(RealTables, PackAndMemoCompactionKeepEveryLiveRecordAndMemo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RealTables,
-                         ::testing::Values(Fixture{"memotest.dbf", "memotest.FPT", 3, 1},
-                                           Fixture{"dbase_f5.dbf", "dbase_f5.fpt", 975, 0},
-                                           Fixture{"vfp9_30_memo.dbf", "vfp9_30_memo.fpt", 3, 1},
-                                           Fixture{"TEST.DBF", "TEST.FPT", 3, 1},
-                                           Fixture{"cbrf_122019N1.dbf", nullptr, 442, 0}),
-                         [](const auto& instance) {
-                           std::string n = instance.param.dbf;
-                           return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealTables, ::testing::ValuesIn(kRealFixtures), realFixtureName);
 
 }  // namespace
 }  // namespace quern::test

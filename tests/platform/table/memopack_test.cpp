@@ -10,20 +10,12 @@
 #include "platform/runtime/runtime.h"
 #include "platform/table/rewrite/replace.h"
 #include "table_test_util.h"
+#include "tests/support/bytes.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
-
-uint32_t be32At(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
-  return v;
-}
-uint32_t le16At(const std::string& s, size_t at) {
-  return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8;
-}
 
 // The memo field's raw reference bytes of every record.
 std::vector<std::string> references(const std::string& dbf, size_t fieldOffset, size_t width) {

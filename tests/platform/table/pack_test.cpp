@@ -5,19 +5,11 @@
 
 #include "platform/runtime/runtime.h"
 #include "table_test_util.h"
+#include "tests/support/bytes.h"
 #include "tests/support/runtime.h"
 
 namespace quern::test {
 namespace {
-
-uint32_t le32At(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
-  return v;
-}
-uint32_t le16At(const std::string& s, size_t at) {
-  return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8;
-}
 
 void expectTodayIn(const std::string& dbf) {
   const std::time_t now = std::time(nullptr);

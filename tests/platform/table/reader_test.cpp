@@ -16,7 +16,9 @@
 #include "platform/core/date.h"
 #include "platform/runtime/runtime.h"
 #include "platform/table/format.h"
+#include "real_fixtures.h"
 #include "table_test_util.h"
+#include "tests/support/bytes.h"
 
 namespace quern::test {
 namespace {
@@ -61,14 +63,6 @@ TableContent readAll(TableReader& r) {
   return c;
 }
 
-struct RealFixture {
-  const char* dbf;
-  const char* fpt;
-  uint8_t version;
-  uint8_t codePage;
-};
-void PrintTo(const RealFixture& f, std::ostream* os) { *os << f.dbf; }
-
 class ReaderOnRealTables : public ::testing::TestWithParam<RealFixture> {};
 
 TEST_P(ReaderOnRealTables, EveryRecordAndMemoEqualsTheIndependentReading) {
@@ -99,20 +93,11 @@ TEST_P(ReaderOnRealTables, EveryRecordAndMemoEqualsTheIndependentReading) {
   EXPECT_TRUE(r->raw().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ReaderOnRealTables,
-                         ::testing::Values(RealFixture{"memotest.dbf", "memotest.FPT", 0x30, 0x00},
-                                           RealFixture{"dbase_f5.dbf", "dbase_f5.fpt", 0xF5, 0x00},
-                                           RealFixture{"vfp9_30_memo.dbf", "vfp9_30_memo.fpt", 0x30, 0x03},
-                                           RealFixture{"TEST.DBF", "TEST.FPT", 0x32, 0x03},
-                                           RealFixture{"cbrf_122019N1.dbf", nullptr, 0x03, 0x00}),
-                         [](const auto& instance) {
-                           std::string n = instance.param.dbf;
-                           return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, ReaderOnRealTables, ::testing::ValuesIn(kRealFixtures), realFixtureName);
 
 std::string le32(uint32_t v) {
   std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+  putLE32(s, 0, v);
   return s;
 }
 std::string le64(uint64_t v) { return le32(static_cast<uint32_t>(v)) + le32(static_cast<uint32_t>(v >> 32)); }

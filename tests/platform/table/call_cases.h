@@ -99,6 +99,22 @@ inline std::vector<TableCase> tableCases() {
       {"leads_nowhere_in_a_deleted_record", memoTable(),
        [](std::string& dbf, std::string&) { dbf.replace(notesRef(dbf, 3), 10, "    12ab  "); }, true},
       {"block_numbers_that_do_not_fit", narrowReferences(), nullptr, true},
+      {"compact_but_the_last_reference_from_the_left",
+       [] {
+         TableDef s = noneDeleted();
+         s.garbageBetween = false;
+         return s;
+       }(),
+       [](std::string& dbf, std::string& fpt) {
+         // The same block in another form: a compaction rewrites it.
+         const size_t at = notesRef(dbf, 4);
+         std::string digits = dbf.substr(at, 10);
+         digits.erase(0, digits.find_first_not_of(' '));
+         dbf.replace(at, 10, digits + std::string(10 - digits.size(), ' '));
+         // The last memo (an empty one) unpadded, as a compaction leaves it.
+         fpt.resize(std::stoul(digits) * 64 + 8);
+       },
+       true},
   };
 }
 

@@ -234,61 +234,178 @@ void describe(const std::string& path, const struct stat& st, DirEntry* entry) {
   entry->group = st.st_gid;
 }
 
+// Opens `name` relative to the folder `at` (AT_FDCWD: the current one);
+// `path` is how the file is named in messages and listings.
+Status openAt(int at, const char* name, const std::string& path, OpenMode mode, std::unique_ptr<File>* file) {
+  // O_NONBLOCK: a FIFO or device is not waited for, and a file under
+  // another program's lease answers at once (Busy) instead of holding us.
+  // A truncation waits for the check below: it would empty a FIFO's or
+  // device's data, so it is done only on a regular file.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (mode.write ? O_RDWR : O_RDONLY);
+  if (mode.create) flags |= O_CREAT;
+  if (mode.exclusive) flags |= O_EXCL;
+  if (mode.noFollow) flags |= O_NOFOLLOW;
+  int fd = ::openat(at, name, flags, 0644);
+  if (fd < 0) return fromErrno(path, errno, "open");
+  if (mode.create) nameAdded(nullptr, path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::notFound(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  }
+  if (mode.truncate && ::ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fromErrno(path, err, "truncate");
+  }
+  *file = std::make_unique<PosixFile>(fd, path, mode.write);
+  return Status::ok();
+}
+
+// The renames of the host, between names relative to two folders.
+Status renameAt(int fromAt, const std::string& from, const std::string& fromPath, int toAt, const std::string& to,
+                const std::string& toPath) {
+  if (::renameat(fromAt, from.c_str(), toAt, to.c_str()) != 0) return fromErrno(fromPath, errno, "rename");
+  nameRemoved(nullptr, fromPath);
+  nameAdded(nullptr, toPath);
+  return Status::ok();
+}
+
+Status exchangeAt(int aAt, const std::string& a, const std::string& aPath, int bAt, const std::string& b) {
+  if (::renameat2(aAt, a.c_str(), bAt, b.c_str(), RENAME_EXCHANGE) != 0) return renameRefused(aPath, "exchange");
+  return Status::ok();
+}
+
+Status renameNoReplaceAt(int fromAt, const std::string& from, const std::string& fromPath, int toAt,
+                         const std::string& to, const std::string& toPath) {
+  if (::renameat2(fromAt, from.c_str(), toAt, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return Status::busy(toPath, EEXIST);
+    return renameRefused(fromPath, "rename");
+  }
+  nameRemoved(nullptr, fromPath);
+  nameAdded(nullptr, toPath);
+  return Status::ok();
+}
+
+Status removeAt(int at, const std::string& name, const std::string& path) {
+  if (::unlinkat(at, name.c_str(), 0) != 0) return fromErrno(path, errno, "remove");
+  nameRemoved(nullptr, path);
+  return Status::ok();
+}
+
+Status statAt(int at, const std::string& name, const std::string& path, int flags, DirEntry* entry) {
+  struct stat st {};
+  if (::fstatat(at, name.c_str(), &st, flags) != 0) return fromErrno(path, errno, "stat");
+  describe(path, st, entry);
+  return Status::ok();
+}
+
+// A name of a folder, never a path: one with a '/' (or "." or "..") would
+// leave the folder the descriptor holds.
+bool plainName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+// A folder held by its descriptor, opened component by component from the
+// root of its resolved path without following any link: a component swapped
+// for a link after the path was resolved makes the open fail instead of
+// leading elsewhere, and nothing after the open resolves the path again.
+class PosixFolder final : public Folder {
+ public:
+  PosixFolder(int fd, std::string dir) : fd_(fd), dir_(std::move(dir)) {}
+  ~PosixFolder() override { ::close(fd_); }
+
+  static Status open(const std::string& dir, std::unique_ptr<Folder>* out) {
+    char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+    if (real == nullptr) return fromErrno(dir, errno, "open folder");
+    const std::string resolved = real;
+    std::free(real);
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fromErrno(dir, errno, "open folder");
+    size_t at = 1;
+    while (at < resolved.size()) {
+      size_t end = resolved.find('/', at);
+      if (end == std::string::npos) end = resolved.size();
+      const std::string part = resolved.substr(at, end - at);
+      at = end + 1;
+      // The last one is opened for reading, so that it can be synced.
+      const int flags = (at > resolved.size() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+      const int next = ::openat(fd, part.c_str(), flags);
+      const int err = errno;
+      ::close(fd);
+      if (next < 0) return fromErrno(dir, err == ELOOP ? ENOTDIR : err, "open folder");
+      fd = next;
+    }
+    if (resolved == "/") {
+      ::close(fd);
+      fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) return fromErrno(dir, errno, "open folder");
+    }
+    *out = std::make_unique<PosixFolder>(fd, dir.empty() ? "." : dir);
+    return Status::ok();
+  }
+
+  Status open(const std::string& name, OpenMode mode, std::unique_ptr<File>* file) override {
+    if (!plainName(name)) return Status::invalid(path(name), "not a name in the folder");
+    return openAt(fd_, name.c_str(), path(name), mode, file);
+  }
+  Status remove(const std::string& name) override {
+    if (!plainName(name)) return Status::invalid(path(name), "not a name in the folder");
+    return removeAt(fd_, name, path(name));
+  }
+  Status rename(const std::string& from, const std::string& to) override {
+    if (!plainName(from) || !plainName(to)) return Status::invalid(path(from), "not a name in the folder");
+    return renameAt(fd_, from, path(from), fd_, to, path(to));
+  }
+  Status exchange(const std::string& a, const std::string& b) override {
+    if (!plainName(a) || !plainName(b)) return Status::invalid(path(a), "not a name in the folder");
+    return exchangeAt(fd_, a, path(a), fd_, b);
+  }
+  Status renameNoReplace(const std::string& from, const std::string& to) override {
+    if (!plainName(from) || !plainName(to)) return Status::invalid(path(from), "not a name in the folder");
+    return renameNoReplaceAt(fd_, from, path(from), fd_, to, path(to));
+  }
+  Status stat(const std::string& name, DirEntry* entry) override {
+    if (!plainName(name)) return Status::invalid(path(name), "not a name in the folder");
+    return statAt(fd_, name, path(name), 0, entry);
+  }
+  Status linkStat(const std::string& name, DirEntry* entry) override {
+    if (!plainName(name)) return Status::invalid(path(name), "not a name in the folder");
+    return statAt(fd_, name, path(name), AT_SYMLINK_NOFOLLOW, entry);
+  }
+  Status sync() override {
+    if (::fsync(fd_) != 0) return fromErrno(dir_, errno, "sync folder");
+    return Status::ok();
+  }
+  const std::string& dir() const override { return dir_; }
+
+ private:
+  int fd_;
+  std::string dir_;
+};
+
 class PosixEnv final : public Env {
  public:
   Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
-    // O_NONBLOCK: a FIFO or device is not waited for, and a file under
-    // another program's lease answers at once (Busy) instead of holding us.
-    // A truncation waits for the check below: it would empty a FIFO's or
-    // device's data, so it is done only on a regular file.
-    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (mode.write ? O_RDWR : O_RDONLY);
-    if (mode.create) flags |= O_CREAT;
-    if (mode.exclusive) flags |= O_EXCL;
-    if (mode.noFollow) flags |= O_NOFOLLOW;
-    int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) return fromErrno(path, errno, "open");
-    if (mode.create) nameAdded(nullptr, path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return Status::notFound(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    }
-    if (mode.truncate && ::ftruncate(fd, 0) != 0) {
-      const int err = errno;
-      ::close(fd);
-      return fromErrno(path, err, "truncate");
-    }
-    *file = std::make_unique<PosixFile>(fd, path, mode.write);
-    return Status::ok();
+    return openAt(AT_FDCWD, path.c_str(), path, mode, file);
   }
 
-  Status remove(const std::string& path) override {
-    if (::unlink(path.c_str()) != 0) return fromErrno(path, errno, "remove");
-    nameRemoved(nullptr, path);
-    return Status::ok();
+  Status openFolder(const std::string& dir, std::unique_ptr<Folder>* folder) override {
+    return PosixFolder::open(dir, folder);
   }
+
+  Status remove(const std::string& path) override { return removeAt(AT_FDCWD, path, path); }
 
   Status rename(const std::string& from, const std::string& to) override {
-    if (::rename(from.c_str(), to.c_str()) != 0) return fromErrno(from, errno, "rename");
-    nameRemoved(nullptr, from);
-    nameAdded(nullptr, to);
-    return Status::ok();
+    return renameAt(AT_FDCWD, from, from, AT_FDCWD, to, to);
   }
 
   Status exchange(const std::string& a, const std::string& b) override {
-    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
-      return renameRefused(a, "exchange");
-    return Status::ok();
+    return exchangeAt(AT_FDCWD, a, a, AT_FDCWD, b);
   }
 
   Status renameNoReplace(const std::string& from, const std::string& to) override {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno == EEXIST) return Status::busy(to, EEXIST);
-      return renameRefused(from, "rename");
-    }
-    nameRemoved(nullptr, from);
-    nameAdded(nullptr, to);
-    return Status::ok();
+    return renameNoReplaceAt(AT_FDCWD, from, from, AT_FDCWD, to, to);
   }
 
   Status syncDir(const std::string& dir) override {
@@ -326,18 +443,10 @@ class PosixEnv final : public Env {
     return Status::ok();
   }
 
-  Status stat(const std::string& path, DirEntry* entry) override {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return fromErrno(path, errno, "stat");
-    describe(path, st, entry);
-    return Status::ok();
-  }
+  Status stat(const std::string& path, DirEntry* entry) override { return statAt(AT_FDCWD, path, path, 0, entry); }
 
   Status linkStat(const std::string& path, DirEntry* entry) override {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return fromErrno(path, errno, "stat");
-    describe(path, st, entry);
-    return Status::ok();
+    return statAt(AT_FDCWD, path, path, AT_SYMLINK_NOFOLLOW, entry);
   }
 
   std::string realPath(const std::string& path) override {
@@ -365,9 +474,38 @@ class PosixEnv final : public Env {
   }
 };
 
+// The folder of an Env that has no descriptors of its own: each call goes
+// to the Env by path.
+class PathFolder final : public Folder {
+ public:
+  PathFolder(Env& env, std::string dir) : env_(env), dir_(std::move(dir)) {}
+  Status open(const std::string& name, OpenMode mode, std::unique_ptr<File>* file) override {
+    return env_.open(path(name), mode, file);
+  }
+  Status remove(const std::string& name) override { return env_.remove(path(name)); }
+  Status rename(const std::string& from, const std::string& to) override { return env_.rename(path(from), path(to)); }
+  Status exchange(const std::string& a, const std::string& b) override { return env_.exchange(path(a), path(b)); }
+  Status renameNoReplace(const std::string& from, const std::string& to) override {
+    return env_.renameNoReplace(path(from), path(to));
+  }
+  Status stat(const std::string& name, DirEntry* entry) override { return env_.stat(path(name), entry); }
+  Status linkStat(const std::string& name, DirEntry* entry) override { return env_.linkStat(path(name), entry); }
+  Status sync() override { return env_.syncDir(dir_); }
+  const std::string& dir() const override { return dir_; }
+
+ private:
+  Env& env_;
+  std::string dir_;
+};
+
 }  // namespace
 
 Env::~Env() { forgetListings(this); }
+
+Status Env::openFolder(const std::string& dir, std::unique_ptr<Folder>* folder) {
+  *folder = std::make_unique<PathFolder>(*this, dir);
+  return Status::ok();
+}
 
 Env& hostEnv() {
   static PosixEnv env;

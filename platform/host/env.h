@@ -92,9 +92,36 @@ struct FileStamp {
 };
 inline FileStamp stampOf(const DirEntry& e) { return {e.id, e.size, e.modifiedNs}; }
 
+// A folder opened once: every name below is reached through it, never by
+// the folder's path again, so a folder renamed or swapped for a symbolic link
+// meanwhile cannot lead a later call elsewhere. Names are plain names in the
+// folder (no '/'); each call means what the Env's call of the same name does.
+class Folder {
+ public:
+  virtual ~Folder() = default;
+  virtual Status open(const std::string& name, OpenMode mode, std::unique_ptr<File>* file) = 0;
+  virtual Status remove(const std::string& name) = 0;
+  virtual Status rename(const std::string& from, const std::string& to) = 0;
+  virtual Status exchange(const std::string& a, const std::string& b) = 0;
+  virtual Status renameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual Status stat(const std::string& name, DirEntry* entry) = 0;
+  virtual Status linkStat(const std::string& name, DirEntry* entry) = 0;
+  // Makes the folder's names durable.
+  virtual Status sync() = 0;
+  // The folder as it was named when opened, and a name in it, for messages
+  // and for what an Env keeps by path.
+  virtual const std::string& dir() const = 0;
+  std::string path(const std::string& name) const { return dir() == "/" ? "/" + name : dir() + "/" + name; }
+};
+
 class Env {
  public:
   virtual ~Env();
+  // Opens the folder `dir` for the calls of Folder. The host's opens it by
+  // descriptor, following no symbolic link once its path is resolved; this
+  // default one forwards every call to this Env by path (a view that
+  // changes nothing, a test's Env), so such Envs see the same calls as ever.
+  virtual Status openFolder(const std::string& dir, std::unique_ptr<Folder>* folder);
   // Opens regular files only, without waiting for anything (another
   // program's lease, a FIFO's writer): anything else is NotFound.
   virtual Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) = 0;

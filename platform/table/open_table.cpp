@@ -15,23 +15,31 @@ namespace {
 
 constexpr int kOpenAttempts = 16;  // a name that keeps moving while we lock it
 
-Status openFile(Env& env, const std::string& path, bool write, std::unique_ptr<File>* f) {
+// Opens a file of the table's folder and, for exclusive use, locks it,
+// checking that the lock is on the file that the name still names.
+Status openLocked(Folder& dir, const std::string& name, bool write, bool lock, std::unique_ptr<File>* f) {
   OpenMode mode;
   mode.write = write;
-  return env.open(path, mode, f);
-}
-
-// Opens and, for exclusive use, locks a file, checking that the lock is on
-// the file that the name still names.
-Status openLocked(Env& env, const std::string& path, bool write, bool lock, std::unique_ptr<File>* f) {
   for (int i = 0; i < kOpenAttempts; ++i) {
-    if (Status s = openFile(env, path, write, f); !s) return s;
+    if (Status s = dir.open(name, mode, f); !s) return s;
     if (!lock) return Status::ok();
-    Status s = lockAsNamed(env, **f, path);
+    Status s = lockAsNamed(dir, **f, name);
     if (s.code() != Status::Code::Invalid) return s;
     f->reset();
   }
-  return Status::busy(path);
+  return Status::busy(dir.path(name));
+}
+
+// The table's folder, opened once: the table, its memo file and every
+// working file and rename of a rewrite are reached through it.
+Status openTableFolder(Env& env, const std::string& tablePath, std::shared_ptr<Folder>* dir) {
+  std::unique_ptr<Folder> opened;
+  Status s = env.openFolder(parentDir(tablePath), &opened);
+  // A folder that is not there is said as the table that is not.
+  if (s.code() == Status::Code::NotFound) return Status::notFound(tablePath, s.osError());
+  if (!s) return s;
+  *dir = std::move(opened);
+  return Status::ok();
 }
 
 }  // namespace
@@ -84,7 +92,7 @@ void OpenTable::releaseLeases() {
 void OpenTable::prepareNewFile(File& f, const std::string& replaces) {
   DirEntry old;
   // Without the old file's access the new one keeps the default of a new file.
-  if (env.stat(replaces, &old).isOk()) f.setAccess(old.mode, old.owner, old.group).ignore();
+  if (names.folder->stat(baseName(replaces), &old).isOk()) f.setAccess(old.mode, old.owner, old.group).ignore();
   // The ACL after the mode: it sets the group bits (its mask) as they were.
   f.copyAttributesOf(replaces);
   // Nobody else knows the new file yet; without leases the locks stand alone (said already).
@@ -188,13 +196,16 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
   t->shownTable = p.shownTable;
   t->shownMemo = p.shownMemo;
   t->names = {parentDir(p.tablePath), baseName(p.tablePath)};
+  if (Status s = openTableFolder(env, p.tablePath, &t->names.folder); !s)
+    return Failure::of(Failure::Kind::OpenTable, s);
+  Folder& dir = *t->names.folder;
   t->exclusive = p.exclusive;
   t->readOnly = p.readOnly;
 
   // The table's lock first; then the folder is made whole under it. A
   // recovery that renamed files means the handle may hold an old file: again.
   for (int attempt = 0;; ++attempt) {
-    if (Status s = openLocked(env, p.tablePath, !p.readOnly, p.exclusive, &t->dbf); !s)
+    if (Status s = openLocked(dir, t->names.table, !p.readOnly, p.exclusive, &t->dbf); !s)
       return Failure::of(Failure::Kind::OpenTable, s);
     // Exclusive use means no other open at all, as on DOS: another program
     // that keeps the table open, with or without locks, makes it in use.
@@ -209,7 +220,7 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
     if (!p.exclusive) {
       // A shared open still needs the lock for a moment to recover safely;
       // a table held exclusively elsewhere is in use.
-      if (Status s = openLocked(env, p.tablePath, false, true, &hold); !s)
+      if (Status s = openLocked(dir, t->names.table, false, true, &hold); !s)
         return Failure::of(Failure::Kind::OpenTable, s);
     }
     bool changed = false;
@@ -240,7 +251,9 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
       return Failure::damaged(
           t->memoPath,
           cp("Мемо-файл называется не как таблица (ссылки ведут к файлам разных имён); таблица оставлена как была"));
-    if (Status s = openLocked(env, t->memoPath, !p.readOnly, p.exclusive, &t->memo); !s)
+    // Named through the folder from here on, as every file of the rewrite is.
+    t->memoPath = dir.path(baseName(t->memoPath));
+    if (Status s = openLocked(dir, baseName(t->memoPath), !p.readOnly, p.exclusive, &t->memo); !s)
       return Failure::of(Failure::Kind::OpenMemo, s);
     if (p.exclusive && !p.readOnly)
       if (Status s = t->leaseForOpen(*t->memo); !s) return Failure::of(Failure::Kind::OpenMemo, s);

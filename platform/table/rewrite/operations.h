@@ -94,8 +94,8 @@ MemoPackOutcome compactionWithoutWorkingFile(OpenTable& t, uint32_t blockSize, c
 class Writer;
 Status startSharedTemp(Writer& memoOut, uint32_t blockSize);
 
-// Creates an empty working file, locked from its creation on.
-Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f);
+// Creates an empty working file of the folder, locked from its creation on.
+Status createScratch(Folder& dir, const std::string& name, std::unique_ptr<File>* f);
 
 // Puts the new table and memo file in the place of the old ones, both or
 // neither across a crash, and makes the open table use them. Both are

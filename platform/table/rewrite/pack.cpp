@@ -96,8 +96,8 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
   const std::string newPath = t.names.path(t.names.newTable());
   std::unique_ptr<File> created;
   // Locked before it takes the table's name, so no other open slips in between.
-  if (Status s = createScratch(t.env, newPath, &created); !s) return Failure::of(Kind::Create, s);
-  ScratchFile out(t.env, newPath, std::move(created));
+  if (Status s = createScratch(*t.names.folder, t.names.newTable(), &created); !s) return Failure::of(Kind::Create, s);
+  ScratchFile out(t.names.folder, t.names.newTable(), std::move(created));
   t.prepareNewFile(out.file(), t.tablePath);
 
   Writer w(out.file(), 0, bufferFor(t.tableSize));
@@ -139,7 +139,7 @@ Failure packTable(OpenTable& t, const Fraction& fraction) {
     if (savedMeanwhile(s)) return savedOver(t, s);
     // A rename that did not happen leaves the old table; one that did stands.
     DirEntry e;
-    if (t.env.stat(newPath, &e).isOk()) return Failure::of(Kind::Write, s);
+    if (t.names.folder->stat(t.names.newTable(), &e).isOk()) return Failure::of(Kind::Write, s);
     t.adopt(out.keep(), header, newSize);
     return Failure::of(Kind::Write, s);
   }

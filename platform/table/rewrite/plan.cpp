@@ -33,7 +33,7 @@ Failure Plan::carryOut(OpenTable& t, const FusedPlan& steps, bool packed, const 
                        const Fraction& fraction, const Warn& warn) {
   // A compaction makes (or takes over) the shared working file, then the new table beside it.
   Status refusal = env_.couldCreate(t.names.path(kSharedMemoTemp));
-  if (refusal) refusal = sharedTempRefusal(env_, t.names.dir);
+  if (refusal) refusal = sharedTempRefusal(*t.names.folder);
   if (refusal) refusal = env_.couldCreate(t.names.path(t.names.newTable()));
   if (!refusal) return withoutWorkingFiles(t, steps, packed, refusal, warn);
   OpenTable::Planned left = t.planned;

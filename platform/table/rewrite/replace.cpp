@@ -44,23 +44,29 @@ FileStamp getStamp(const uint8_t* p) {
 
 // The stamp of a name, or nothing when no regular file has it.
 // Working names are never followed: a symbolic link there is no file of ours.
-std::optional<FileStamp> stampAt(Env& env, const std::string& path) {
+std::optional<FileStamp> stampAt(Folder& dir, const std::string& name) {
   DirEntry e;
-  if (!env.linkStat(path, &e).isOk() || !e.regular) return std::nullopt;
+  if (!dir.linkStat(name, &e).isOk() || !e.regular) return std::nullopt;
   return stampOf(e);
 }
 
-bool exists(Env& env, const std::string& path) {
+bool exists(Folder& dir, const std::string& name) {
   DirEntry e;
-  return env.linkStat(path, &e).isOk();
+  return dir.linkStat(name, &e).isOk();
 }
 
 // Removes a file when it is there; true when something was removed.
-bool removeIfThere(Env& env, const std::string& path) { return exists(env, path) && env.remove(path).isOk(); }
+bool removeIfThere(Folder& dir, const std::string& name) { return exists(dir, name) && dir.remove(name).isOk(); }
 
-Status readSmallFile(Env& env, const std::string& path, std::string* out) {
+// Removes the working files of an operation that did not finish.
+void discardWork(Folder& dir, const WorkNames& names) {
+  removeIfThere(dir, names.newTable());
+  removeIfThere(dir, names.newMemo());
+}
+
+Status readSmallFile(Folder& dir, const std::string& name, std::string* out) {
   std::unique_ptr<File> f;
-  if (Status s = env.open(path, {}, &f); !s) return s;
+  if (Status s = dir.open(name, {}, &f); !s) return s;
   uint64_t size = 0;
   if (Status s = f->size(&size); !s) return s;
   if (size > kIntentMax) size = kIntentMax + 1;  // decoding refuses it
@@ -68,6 +74,18 @@ Status readSmallFile(Env& env, const std::string& path, std::string* out) {
   size_t got = 0;
   if (Status s = f->read(0, out->data(), out->size(), &got); !s) return s;
   out->resize(got);
+  return Status::ok();
+}
+
+// The folder of `names`: the one its table's open opened, or one opened now.
+Status folderOf(Env& env, const WorkNames& names, std::shared_ptr<Folder>* dir) {
+  if (names.folder) {
+    *dir = names.folder;
+    return Status::ok();
+  }
+  std::unique_ptr<Folder> opened;
+  if (Status s = env.openFolder(names.dir, &opened); !s) return s;
+  *dir = std::move(opened);
   return Status::ok();
 }
 
@@ -83,15 +101,15 @@ bool WorkNames::pairsWith(const std::string& memoName) const {
          });
 }
 
-Status createWorkingFile(Env& env, const std::string& path, std::unique_ptr<File>* f) {
+Status createWorkingFile(Folder& dir, const std::string& name, std::unique_ptr<File>* f) {
   DirEntry e;
-  if (env.linkStat(path, &e).isOk()) {
-    if (!e.regular && !e.link) return Status::invalid(path, "not a regular file");
-    if (Status s = env.remove(path); !s) return s;
+  if (dir.linkStat(name, &e).isOk()) {
+    if (!e.regular && !e.link) return Status::invalid(dir.path(name), "not a regular file");
+    if (Status s = dir.remove(name); !s) return s;
   }
   OpenMode mode;
   mode.write = mode.create = mode.exclusive = mode.noFollow = true;
-  return env.open(path, mode, f);
+  return dir.open(name, mode, f);
 }
 
 std::string encodeIntent(const std::vector<Move>& moves) {
@@ -159,32 +177,31 @@ bool savedMeanwhile(const Status& s) { return s.code() == Status::Code::Invalid 
 
 namespace {
 
-// Whether the file at `path` is `read` (an unknown `read` is not checked).
-bool isFile(Env& env, const std::string& path, const FileId& read) {
+// Whether the file at `name` is `read` (an unknown `read` is not checked).
+bool isFile(Folder& dir, const std::string& name, const FileId& read) {
   if (!read.known()) return true;
   DirEntry e;
-  return env.linkStat(path, &e).isOk() && !e.link && e.id == read;
+  return dir.linkStat(name, &e).isOk() && !e.link && e.id == read;
 }
 
 // One move onto its name: by exchange, with the check of what was swapped
 // out, or (without exchange) by a rename after the check. `exchanged` tells
 // which; on savedMeanwhile nothing of this move is left done.
-Status moveInto(Env& env, const WorkNames& names, const Move& m, bool* exchanged) {
-  const std::string from = names.path(m.from), to = names.path(m.to);
+Status moveInto(Folder& dir, const Move& m, bool* exchanged) {
   *exchanged = false;
-  Status s = env.exchange(from, to);
+  Status s = dir.exchange(m.from, m.to);
   if (s) {
     *exchanged = true;
-    if (isFile(env, from, m.read)) return Status::ok();
+    if (isFile(dir, m.from, m.read)) return Status::ok();
     // Another program's file took the name since it was read: it goes back.
-    if (Status back = env.exchange(from, to); !back) return back;
+    if (Status back = dir.exchange(m.from, m.to); !back) return back;
     *exchanged = false;
-    return Status::invalid(to, kSavedMeanwhile);
+    return Status::invalid(dir.path(m.to), kSavedMeanwhile);
   }
   if (s.code() != Status::Code::Unsupported) return s;
   // The remaining window: a save between this check and the rename is replaced.
-  if (!isFile(env, to, m.read)) return Status::invalid(to, kSavedMeanwhile);
-  return env.rename(from, to);
+  if (!isFile(dir, m.to, m.read)) return Status::invalid(dir.path(m.to), kSavedMeanwhile);
+  return dir.rename(m.from, m.to);
 }
 
 }  // namespace
@@ -192,53 +209,58 @@ Status moveInto(Env& env, const WorkNames& names, const Move& m, bool* exchanged
 Status replaceFile(Env& env, const WorkNames& names, const std::string& from, const std::string& to, const FileId& read,
                    const AbandonCheck& abandon) {
   if (abandon && abandon()) return Status::busy(names.path(to));
+  std::shared_ptr<Folder> dir;
+  if (Status s = folderOf(env, names, &dir); !s) return s;
   Move m{from, to, {}, {}, read};
   bool exchanged = false;
-  if (Status s = moveInto(env, names, m, &exchanged); !s) return s;
-  if (Status s = env.syncDir(names.dir); !s) return s;
+  if (Status s = moveInto(*dir, m, &exchanged); !s) return s;
+  if (Status s = dir->sync(); !s) return s;
   // The old file now carries the working name; a crash before it goes leaves
   // it a leftover, which the next open deletes.
-  if (exchanged) env.remove(names.path(from)).ignore();
+  if (exchanged) dir->remove(from).ignore();
   return Status::ok();
 }
 
 Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& movesWithoutStamps, bool* decided,
                    const AbandonCheck& abandon) {
   *decided = false;
+  std::shared_ptr<Folder> folder;
+  if (Status s = folderOf(env, names, &folder); !s) return s;
+  Folder& dir = *folder;
   // The new files' names must be durable before an intent can point at them.
-  if (Status s = env.syncDir(names.dir); !s) return s;
+  if (Status s = dir.sync(); !s) return s;
   std::vector<Move> moves = movesWithoutStamps;
   for (Move& m : moves) {
-    const auto installed = stampAt(env, names.path(m.from));
-    const auto replaced = stampAt(env, names.path(m.to));
+    const auto installed = stampAt(dir, m.from);
+    const auto replaced = stampAt(dir, m.to);
     if (!installed || !replaced) return Status::notFound(names.path(installed ? m.to : m.from));
     // Another program's save since the files were read: nothing is replaced.
-    if (!isFile(env, names.path(m.to), m.read)) return Status::invalid(names.path(m.to), kSavedMeanwhile);
+    if (!isFile(dir, m.to, m.read)) return Status::invalid(names.path(m.to), kSavedMeanwhile);
     m.installed = *installed;
     m.replaced = *replaced;
   }
-  const std::string intentPath = names.path(names.intent());
+  const std::string intent = names.intent();
   {
     std::unique_ptr<File> f;
-    if (Status s = createWorkingFile(env, intentPath, &f); !s) return s;
+    if (Status s = createWorkingFile(dir, intent, &f); !s) return s;
     const std::string bytes = encodeIntent(moves);
     Status s = f->write(0, bytes.data(), bytes.size());
     if (s) s = f->sync();
     if (!s) {
       f.reset();
-      env.remove(intentPath).ignore();  // a torn intent is discarded by the next open
+      dir.remove(intent).ignore();  // a torn intent is discarded by the next open
       return s;
     }
   }
-  if (Status s = env.syncDir(names.dir); !s) {
-    env.remove(intentPath).ignore();  // no rename has begun; the next open discards what is left
+  if (Status s = dir.sync(); !s) {
+    dir.remove(intent).ignore();  // no rename has begun; the next open discards what is left
     return s;
   }
   // Until the first rename everything can still be rolled back: the last
   // moment to give the old files back untouched to a program that asked.
   if (abandon && abandon()) {
-    Status s = env.remove(intentPath);
-    if (s) s = env.syncDir(names.dir);
+    Status s = dir.remove(intent);
+    if (s) s = dir.sync();
     // An intent that stays is withdrawn by the next open, which finds the new files gone.
     s.ignore();
     return Status::busy(names.path(moves.front().to));
@@ -247,19 +269,19 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
   bool allExchanged = true;  // so far: every move done can still be taken back
   for (size_t i = 0; i < moves.size(); ++i) {
     bool swapped = false;
-    Status s = moveInto(env, names, moves[i], &swapped);
+    Status s = moveInto(dir, moves[i], &swapped);
     if (savedMeanwhile(s) && allExchanged) {
       // The moves before go back too: the other program's save and the old
       // files are as they were, and the new files still to discard.
       bool undone = true;
       for (size_t j = i; j-- > 0;)
-        undone = env.exchange(names.path(moves[j].from), names.path(moves[j].to)).isOk() && undone;
+        undone = dir.exchange(moves[j].from, moves[j].to).isOk() && undone;
       *decided = !undone;                           // a move that stays is set aside by the next open
-      if (undone) env.remove(intentPath).ignore();  // what stays the next open withdraws
+      if (undone) dir.remove(intent).ignore();  // what stays the next open withdraws
       return s;
     }
     if (!s) {
-      if (i == 0) env.remove(intentPath).ignore();  // nothing moved; what stays the next open withdraws
+      if (i == 0) dir.remove(intent).ignore();  // nothing moved; what stays the next open withdraws
       // After a move the replacement is decided: the next open completes it,
       // or sets the new files aside when a save took a name.
       *decided = i > 0;
@@ -269,12 +291,12 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
     allExchanged = allExchanged && swapped;
   }
   *decided = true;
-  if (Status s = env.syncDir(names.dir); !s) return s;
+  if (Status s = dir.sync(); !s) return s;
   // The old files carry the working names after an exchange; they go now.
   for (size_t i = 0; i < moves.size(); ++i)
-    if (exchanged[i]) env.remove(names.path(moves[i].from)).ignore();  // a leftover goes at the next open
-  if (Status s = env.remove(intentPath); !s) return s;
-  return env.syncDir(names.dir);
+    if (exchanged[i]) dir.remove(moves[i].from).ignore();  // a leftover goes at the next open
+  if (Status s = dir.remove(intent); !s) return s;
+  return dir.sync();
 }
 
 namespace {
@@ -291,26 +313,26 @@ enum class MoveState {
 // Whether the file at `path` is the replaced file of `m` as the intent left
 // it: its stamp, and its checksum when one was taken (read whole: recovery
 // is rare, and a stamp of whole seconds misses an edit in the same second).
-bool asReplaced(Env& env, const std::string& path, const std::optional<FileStamp>& stamp, const Move& m) {
+bool asReplaced(Folder& dir, const std::string& name, const std::optional<FileStamp>& stamp, const Move& m) {
   if (!stamp || !(*stamp == m.replaced)) return false;
   if (!m.replacedSum) return true;
   std::unique_ptr<File> f;
   OpenMode mode;
   mode.noFollow = true;
-  if (!env.open(path, mode, &f).isOk()) return false;
+  if (!dir.open(name, mode, &f).isOk()) return false;
   Reader all(*f, stamp->size);
   all.keepChecksum(nullptr, 0);
   uint32_t sum = 0;
   return all.wholeChecksum(&sum).isOk() && sum == *m.replacedSum;
 }
 
-MoveState stateOf(Env& env, const WorkNames& names, const Move& m) {
-  const auto from = stampAt(env, names.path(m.from));
-  const auto to = stampAt(env, names.path(m.to));
-  if (from && *from == m.installed && asReplaced(env, names.path(m.to), to, m)) return MoveState::Pending;
+MoveState stateOf(Folder& dir, const Move& m) {
+  const auto from = stampAt(dir, m.from);
+  const auto to = stampAt(dir, m.to);
+  if (from && *from == m.installed && asReplaced(dir, m.to, to, m)) return MoveState::Pending;
   if (!from && to && *to == m.installed) return MoveState::Done;
-  if (to && *to == m.installed && asReplaced(env, names.path(m.from), from, m)) return MoveState::Exchanged;
-  if (!from && asReplaced(env, names.path(m.to), to, m)) return MoveState::Withdrawn;
+  if (to && *to == m.installed && asReplaced(dir, m.from, from, m)) return MoveState::Exchanged;
+  if (!from && asReplaced(dir, m.to, to, m)) return MoveState::Withdrawn;
   return MoveState::Changed;
 }
 
@@ -331,15 +353,15 @@ std::string setAsideCandidate(const std::string& base, int n) { return n == 1 ? 
 
 // Renames `from` to the first free name of `base`, `base`-2, `base`-3...,
 // never onto a name that is taken; the name taken, or "" when none could be.
-std::string renameToFreeName(Env& env, const WorkNames& names, const std::string& from, const std::string& base) {
+std::string renameToFreeName(Folder& dir, const std::string& from, const std::string& base) {
   for (int n = 1; n <= kSetAsideNames; ++n) {
     const std::string name = setAsideCandidate(base, n);
-    Status s = env.renameNoReplace(names.path(from), names.path(name));
+    Status s = dir.renameNoReplace(from, name);
     if (s.code() == Status::Code::Unsupported) {
       // Without the flag: a name seen free just before the rename.
       DirEntry e;
-      if (env.linkStat(names.path(name), &e).isOk()) continue;
-      s = env.rename(names.path(from), names.path(name));
+      if (dir.linkStat(name, &e).isOk()) continue;
+      s = dir.rename(from, name);
     }
     if (s) return name;
     if (s.code() != Status::Code::Busy) return "";
@@ -348,12 +370,12 @@ std::string renameToFreeName(Env& env, const WorkNames& names, const std::string
 }
 
 // The files set aside for a table after a crash that are there now.
-std::vector<std::string> setAsideFiles(Env& env, const WorkNames& names) {
+std::vector<std::string> setAsideFiles(Folder& dir, const WorkNames& names) {
   std::vector<std::string> found;
   for (const std::string& base : {setAsideName(names, names.newTable()), setAsideName(names, names.newMemo())})
     for (int n = 1; n <= kSetAsideNames; ++n) {
       DirEntry e;
-      if (env.linkStat(names.path(setAsideCandidate(base, n)), &e).isOk()) found.push_back(setAsideCandidate(base, n));
+      if (dir.linkStat(setAsideCandidate(base, n), &e).isOk()) found.push_back(setAsideCandidate(base, n));
     }
   return found;
 }
@@ -361,29 +383,29 @@ std::vector<std::string> setAsideFiles(Env& env, const WorkNames& names) {
 // After a crash another program changed the files: they stay as they are,
 // the new files are set aside, and the intent goes. A file of another
 // program that took a working name by an exchange goes back to its name first.
-Status setAside(Env& env, const WorkNames& names, const std::vector<Move>& moves, const std::string& intentPath) {
+Status setAside(Folder& dir, const WorkNames& names, const std::vector<Move>& moves, const std::string& intent) {
   std::string kept, memos;
   bool tableSwitched = false;
   for (const Move& m : moves) {
-    const auto from = stampAt(env, names.path(m.from));
-    const auto to = stampAt(env, names.path(m.to));
+    const auto from = stampAt(dir, m.from);
+    const auto to = stampAt(dir, m.to);
     bool back = false;
     if (from && !(*from == m.installed) && !(*from == m.replaced) && to && *to == m.installed) {
-      const Status s = env.exchange(names.path(m.from), names.path(m.to));
+      const Status s = dir.exchange(m.from, m.to);
       if (!s && s.code() != Status::Code::Unsupported) return s;
       back = s.isOk();
     }
     if (m.to == names.table) tableSwitched = !back && !(to && *to == m.replaced);
   }
   for (const Move& m : moves) {
-    if (!exists(env, names.path(m.from))) continue;
-    const std::string aside = renameToFreeName(env, names, m.from, setAsideName(names, m.from));
+    if (!exists(dir, m.from)) continue;
+    const std::string aside = renameToFreeName(dir, m.from, setAsideName(names, m.from));
     if (aside.empty()) return Status::ioError(names.path(m.from), 0, "set aside");
     kept += (kept.empty() ? "" : ", ") + aside;
     if (m.from == names.newMemo() && tableSwitched) memos = aside;
   }
-  if (Status s = env.remove(intentPath); !s) return s;
-  if (Status s = env.syncDir(names.dir); !s) return s;
+  if (Status s = dir.remove(intent); !s) return s;
+  if (Status s = dir.sync(); !s) return s;
   return Status::corruption(names.path(names.table),
                             "после сбоя таблицу изменила другая программа; её файлы оставлены как есть" +
                                 (kept.empty() ? std::string() : ", новые отложены: " + kept) +
@@ -398,9 +420,12 @@ std::string setAsideName(const WorkNames& names, const std::string& workName) {
 
 Status recover(Env& env, const WorkNames& names, bool* changed) {
   if (changed) *changed = false;
+  std::shared_ptr<Folder> folder;
+  if (Status s = folderOf(env, names, &folder); !s) return s;
+  Folder& dir = *folder;
   // Files set aside after a crash hold what a person must look at first:
   // the table is not rewritten while they are there.
-  if (const std::vector<std::string> aside = setAsideFiles(env, names); !aside.empty()) {
+  if (const std::vector<std::string> aside = setAsideFiles(dir, names); !aside.empty()) {
     std::string list;
     for (const std::string& name : aside) list += (list.empty() ? "" : ", ") + name;
     return Status::corruption(
@@ -408,77 +433,75 @@ Status recover(Env& env, const WorkNames& names, bool* changed) {
         "после сбоя отложены файлы " + list +
             "; посмотрите их и уберите из папки (перенесите или удалите), тогда таблицу можно упаковать");
   }
-  const std::string intentPath = names.path(names.intent());
+  const std::string intentName = names.intent();
   bool touched = false;
   DirEntry intent;
-  if (env.stat(intentPath, &intent).isOk()) {
+  if (dir.stat(intentName, &intent).isOk()) {
     std::string bytes;
     std::vector<Move> moves;
     // Not a regular file (a FIFO, a folder) is not ours and is never opened.
     if (intent.regular) {
-      if (Status s = readSmallFile(env, intentPath, &bytes); !s) return s;
+      if (Status s = readSmallFile(dir, intentName, &bytes); !s) return s;
     }
     if (!intent.regular) {
       // Left alone; the table opens as it is.
     } else if (decodeIntent(bytes, &moves) && ownMoves(names, moves)) {
       std::vector<MoveState> states;
-      for (const Move& m : moves) states.push_back(stateOf(env, names, m));
+      for (const Move& m : moves) states.push_back(stateOf(dir, m));
       auto any = [&](MoveState st) { return std::find(states.begin(), states.end(), st) != states.end(); };
       if (any(MoveState::Changed) || (any(MoveState::Done) && any(MoveState::Withdrawn)))
-        return setAside(env, names, moves, intentPath);
+        return setAside(dir, names, moves, intentName);
       if (any(MoveState::Withdrawn)) {
         // Abandoned before its first rename: what is left of the new files goes.
-        discardWork(env, names);
+        discardWork(dir, names);
       } else {
         // Every new file was durable before the intent was written.
         for (size_t i = 0; i < moves.size(); ++i) {
           if (states[i] == MoveState::Exchanged) {
             // The old file under the working name is what the switch replaced.
-            if (Status s = env.remove(names.path(moves[i].from)); !s) return s;
+            if (Status s = dir.remove(moves[i].from); !s) return s;
             continue;
           }
           if (states[i] != MoveState::Pending) continue;
-          if (Status s = env.rename(names.path(moves[i].from), names.path(moves[i].to)); !s) return s;
+          if (Status s = dir.rename(moves[i].from, moves[i].to); !s) return s;
           if (changed) *changed = true;
         }
-        if (Status s = env.syncDir(names.dir); !s) return s;
+        if (Status s = dir.sync(); !s) return s;
       }
-      if (Status s = env.remove(intentPath); !s) return s;
+      if (Status s = dir.remove(intentName); !s) return s;
       touched = true;
     } else if (decodeIntent(bytes, &moves)) {
       // A whole record that moves other files is not ours: it is left alone.
     } else {
       // Torn intent: no rename had begun; the new files go.
-      discardWork(env, names);
-      if (Status s = env.remove(intentPath); !s) return s;
+      discardWork(dir, names);
+      if (Status s = dir.remove(intentName); !s) return s;
       touched = true;
     }
   } else {
-    touched = removeIfThere(env, names.path(names.newTable()));
-    touched = removeIfThere(env, names.path(names.newMemo())) || touched;
+    touched = removeIfThere(dir, names.newTable());
+    touched = removeIfThere(dir, names.newMemo()) || touched;
   }
-  removeLeftoverSharedTemp(env, names.dir);
-  if (touched) return env.syncDir(names.dir);
+  removeLeftoverSharedTemp(dir);
+  if (touched) return dir.sync();
   return Status::ok();
 }
 
 Status intentNameFree(Env& env, const WorkNames& names) {
+  std::shared_ptr<Folder> dir;
+  if (Status s = folderOf(env, names, &dir); !s) return s;
   DirEntry e;
-  const std::string path = names.path(names.intent());
-  if (env.stat(path, &e).isOk() && !e.regular) return Status::invalid(path, "not a regular file");
+  if (dir->stat(names.intent(), &e).isOk() && !e.regular)
+    return Status::invalid(names.path(names.intent()), "not a regular file");
   return Status::ok();
 }
 
-void discardWork(Env& env, const WorkNames& names) {
-  removeIfThere(env, names.path(names.newTable()));
-  removeIfThere(env, names.path(names.newMemo()));
-}
-
-Status lockAsNamed(Env& env, File& file, const std::string& path) {
+Status lockAsNamed(Folder& dir, File& file, const std::string& name) {
   if (Status s = file.lock(); !s) return s;
   const FileId mine = file.id();
   DirEntry now;
-  if (Status s = env.stat(path, &now); !s) return Status::invalid(path, "name moved while locking");
+  const std::string path = dir.path(name);
+  if (Status s = dir.stat(name, &now); !s) return Status::invalid(path, "name moved while locking");
   if (mine.known() && now.id.known() && !(mine == now.id)) return Status::invalid(path, "name moved while locking");
   return Status::ok();
 }
@@ -500,33 +523,33 @@ bool oursToTakeOver(File& f) {
 const char* const kNotOurs = "a file of that name that this program did not make";
 
 // A symbolic link at the shared name is never ours, and never followed.
-bool linkAt(Env& env, const std::string& path) {
+bool linkAt(Folder& dir, const std::string& name) {
   DirEntry e;
-  return env.linkStat(path, &e).isOk() && e.link;
+  return dir.linkStat(name, &e).isOk() && e.link;
 }
 
 }  // namespace
 
-Status sharedTempRefusal(Env& env, const std::string& dir) {
-  const std::string path = WorkNames{dir, ""}.path(kSharedMemoTemp);
-  if (linkAt(env, path)) return Status::invalid(path, kNotOurs);
+Status sharedTempRefusal(Folder& dir) {
+  const std::string path = dir.path(kSharedMemoTemp);
+  if (linkAt(dir, kSharedMemoTemp)) return Status::invalid(path, kNotOurs);
   std::unique_ptr<File> f;
   OpenMode mode;
   mode.write = mode.noFollow = true;
-  if (Status s = env.open(path, mode, &f); !s) return s.code() == Status::Code::NotFound ? Status::ok() : s;
-  if (Status s = lockAsNamed(env, *f, path); !s) return s;
+  if (Status s = dir.open(kSharedMemoTemp, mode, &f); !s) return s.code() == Status::Code::NotFound ? Status::ok() : s;
+  if (Status s = lockAsNamed(dir, *f, kSharedMemoTemp); !s) return s;
   return oursToTakeOver(*f) ? Status::ok() : Status::invalid(path, kNotOurs);
 }
 
-Status acquireSharedTemp(Env& env, const std::string& dir, std::unique_ptr<File>* file) {
-  const std::string path = WorkNames{dir, ""}.path(kSharedMemoTemp);
+Status acquireSharedTemp(Folder& dir, std::unique_ptr<File>* file) {
+  const std::string path = dir.path(kSharedMemoTemp);
   for (int attempt = 0; attempt < 16; ++attempt) {
-    if (linkAt(env, path)) return Status::invalid(path, kNotOurs);
+    if (linkAt(dir, kSharedMemoTemp)) return Status::invalid(path, kNotOurs);
     std::unique_ptr<File> f;
     OpenMode mode;
     mode.write = mode.create = mode.noFollow = true;
-    if (Status s = env.open(path, mode, &f); !s) return s;
-    Status s = lockAsNamed(env, *f, path);
+    if (Status s = dir.open(kSharedMemoTemp, mode, &f); !s) return s;
+    Status s = lockAsNamed(dir, *f, kSharedMemoTemp);
     if (s.code() == Status::Code::Invalid) continue;  // someone removed or replaced it meanwhile
     if (!s) return s;
     if (!oursToTakeOver(*f)) return Status::invalid(path, kNotOurs);
@@ -541,15 +564,14 @@ Status acquireSharedTemp(Env& env, const std::string& dir, std::unique_ptr<File>
   return Status::busy(path);
 }
 
-void removeLeftoverSharedTemp(Env& env, const std::string& dir) {
-  const std::string path = WorkNames{dir, ""}.path(kSharedMemoTemp);
+void removeLeftoverSharedTemp(Folder& dir) {
   std::unique_ptr<File> f;
   OpenMode mode;
   mode.write = mode.noFollow = true;
-  if (!env.open(path, mode, &f).isOk()) return;    // a link there is not ours either
-  if (!lockAsNamed(env, *f, path).isOk()) return;  // owned by a compaction at work
-  if (!oursToTakeOver(*f)) return;                 // another program's file of that name
-  env.remove(path).ignore();                       // a leftover that stays is taken over by the next compaction
+  if (!dir.open(kSharedMemoTemp, mode, &f).isOk()) return;    // a link there is not ours either
+  if (!lockAsNamed(dir, *f, kSharedMemoTemp).isOk()) return;  // owned by a compaction at work
+  if (!oursToTakeOver(*f)) return;                            // another program's file of that name
+  dir.remove(kSharedMemoTemp).ignore();  // a leftover that stays is taken over by the next compaction
 }
 
 }  // namespace quern::table

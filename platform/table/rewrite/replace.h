@@ -38,6 +38,9 @@ inline constexpr const char* kSharedMemoTemp = "$$$$$$$$.FPT";
 struct WorkNames {
   std::string dir;
   std::string table;  // the table file's name as it is on disk
+  // The folder, opened once by the table's open: every call below reaches
+  // the names through it. Without it each call opens `dir` for itself.
+  std::shared_ptr<Folder> folder{};
 
   std::string path(const std::string& name) const;
   std::string newTable() const { return table + ".qrn-new"; }
@@ -48,11 +51,11 @@ struct WorkNames {
   bool pairsWith(const std::string& memoName) const;
 };
 
-// A new working file at `path`: a leftover there (a regular file or a
-// symbolic link, never followed) goes first, then the file is made with
+// A new working file `name` of the folder: a leftover there (a regular file
+// or a symbolic link, never followed) goes first, then the file is made with
 // O_CREAT|O_EXCL|O_NOFOLLOW, so it is never made where a link points.
 // Invalid when the name is taken by something else (a FIFO, a folder).
-Status createWorkingFile(Env& env, const std::string& path, std::unique_ptr<File>* f);
+Status createWorkingFile(Folder& dir, const std::string& name, std::unique_ptr<File>* f);
 
 struct Move {
   std::string from;  // names in the same folder
@@ -115,23 +118,20 @@ Status recover(Env& env, const WorkNames& names, bool* changed = nullptr);
 // regular file (a FIFO, a folder): a switch of two files cannot be recorded.
 Status intentNameFree(Env& env, const WorkNames& names);
 
-// Removes the working files of an operation that did not finish.
-void discardWork(Env& env, const WorkNames& names);
-
-// Creates (or takes over a leftover of ours) "$$$$$$$$.FPT" in `dir`, locked,
-// marked as ours and otherwise empty. Busy when another process owns it;
-// Invalid when the file of that name is not one the engine made (neither
+// Creates (or takes over a leftover of ours) "$$$$$$$$.FPT" in the folder,
+// locked, marked as ours and otherwise empty. Busy when another process owns
+// it; Invalid when the file of that name is not one the engine made (neither
 // empty nor marked): it is left alone.
-Status acquireSharedTemp(Env& env, const std::string& dir, std::unique_ptr<File>* file);
+Status acquireSharedTemp(Folder& dir, std::unique_ptr<File>* file);
 // What acquireSharedTemp would meet at a file already at the shared name,
 // found without changing it: ok when there is none or it can be taken over.
-Status sharedTempRefusal(Env& env, const std::string& dir);
+Status sharedTempRefusal(Folder& dir);
 // Deletes a leftover "$$$$$$$$.FPT" of ours that nobody owns.
-void removeLeftoverSharedTemp(Env& env, const std::string& dir);
+void removeLeftoverSharedTemp(Folder& dir);
 
-// Locks `file` and checks that `path` still names it. Busy when another
-// process holds the lock; Invalid (try again) when the name moved on.
-Status lockAsNamed(Env& env, File& file, const std::string& path);
+// Locks `file` and checks that `name` in the folder still names it. Busy
+// when another process holds the lock; Invalid (try again) when the name moved on.
+Status lockAsNamed(Folder& dir, File& file, const std::string& name);
 
 }  // namespace quern::table
 
@@ -141,26 +141,27 @@ namespace quern::table {
 // name to the end) unless it is kept.
 class ScratchFile {
  public:
-  ScratchFile(Env& env, std::string path, std::unique_ptr<File> file)
-      : env_(env), path_(std::move(path)), file_(std::move(file)) {}
+  ScratchFile(std::shared_ptr<Folder> dir, std::string name, std::unique_ptr<File> file)
+      : dir_(std::move(dir)), name_(std::move(name)), file_(std::move(file)) {}
   ~ScratchFile() { discard(); }
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
 
   File& file() { return *file_; }
-  const std::string& path() const { return path_; }
-  void renamed(std::string path) { path_ = std::move(path); }
+  const std::string& name() const { return name_; }
+  std::string path() const { return dir_->path(name_); }
+  void renamed(std::string name) { name_ = std::move(name); }
   // Hands the file over; it is no longer removed.
   std::unique_ptr<File> keep() { return std::move(file_); }
   void discard() {
     if (!file_) return;
-    env_.remove(path_).ignore();  // a working file left behind is removed by the table's next open
+    dir_->remove(name_).ignore();  // a working file left behind is removed by the table's next open
     file_.reset();
   }
 
  private:
-  Env& env_;
-  std::string path_;
+  std::shared_ptr<Folder> dir_;
+  std::string name_;
   std::unique_ptr<File> file_;
 };
 

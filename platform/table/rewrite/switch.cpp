@@ -15,11 +15,11 @@ Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<
   const WorkNames& names = t.names;
   // Off the shared name before its final header clears the work marker: from
   // here on only this table's recovery may decide about the new memo file.
-  if (Status s = t.env.rename(memoNew.path(), names.path(names.newMemo())); !s) return Failure::of(Kind::Write, s);
-  memoNew.renamed(names.path(names.newMemo()));
+  if (Status s = names.folder->rename(memoNew.name(), names.newMemo()); !s) return Failure::of(Kind::Write, s);
+  memoNew.renamed(names.newMemo());
   // The new name must be durable before the marker goes: a power cut must not
   // leave an unmarked file at the shared name.
-  if (Status s = t.env.syncDir(names.dir); !s) return Failure::of(Kind::Write, s);
+  if (Status s = names.folder->sync(); !s) return Failure::of(Kind::Write, s);
   uint8_t head[fpt::kHeaderSize];
   fpt::encodeHeader(memoHeader.nextFree, static_cast<uint16_t>(memoHeader.blockSize), head);
   if (Status s = memoNew.file().write(0, head, sizeof head); !s) return Failure::of(Kind::Write, s);

@@ -13,13 +13,13 @@ Status WorkingFiles::make(OpenTable& t) {
   if (Status s = intentNameFree(t.env, names); !s) return s;
   // The new memo file carries the shared name while it is written.
   std::unique_ptr<File> f;
-  if (Status s = acquireSharedTemp(t.env, names.dir, &f); !s) return s;
-  memo_.emplace(t.env, names.path(kSharedMemoTemp), std::move(f));
-  if (Status s = createScratch(t.env, names.path(names.newTable()), &f); !s) {
+  if (Status s = acquireSharedTemp(*names.folder, &f); !s) return s;
+  memo_.emplace(names.folder, kSharedMemoTemp, std::move(f));
+  if (Status s = createScratch(*names.folder, names.newTable(), &f); !s) {
     memo_.reset();
     return s;
   }
-  table_.emplace(t.env, names.path(names.newTable()), std::move(f));
+  table_.emplace(names.folder, names.newTable(), std::move(f));
   t.prepareNewFile(memo_->file(), t.memoPath);
   t.prepareNewFile(table_->file(), t.tablePath);
   return Status::ok();
@@ -32,8 +32,8 @@ Status startSharedTemp(Writer& memoOut, uint32_t blockSize) {
   return memoOut.zeros(fpt::firstBlock(blockSize) * blockSize - fpt::kHeaderSize);
 }
 
-Status createScratch(Env& env, const std::string& path, std::unique_ptr<File>* f) {
-  if (Status s = createWorkingFile(env, path, f); !s) return s;
+Status createScratch(Folder& dir, const std::string& name, std::unique_ptr<File>* f) {
+  if (Status s = createWorkingFile(dir, name, f); !s) return s;
   return (*f)->lock();
 }
 

@@ -1,6 +1,7 @@
 // Preloaded into quern-pack by the kill test: counts the calls that change
-// files (pwrite, ftruncate, fsync, fdatasync, rename, renameat2, unlink) and, when
-// QUERN_KILL_AT=N, kills the process with SIGKILL just before the N-th one, so
+// files (pwrite, ftruncate, fsync, fdatasync, rename, renameat, renameat2,
+// unlink, unlinkat) and, when QUERN_KILL_AT=N, kills the process with SIGKILL
+// just before the N-th one, so
 // the instant is chosen by the program's own progress and not by a clock.
 // With QUERN_KILL_COUNT=FILE the count is written there at exit.
 #include <dlfcn.h>
@@ -72,6 +73,11 @@ int rename(const char* from, const char* to) {
   counted();
   return real(from, to);
 }
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+  static auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+  counted();
+  return real(fromDir, from, toDir, to);
+}
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
   static auto real = next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
   counted();
@@ -81,6 +87,12 @@ int unlink(const char* path) {
   static auto real = next<int (*)(const char*)>("unlink");
   counted();
   return real(path);
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+  static auto real = next<int (*)(int, const char*, int)>("unlinkat");
+  counted();
+  return real(dir, path, flags);
 }
 
 }  // extern "C"

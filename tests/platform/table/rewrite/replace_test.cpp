@@ -199,10 +199,12 @@ TEST_F(Recovery, WithoutIntentLeftoversGoAndAnUnownedSharedTemporaryOfOursToo) {
 }
 
 TEST_F(Recovery, ASharedTemporaryInUseStays) {
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(hostEnv().openFolder(dir_.path(), &folder).isOk());
   std::unique_ptr<File> owner;
-  ASSERT_TRUE(table::acquireSharedTemp(hostEnv(), dir_.path(), &owner).isOk());
+  ASSERT_TRUE(table::acquireSharedTemp(*folder, &owner).isOk());
   std::unique_ptr<File> second;
-  EXPECT_EQ(table::acquireSharedTemp(hostEnv(), dir_.path(), &second).code(), Status::Code::Busy);
+  EXPECT_EQ(table::acquireSharedTemp(*folder, &second).code(), Status::Code::Busy);
   ASSERT_TRUE(table::recover(hostEnv(), names_).isOk());
   EXPECT_TRUE(fileExists(dir_.file("$$$$$$$$.FPT")));
 }

@@ -23,6 +23,7 @@
 
 #include "fuzz/byte_input.h"
 #include "fuzz/fault.h"
+#include "menus/menu_state.h"
 #include "menus/menus.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
@@ -159,9 +160,9 @@ inline void exerciseMenus(const uint8_t* data, size_t size) {
           READMENU(top, left, bottom, right, items,
                    {.firstItem = first, .title = "T", .userBlock = withHandler ? handler.block() : Value()})));
     } else if ((mode & 3) == 2) {
-      result = MULTIMENU(top, left, bottom, right, items, {.firstItem = first});
+      result = listOfNumbers(MULTIMENU(top, left, bottom, right, items, {.firstItem = first}));
     } else {
-      result = STATUSMENU(top, left, bottom, right, items, {.markArray = Value::makeList({Value(true), Value(false)})});
+      result = listOfStates(STATUSMENU(top, left, bottom, right, items, {.markArray = {true, false}}));
     }
   });
   if (!ended || (mode & 4)) return;

@@ -64,23 +64,23 @@ void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& fil
   }
 }
 
-Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray, const StatusMenuOptions& o) {
+std::vector<bool> STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray,
+                             const StatusMenuOptions& o) {
   QUERN_ROUTINE("STATUSMENU");
   const size_t count = menuItems(menuArray).size();
   MenuFrame frame(top, left, bottom, right, menuArray, {o.title, o.menuColour, o.titleColour}, o.saver,
                   firstItemOf(std::nullopt, count));
   MenuState& menu = frame.state();
-  const Value marks = o.markArray.isList() && !o.markArray.list()->empty() ? o.markArray : Value::makeList();
-  ValueList working = *marks.list();
-  working.resize(count, Value(false));
-  menu.markArray = &frame.declare(kMarkArray, marks);
-  menu.marked = &frame.declare(kMarked, Value::makeList(std::move(working)));
+  std::vector<bool> working = o.markArray;
+  working.resize(count, false);
+  menu.markArray = &frame.declare(kMarkArray, listOfStates(o.markArray));
+  menu.marked = &frame.declare(kMarked, listOfStates(working));
   declareMarkColumn(frame, o.filler, o.markColumn);
   frame.run(STATMENUKE, [&menu] {
     fillerChar(menu);  // FILLER is a text
     MARKMENUAR(menu.items(), menuItems(*menu.marked), menu.filler->text(), fillColumn(menu));
   });
-  return *menu.marked;
+  return statesOf(*menu.marked);
 }
 
 void STATMENUKE(int key) {
@@ -116,7 +116,8 @@ void STATMENUKE(int key) {
   }
 }
 
-Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, const MultiMenuOptions& o) {
+std::vector<long> MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray,
+                            const MultiMenuOptions& o) {
   QUERN_ROUTINE("MULTIMENU");
   const int first = firstItemOf(o.firstItem, menuItems(menuArray).size());
   MenuFrame frame(top, left, bottom, right, menuArray, {o.title, o.menuColour, o.titleColour},
@@ -129,7 +130,10 @@ Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray
     const long column = fillColumn(menu);
     for (Value& item : menu.items()) putMark(item, column, ' ');
   });
-  return *menu.marked;
+  // Only MULTIMENUK changes MARKED, and it holds item numbers.
+  std::vector<long> picked;
+  for (const Value& n : menuItems(*menu.marked)) picked.push_back(wholeOf(n));
+  return picked;
 }
 
 void MULTIMENUK(int key) {

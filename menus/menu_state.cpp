@@ -54,6 +54,28 @@ ValueList& menuItems(const Value& menuArray) {
   return *menuArray.list();
 }
 
+Value listOfStates(const std::vector<bool>& states) {
+  ValueList list;
+  list.reserve(states.size());
+  for (bool on : states) list.emplace_back(on);
+  return Value::makeList(std::move(list));
+}
+
+std::vector<bool> statesOf(const Value& list) {
+  std::vector<bool> states;
+  if (!list.isList()) return states;
+  states.reserve(list.list()->size());
+  for (const Value& v : *list.list()) states.push_back(v.isLogical() && v.logical());
+  return states;
+}
+
+Value listOfNumbers(const std::vector<long>& numbers) {
+  ValueList list;
+  list.reserve(numbers.size());
+  for (long n : numbers) list.push_back(Value::num(static_cast<double>(n)));
+  return Value::makeList(std::move(list));
+}
+
 std::shared_ptr<BrowseView> menuView(int top, int left, int bottom, int right, const Value& menuArray,
                                      const Value& flags, std::function<Value&()> n) {
   const long count = static_cast<long>(menuItems(menuArray).size());

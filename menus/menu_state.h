@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console/console.h"
 #include "platform/core/value.h"
@@ -85,6 +86,13 @@ const MenuState& innermostMenu();
 long wholeOf(const Value& v);
 // The menu array's items, or the argument error of an array access.
 ValueList& menuItems(const Value& menuArray);
+
+// The mark menus' states and item numbers as the lists a script sees (MARKED,
+// MARKARRAY, the routines' values) and back. A state is on only when it is .T.;
+// a value that is no list holds none.
+Value listOfStates(const std::vector<bool>& states);
+std::vector<bool> statesOf(const Value& list);
+Value listOfNumbers(const std::vector<long>& numbers);
 
 // The browse view of a menu array (CREATEMENU's callbacks): N is the variable
 // that `n` gives each time it is asked.

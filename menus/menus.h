@@ -79,17 +79,18 @@ long READMENU(int top, int left, int bottom, int right, const Value& menuArray, 
 void MARKMENUAR(ValueList& items, const ValueList& marks, const std::string& filler, long markColumn);
 // The optional arguments of STATUSMENU; a missing one takes its default.
 struct StatusMenuOptions {
-  Value markArray = Value();                         // the states at the start: all off
+  std::vector<bool> markArray = {};                  // the states at the start: all off
   std::optional<std::string> filler = std::nullopt;  // the mark: "√"
   std::optional<long> markColumn = std::nullopt;     // its column: 1
   std::optional<std::string> title = std::nullopt;
   Value saver = Value();
   std::optional<std::string> menuColour = std::nullopt, titleColour = std::nullopt;
 };
-// Edits one on/off state per item; returns the edited states after Enter,
-// `markArray` itself after Esc.
-Value STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray,
-                 const StatusMenuOptions& options = {});
+// Edits one on/off state per item (`markArray` extended with off states or
+// cut to the menu's length); returns the edited states, one per item, after
+// Enter, `markArray` as passed after Esc.
+std::vector<bool> STATUSMENU(int top, int left, int bottom, int right, const Value& menuArray,
+                             const StatusMenuOptions& options = {});
 void STATMENUKE(int key);
 // The optional arguments of MULTIMENU; a missing one takes its default.
 struct MultiMenuOptions {
@@ -101,8 +102,9 @@ struct MultiMenuOptions {
   std::optional<std::string> menuColour = std::nullopt, titleColour = std::nullopt;
 };
 // Picks several items; returns their numbers in the order they were marked
-// (the current item alone when none was), an empty list after Esc.
-Value MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray, const MultiMenuOptions& options = {});
+// (the current item alone when none was), none after Esc.
+std::vector<long> MULTIMENU(int top, int left, int bottom, int right, const Value& menuArray,
+                            const MultiMenuOptions& options = {});
 void MULTIMENUK(int key);
 
 void registerMenuRoutines(RoutineTable& table);

@@ -1,6 +1,7 @@
 // The routines of module MENUS by their system names.
 #include "menus/menu_state.h"
 #include "menus/menus.h"
+#include "platform/runtime/runtime.h"
 
 namespace quern {
 namespace {
@@ -155,14 +156,19 @@ void registerMenuRoutines(RoutineTable& table) {
             "edits one on/off state per item; the states after Enter, markArray after Esc", [](RoutineArgs& a) {
               const Area r = areaArg(a);
               a.list("menuArray", op::kIndex);
-              return STATUSMENU(r.top, r.left, r.bottom, r.right, a["menuArray"],
-                                {.markArray = a["markArray"],
-                                 .filler = textOrNothing(a["filler"]),
-                                 .markColumn = choiceArg(a, "fillPositi"),
-                                 .title = textOrNothing(a["title"]),
-                                 .saver = a["saver"],
-                                 .menuColour = textOrNothing(a["menuColour"]),
-                                 .titleColour = textOrNothing(a["titleColour"])});
+              const Value& passed = a["markArray"];
+              const std::vector<bool> states = STATUSMENU(r.top, r.left, r.bottom, r.right, a["menuArray"],
+                                                          {.markArray = statesOf(passed),
+                                                           .filler = textOrNothing(a["filler"]),
+                                                           .markColumn = choiceArg(a, "fillPositi"),
+                                                           .title = textOrNothing(a["title"]),
+                                                           .saver = a["saver"],
+                                                           .menuColour = textOrNothing(a["menuColour"]),
+                                                           .titleColour = textOrNothing(a["titleColour"])});
+              // After Esc the value is the caller's list itself, not a copy (a new one for none).
+              if (keyboard().last() == key::kEsc)
+                return passed.isList() && !passed.list()->empty() ? passed : Value::makeList();
+              return listOfStates(states);
             });
   table.add("STATMENUKE", {"key"}, "STATUSMENU's key handler",
             [](RoutineArgs& a) { return keyHandler(STATMENUKE, a); });
@@ -172,14 +178,14 @@ void registerMenuRoutines(RoutineTable& table) {
             "picks several items; their numbers in the order picked", [](RoutineArgs& a) {
               const Area r = areaArg(a);
               a.list("menuArray", op::kIndex);
-              return MULTIMENU(r.top, r.left, r.bottom, r.right, a["menuArray"],
-                               {.firstItem = choiceArg(a, "firstPunkt"),
-                                .title = textOrNothing(a["title"]),
-                                .filler = textOrNothing(a["filler"]),
-                                .markColumn = choiceArg(a, "fillPositi"),
-                                .saver = a["saver"],
-                                .menuColour = textOrNothing(a["menuColour"]),
-                                .titleColour = textOrNothing(a["titleColour"])});
+              return listOfNumbers(MULTIMENU(r.top, r.left, r.bottom, r.right, a["menuArray"],
+                                             {.firstItem = choiceArg(a, "firstPunkt"),
+                                              .title = textOrNothing(a["title"]),
+                                              .filler = textOrNothing(a["filler"]),
+                                              .markColumn = choiceArg(a, "fillPositi"),
+                                              .saver = a["saver"],
+                                              .menuColour = textOrNothing(a["menuColour"]),
+                                              .titleColour = textOrNothing(a["titleColour"])}));
             });
   table.add("MULTIMENUK", {"key"}, "MULTIMENU's key handler", [](RoutineArgs& a) { return keyHandler(MULTIMENUK, a); });
 }

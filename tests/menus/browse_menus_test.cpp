@@ -273,9 +273,9 @@ TEST_F(ReadMenu, AnEmptyMenuShowsItsFrameMovesNothingAndReturnsNoChoice) {
     EXPECT_EQ(item(0), "");
     EXPECT_EQ(attr(5, 10), console().colours().standard()) << "no bar on a line without an item";
     keys(last);
-    EXPECT_TRUE(MULTIMENU(5, 10, 14, 29, Value::makeList(), {.firstItem = 3, .saver = saver}).list()->empty());
+    EXPECT_TRUE(MULTIMENU(5, 10, 14, 29, Value::makeList(), {.firstItem = 3, .saver = saver}).empty());
     keys(last);
-    EXPECT_TRUE(STATUSMENU(5, 10, 14, 29, Value::makeList(), {.saver = saver}).list()->empty());
+    EXPECT_TRUE(STATUSMENU(5, 10, 14, 29, Value::makeList(), {.saver = saver}).empty());
     EXPECT_EQ(keysLeft(), 0u);
   }
 }

@@ -100,5 +100,14 @@ TEST_F(MenusInTheDemo, TheBrowseMenuPiecesComposeInAnExpression) {
   EXPECT_EQ(run("Down,Enter", "READMENUOL(5, 10, 9, 20, {\"a\", \"\\-\", \"c\"}, 3)"), "3");
 }
 
+// A script's STATUSMENU: the caller's states never change; after Esc its value
+// is the caller's list itself (the same list, as == says), after Enter a new one.
+TEST_F(MenusInTheDemo, TheStatusMenusValueIsTheCallersListOnlyAfterEsc) {
+  const std::string menu = "A := {.T., .F.}; R := STATUSMENU(5, 10, 9, 20, {\"a\", \"b\", \"c\"}, A); ";
+  EXPECT_EQ(run("Space,Space,Esc", menu + "{R == A, A, R}"), "{.T., {.T., .F.}, {.T., .F.}}");
+  EXPECT_EQ(run("Space,Enter", menu + "{R == A, A, R}"), "{.F., {.T., .F.}, {.F., .F., .F.}}");
+  EXPECT_EQ(run("Space,Esc", "STATUSMENU(5, 10, 9, 20, {\"a\"}, {})"), "{}");
+}
+
 }  // namespace
 }  // namespace quern::test

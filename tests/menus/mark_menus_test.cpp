@@ -15,37 +15,19 @@ Value items(int n) {
   return Value::makeList(std::move(list));
 }
 
-Value logicals(std::vector<bool> v) {
-  ValueList list;
-  for (bool b : v) list.emplace_back(b);
-  return Value::makeList(std::move(list));
-}
-
-std::vector<bool> asLogicals(const Value& v) {
-  std::vector<bool> out;
-  for (const Value& e : *v.list()) out.push_back(e.logical());
-  return out;
-}
-
-std::vector<int> asNumbers(const Value& v) {
-  std::vector<int> out;
-  for (const Value& e : *v.list()) out.push_back(static_cast<int>(e.num()));
-  return out;
-}
-
 class StatusMenu : public Headless {
  protected:
-  Value run(const Value& menu, const Value& marks, std::vector<int> keys) {
+  std::vector<bool> run(const Value& menu, const std::vector<bool>& marks, std::vector<int> keys) {
     type(keys);
     return STATUSMENU(5, 10, 14, 29, menu, {.markArray = marks, .saver = Value("SAVE")});
   }
 };
 
-TEST_F(StatusMenu, WithoutMarksEverythingIsUnmarkedEnterGivesFalsesAndEscAnEmptyList) {
+TEST_F(StatusMenu, WithoutMarksEverythingIsUnmarkedEnterGivesFalsesAndEscNone) {
   const Value menu = items(3);
-  EXPECT_EQ(asLogicals(run(menu, Value(), {key::kEnter})), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(run(menu, {}, {key::kEnter}), (std::vector<bool>{false, false, false}));
   for (int r = 0; r < 3; ++r) EXPECT_EQ(cells(5 + r, 10, 1), " ");
-  EXPECT_TRUE(run(menu, Value(), {key::kSpace, key::kEsc}).list()->empty());
+  EXPECT_TRUE(run(menu, {}, {key::kSpace, key::kEsc}).empty());
 }
 
 struct StatusCase {
@@ -59,9 +41,7 @@ class StatusKeys : public StatusMenu, public testing::WithParamInterface<StatusC
 
 TEST_P(StatusKeys, EditTheStates) {
   const StatusCase& c = GetParam();
-  const Value marks = logicals(c.marks);
-  EXPECT_EQ(asLogicals(run(items(4), marks, c.keys)), c.result);
-  EXPECT_EQ(asLogicals(marks), c.marks) << "the caller's states are never changed";
+  EXPECT_EQ(run(items(4), c.marks, c.keys), c.result);
 }
 
 const int kE = key::kEnter;
@@ -87,8 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StatusMenu, ShowsTheMarksInTheMarkColumnAndSpaceMovesTheCursorDown) {
   const Value menu = items(3);
-  const Value result = run(menu, logicals({true, false, true}), {key::kDown, key::kSpace, kE});
-  EXPECT_EQ(asLogicals(result), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(run(menu, {true, false, true}, {key::kDown, key::kSpace, kE}), (std::vector<bool>{true, true, true}));
   EXPECT_EQ(cells(5, 10, 8), "√ Item 1");
   EXPECT_EQ(cells(6, 10, 8), "√ Item 2");
   EXPECT_EQ(attr(7, 10), console().colours().enhanced()) << "the cursor went on to item 3";
@@ -97,8 +76,8 @@ TEST_F(StatusMenu, ShowsTheMarksInTheMarkColumnAndSpaceMovesTheCursorDown) {
 
 class MultiMenu : public Headless {
  protected:
-  Value run(const Value& menu, std::vector<int> keys, std::optional<long> first = std::nullopt,
-            std::optional<std::string> filler = std::nullopt, std::optional<long> column = std::nullopt) {
+  std::vector<long> run(const Value& menu, std::vector<int> keys, std::optional<long> first = std::nullopt,
+                        std::optional<std::string> filler = std::nullopt, std::optional<long> column = std::nullopt) {
     type(keys);
     return MULTIMENU(5, 10, 14, 29, menu,
                      {.firstItem = first, .filler = filler, .markColumn = column, .saver = Value("SAVE")});
@@ -109,14 +88,14 @@ struct MultiCase {
   const char* name;
   long first;
   std::vector<int> keys;
-  std::vector<int> result;
+  std::vector<long> result;
 };
 
 class MultiKeys : public MultiMenu, public testing::WithParamInterface<MultiCase> {};
 
 TEST_P(MultiKeys, GiveTheMarkedItemsInTheOrderMarked) {
   const MultiCase& c = GetParam();
-  EXPECT_EQ(asNumbers(run(items(8), c.keys, c.first)), c.result);
+  EXPECT_EQ(run(items(8), c.keys, c.first), c.result);
 }
 
 const int kS = key::kSpace, kD = key::kDown, kU = key::kUp;
@@ -135,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MultiMenu, MarksEvenDisabledLinesInTheirColumnWithTheCallersFiller) {
   const Value menu = Value::makeList({Value("ab cd"), Value("\\-"), Value("\\xy z")});
-  const Value result = run(menu, {kS, kS, kS, kE}, 1, "*", 3);
-  EXPECT_EQ(asNumbers(result), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(run(menu, {kS, kS, kS, kE}, 1, "*", 3), (std::vector<long>{1, 2, 3}));
   EXPECT_EQ(cells(5, 10, 5), "ab*cd");
   EXPECT_EQ(cells(6, 10, 4), "──*─");
   EXPECT_EQ(cells(7, 10, 4), "xy*z");
@@ -145,7 +123,7 @@ TEST_F(MultiMenu, MarksEvenDisabledLinesInTheirColumnWithTheCallersFiller) {
 
 TEST_F(MultiMenu, ABlankIsWrittenIntoTheMarkColumnAtTheStart) {
   const Value menu = Value::makeList({Value("Xylophone"), Value("Yak")});
-  EXPECT_EQ(asNumbers(run(menu, {kD, kE})), (std::vector<int>{2}));
+  EXPECT_EQ(run(menu, {kD, kE}), (std::vector<long>{2}));
   EXPECT_EQ(menu.list()->at(0).text().substr(0, 9), " ylophone");
 }
 

@@ -1,7 +1,6 @@
 #include "platform/core/codepages.h"
 
 #include <array>
-#include <unordered_map>
 
 #include "platform/core/codepage_tables.h"
 #include "platform/core/cp866.h"
@@ -30,16 +29,6 @@ const Mark* find(uint8_t mark) {
   return nullptr;
 }
 
-// CP866's byte for each glyph of its upper half.
-const std::unordered_map<char32_t, char>& cp866Bytes() {
-  static const auto bytes = [] {
-    std::unordered_map<char32_t, char> m;
-    for (int b = 0x80; b < 0x100; ++b) m.emplace(cp866Glyph(static_cast<unsigned char>(b)), static_cast<char>(b));
-    return m;
-  }();
-  return bytes;
-}
-
 }  // namespace
 
 int codePageOfMark(uint8_t mark) {
@@ -58,8 +47,8 @@ std::string tableTextToCp866(uint8_t mark, std::string_view text) {
       c = kMissingGlyph;
       continue;
     }
-    const auto found = cp866Bytes().find((*m->upper)[b - 0x80]);
-    c = found == cp866Bytes().end() ? kMissingGlyph : found->second;
+    // A table's text is data: a character CP866 shows only for a control code is missing.
+    c = cp866ByteOf((*m->upper)[b - 0x80], ControlGlyphs::kExcluded).value_or(kMissingGlyph);
   }
   return out;
 }

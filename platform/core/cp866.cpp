@@ -20,11 +20,13 @@ const std::unordered_map<char32_t, char>& reverseTable() {
 
 }  // namespace
 
-std::optional<char> cp866ByteOf(char32_t cp) {
+std::optional<char> cp866ByteOf(char32_t cp, ControlGlyphs control) {
   if (cp < 0x80 && cp >= 0x20 && cp != 0x7F) return static_cast<char>(cp);
   const auto& table = reverseTable();
   const auto it = table.find(cp);
   if (it == table.end()) return std::nullopt;
+  const auto byte = static_cast<unsigned char>(it->second);
+  if (control == ControlGlyphs::kExcluded && (byte < 0x20 || byte == 0x7F)) return std::nullopt;
   return it->second;
 }
 

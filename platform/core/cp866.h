@@ -158,9 +158,13 @@ std::string toCp866(std::string_view utf8);
 std::string hostNameToCp866(std::string_view host);
 
 std::string encodeUtf8(char32_t cp);
-// The CP866 byte whose glyph is `cp` (control-code glyphs included); nothing when
-// the code page has none.
-std::optional<char> cp866ByteOf(char32_t cp);
+// Whether a glyph the screen shows for a control code (☺ for 0x01, ♪ for 0x0D)
+// may stand for its byte. Text that routines read keeps them out, since its
+// control bytes have meanings of their own.
+enum class ControlGlyphs { kIncluded, kExcluded };
+// The CP866 byte whose glyph is `cp`, the upper half's before the control
+// codes'; nothing when the code page has none.
+std::optional<char> cp866ByteOf(char32_t cp, ControlGlyphs control = ControlGlyphs::kIncluded);
 // Whether `s` reads as UTF-8 text rather than CP866: every sequence well formed
 // (no overlong forms, surrogates or code points past U+10FFFF) and at least one
 // beyond ASCII. With `mayBeCut`, a sequence cut short by the end of `s` is

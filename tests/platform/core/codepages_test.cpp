@@ -28,6 +28,7 @@ TEST(CodePages, TextsToTheScreenAndToUtf8) {
       {"cp850_accent", 0x02, "caf\x82", "caf■", "café"},
       {"cp1252_accent", 0x03, "caf\xE9", "caf■", "café"},
       {"cp1252_degree", 0x03, "20\xB0", "20°", "20°"},
+      {"cp1252_pilcrow_is_a_control_codes_glyph_only", 0x03, "\xB6 \xA7", "■ ■", "¶ §"},
       {"unknown_mark_upper_half", 0x7B, "ab\x82\xA0", "ab■■", "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"ascii_everywhere", 0x7B, "plain 1-2", "plain 1-2", "plain 1-2"},
   };

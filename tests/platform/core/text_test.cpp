@@ -141,6 +141,9 @@ TEST(Cp866, TellsUtf8TextFromCp866Bytes) {
   EXPECT_EQ(cp866ByteOf(U'Ж'), '\x86');
   EXPECT_EQ(cp866ByteOf(U'№'), '\xFC');
   EXPECT_EQ(cp866ByteOf(U'€'), std::nullopt) << "no glyph in the code page";
+  EXPECT_EQ(cp866ByteOf(U'☺'), '\x01') << "the screen's glyph of a control code";
+  EXPECT_EQ(cp866ByteOf(U'☺', ControlGlyphs::kExcluded), std::nullopt);
+  EXPECT_EQ(cp866ByteOf(U'°', ControlGlyphs::kExcluded), '\xF8') << "the upper half's glyphs stay";
 }
 
 }  // namespace quern

@@ -143,9 +143,15 @@ std::optional<KeyPress> keyByName(std::string_view name) {
 }
 
 std::optional<KeyPress> KeySource::waitFor(int ms) {
-  if (auto k = look()) return k;
-  std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
-  return look();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+  constexpr auto kPause = std::chrono::milliseconds(20);  // a key seen soon enough for a person
+  for (;;) {
+    if (auto k = look()) return k;
+    const Clock::time_point now = Clock::now();
+    if (now >= until) return std::nullopt;
+    std::this_thread::sleep_for(std::min<Clock::duration>(kPause, until - now));
+  }
 }
 
 ScriptedKeys::ScriptedKeys(std::vector<KeyPress> keys, int patience)

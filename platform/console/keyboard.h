@@ -43,8 +43,8 @@ class KeySource {
   // Drops keys pressed and not yet read.
   virtual void drop() {}
   // A key pressed within `ms` milliseconds, or nothing once they have passed.
-  // This one looks, sleeps and looks again; a source that can wake on a key
-  // does better. It never spins.
+  // This one looks every 20 ms; a source that can wake on a key does better.
+  // It never spins.
   virtual std::optional<KeyPress> waitFor(int ms);
 };
 

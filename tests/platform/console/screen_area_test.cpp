@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
+
+#include "platform/console/console_routines.h"
 #include "platform/console/keyboard.h"
 
 namespace quern {
@@ -102,6 +106,24 @@ TEST(KeyWaitWithALimit, TakesAKeyThatComesInTimeAndOtherwiseNone) {
   ScriptedKeys person({keyPressOf('s')});
   kb.setSource(&person);
   EXPECT_EQ(kb.waitFor(1000), 's');
+}
+
+TEST(KeyWaitWithALimit, InkeyWithSecondsIsThatWait) {
+  Keyboard kb;
+  SlowPerson late(3);  // three looks with nothing, 20 ms apart
+  kb.setSource(&late);
+  EXPECT_EQ(INKEY(kb, 5.0), 'k');
+  EXPECT_EQ(late.looks, 4) << "the key taken when it came";
+  SlowPerson never(1'000'000);
+  kb.setSource(&never);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(INKEY(kb, 0.05), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50)) << "the whole wait";
+  kb.push('t');
+  EXPECT_EQ(INKEY(kb, 1e300), 't') << "the type-ahead first, and a century's wait is no overflow";
+  ScriptedKeys person({keyPressOf('s')});
+  kb.setSource(&person);
+  EXPECT_EQ(INKEY(kb, std::numeric_limits<double>::infinity()), 's');
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // quern-pack: started in the folder that holds ATRIUM.INI; --dry-run only shows what a run would do.
 #include <csignal>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <optional>
 #include <string>
 
@@ -35,6 +38,13 @@ int main(int argc, char** argv) {
   // A reader of the report that went away (a pipe) must not end the run half
   // way: the writes fail instead, and the report counts as lost.
   std::signal(SIGPIPE, SIG_IGN);
+#if defined(__GLIBC__)
+  // Each table's rewrite takes buffers of about a megabyte and gives them
+  // back: kept in the heap, the next table reuses their pages instead of
+  // having fresh ones faulted in and zeroed. The peak stays one table's.
+  mallopt(M_MMAP_THRESHOLD, 8 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
   const std::string first = argc > 1 ? argv[1] : "";
   const bool alone = argc == 2;
   if (alone && (first == "--help" || first == "-h")) {

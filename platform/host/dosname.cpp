@@ -53,14 +53,15 @@ void nameChanged(Env* env, const std::string& path, bool added) {
   }
 }
 
+std::string inFolder(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
 // The entry of `dir` that `name` denotes: the exact spelling when present, else
 // of the entries equal without regard to case the first in byte order (the
 // same one for every caller, whatever order the folder lists them in), else
 // the name as written.
-std::string resolveComponent(Env& env, const std::string& dir, const std::string& name) {
-  const std::string exact = dir == "/" ? "/" + name : dir + "/" + name;
-  DirEntry e;
-  if (env.stat(exact, &e).isOk()) return name;
+std::string entryNamed(Env& env, const std::string& dir, const std::string& name) {
   DirEntry folder;
   if (!env.stat(dir, &folder).isOk()) return name;
   const ListingKey key{&env, folder.id.device, folder.id.inode};
@@ -78,6 +79,16 @@ std::string resolveComponent(Env& env, const std::string& dir, const std::string
   }
   auto found = it->second.byFolded.find(foldedName(name));
   return found != it->second.byFolded.end() ? *found->second.begin() : name;
+}
+
+// entryNamed, looked up only when the exact spelling is not there; *there
+// tells whether the entry is (and *entry then describes it, links followed).
+std::string resolveComponent(Env& env, const std::string& dir, const std::string& name, DirEntry* entry, bool* there) {
+  *there = env.stat(inFolder(dir, name), entry).isOk();
+  if (*there) return name;
+  const std::string found = entryNamed(env, dir, name);
+  if (found != name) *there = env.stat(inFolder(dir, found), entry).isOk();
+  return found;
 }
 
 bool matchFrom(std::string_view s, std::string_view m) {
@@ -138,6 +149,13 @@ bool namesAFile(std::string_view dosName) {
 }
 
 std::string hostPath(Env& env, std::string_view dosName) {
+  DirEntry last;
+  bool there = false;
+  return hostPath(env, dosName, &last, &there);
+}
+
+std::string hostPath(Env& env, std::string_view dosName, DirEntry* entry, bool* there) {
+  *there = false;
   // NUL bytes would cut the name short at the system call: such names, and
   // those with other control characters or wildcards, name no file.
   if (!namesAFile(dosName)) return "";
@@ -167,11 +185,12 @@ std::string hostPath(Env& env, std::string_view dosName) {
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string part = parts[i];
     if (resolving && part != "..") {
-      part = resolveComponent(env, dir, part);
-      std::string next = dir == "/" ? "/" + part : dir + "/" + part;
-      DirEntry e;
-      if (!env.stat(next, &e).isOk()) resolving = false;  // the rest is created, not found
-      dir = next;
+      bool found = false;
+      part = resolveComponent(env, dir, part, entry, &found);
+      if (!found) resolving = false;  // the rest is created, not found
+      // Only the last component's entry is the answer; a ".." after it is not looked at.
+      *there = found && i + 1 == parts.size();
+      dir = inFolder(dir, part);
     } else if (part == "..") {
       dir += "/..";
     }

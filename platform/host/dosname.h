@@ -14,6 +14,10 @@ namespace quern {
 // exist are kept as written, so the result also serves to create a file.
 // Empty for a name that names no file (see namesAFile).
 std::string hostPath(Env& env, std::string_view dosName);
+// The same, and whether the whole name is there: `*there` is true when its
+// last component was found, with `*entry` describing it (links followed, as
+// Env::stat does), so that a caller needs no second look-up of the name.
+std::string hostPath(Env& env, std::string_view dosName, DirEntry* entry, bool* there);
 // False for names with control characters (NUL among them) or the wildcards * and ?.
 bool namesAFile(std::string_view dosName);
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/background_close.h"
 #include "platform/host/dosname.h"
 
 namespace quern {
@@ -35,6 +36,15 @@ Status statusFromErrno(const std::string& path, int err, const char* what) {
 namespace {
 
 Status fromErrno(const std::string& path, int err, const char* what) { return statusFromErrno(path, err, what); }
+
+// A full disk may only be waiting for the blocks of replaced files still
+// being closed: once they are freed, the call that met it is tried again.
+// The error stays in errno when it is not.
+bool freedSpace(int err) {
+  const bool freed = (err == ENOSPC || err == EDQUOT) && finishBackgroundCloses();
+  errno = err;
+  return freed;
+}
 
 // A lease break is announced with SIGIO, which would end the program; the
 // engine asks for breaks itself (leaseBroken), so the signal is not needed.
@@ -106,8 +116,9 @@ class PosixFile final : public File {
     while (done < n) {
       ssize_t w = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
       if (w < 0) {
-        if (errno == EINTR) continue;
-        return fromErrno(path_, errno, "write");
+        const int err = errno;
+        if (err == EINTR || freedSpace(err)) continue;
+        return fromErrno(path_, err, "write");
       }
       done += static_cast<size_t>(w);
     }
@@ -246,6 +257,7 @@ Status openAt(int at, const char* name, const std::string& path, OpenMode mode, 
   if (mode.exclusive) flags |= O_EXCL;
   if (mode.noFollow) flags |= O_NOFOLLOW;
   int fd = ::openat(at, name, flags, 0644);
+  if (fd < 0 && mode.create && freedSpace(errno)) fd = ::openat(at, name, flags, 0644);
   if (fd < 0) return fromErrno(path, errno, "open");
   if (mode.create) nameAdded(nullptr, path);
   struct stat st {};
@@ -265,7 +277,9 @@ Status openAt(int at, const char* name, const std::string& path, OpenMode mode, 
 // The renames of the host, between names relative to two folders.
 Status renameAt(int fromAt, const std::string& from, const std::string& fromPath, int toAt, const std::string& to,
                 const std::string& toPath) {
-  if (::renameat(fromAt, from.c_str(), toAt, to.c_str()) != 0) return fromErrno(fromPath, errno, "rename");
+  int rc = ::renameat(fromAt, from.c_str(), toAt, to.c_str());
+  if (rc != 0 && freedSpace(errno)) rc = ::renameat(fromAt, from.c_str(), toAt, to.c_str());
+  if (rc != 0) return fromErrno(fromPath, errno, "rename");
   nameRemoved(nullptr, fromPath);
   nameAdded(nullptr, toPath);
   return Status::ok();
@@ -466,6 +480,9 @@ class PosixEnv final : public Env {
     std::free(real);
     return target;
   }
+
+  void closeLater(std::unique_ptr<File> file) override { closeInBackground(std::move(file)); }
+  void finishClosing() override { finishBackgroundCloses(); }
 
   std::string currentDir() override {
     char buf[PATH_MAX];

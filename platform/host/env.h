@@ -153,6 +153,12 @@ class Env {
   virtual Status linkStat(const std::string& path, DirEntry* entry) { return stat(path, entry); }
   // The path with every symbolic link and "." or ".." resolved; "" when it cannot be resolved.
   virtual std::string realPath(const std::string& path) { return path; }
+  // Closes a handle the run no longer needs (a replaced file, its name
+  // already gone). Closing the last handle frees the file's blocks, which can
+  // wait for the device; the host does that beside the run's next work.
+  virtual void closeLater(std::unique_ptr<File> file) { file.reset(); }
+  // Waits until every handle given to closeLater is closed.
+  virtual void finishClosing() {}
 };
 
 // The real file system of the host.

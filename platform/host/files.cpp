@@ -109,9 +109,10 @@ int64_t DosFiles::seek(int handle, int64_t offset, int origin) {
 bool DosFiles::exists(std::string_view name) { return size(name).has_value(); }
 
 std::optional<uint64_t> DosFiles::size(std::string_view name) {
-  const std::string path = hostPath(env_, name);
   DirEntry e;
-  if (path.empty() || isHiddenName(baseName(path)) || !env_.stat(path, &e).isOk() || !e.regular) return std::nullopt;
+  bool there = false;
+  const std::string path = hostPath(env_, name, &e, &there);
+  if (path.empty() || isHiddenName(baseName(path)) || !there || !e.regular) return std::nullopt;
   return e.size;
 }
 

@@ -272,6 +272,8 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
 }
 
 void OpenTable::adopt(std::unique_ptr<File> newDbf, const std::vector<uint8_t>& newHeaderBytes, uint64_t newTableSize) {
+  // The replaced file is no longer named: freeing its blocks may go on beside the next work.
+  if (dbf) env.closeLater(std::move(dbf));
   dbf = std::move(newDbf);
   headerBytes = newHeaderBytes;
   header.count = endian::getLE32(headerBytes.data() + dbf::kOffCount);
@@ -280,6 +282,7 @@ void OpenTable::adopt(std::unique_ptr<File> newDbf, const std::vector<uint8_t>& 
 }
 
 void OpenTable::adoptMemo(std::unique_ptr<File> newMemo, const fpt::Header& h, uint64_t newSize) {
+  if (memo) env.closeLater(std::move(memo));
   memo = std::move(newMemo);
   memoHeader = h;
   memoSize = newSize;

@@ -17,8 +17,10 @@ TableNames namesFor(std::string_view dosName) {
 std::string hostTablePath(Env& env, const TableNames& names) { return env.linkTarget(hostPath(env, names.table)); }
 
 std::string hostMemoPath(Env& env, const TableNames& names, const std::string& tablePath) {
-  const std::string here = hostPath(env, names.memo);
-  if (isRegularFile(env, here)) return env.linkTarget(here);
+  DirEntry e;
+  bool there = false;
+  const std::string here = hostPath(env, names.memo, &e, &there);
+  if (there && e.regular) return env.linkTarget(here);
   std::string folder, name;
   splitDosName(names.memo, &folder, &name);
   return hostPath(env, hostNameToCp866(parentDir(tablePath)) + "/" + name);

@@ -181,6 +181,8 @@ void Tables::closeAll() {
   for (auto& a : impl_->areas) impl_->settle(a);
   for (auto& a : impl_->areas) a.clear();
   impl_->current = 1;
+  // Every file closed means the replaced ones too.
+  impl_->env.finishClosing();
 }
 
 bool Tables::select(std::string_view alias) {

@@ -34,6 +34,35 @@ TEST(DosNames, ExactSpellingWinsOverACaseTwin) {
   EXPECT_EQ(hostPath(hostEnv(), dir.path() + "\\calls.fpt"), dir.path() + "/calls.fpt");
 }
 
+TEST(DosNames, TellWhetherTheWholeNameIsThere) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.file("Base"));
+  dir.write("Base/articles.DBF", "table");
+  const std::string root = dir.path();
+  struct Case {
+    std::string name, path;
+    bool there;
+    uint64_t size;
+  };
+  const Case cases[] = {
+      {root + "\\Base\\articles.DBF", root + "/Base/articles.DBF", true, 5},
+      {root + "\\BASE\\ARTICLES.dbf", root + "/Base/articles.DBF", true, 5},
+      {root + "\\BASE", root + "/Base", true, 0},
+      {root + "\\BASE\\NEW.DBF", root + "/Base/NEW.DBF", false, 0},
+      {root + "\\GONE\\ARTICLES.DBF", root + "/GONE/ARTICLES.DBF", false, 0},
+      {root + "\\BASE\\..", root + "/Base/..", false, 0},
+  };
+  for (const Case& c : cases) {
+    DirEntry e;
+    bool there = !c.there;
+    EXPECT_EQ(hostPath(hostEnv(), c.name, &e, &there), c.path) << c.name;
+    EXPECT_EQ(there, c.there) << c.name;
+    if (there && c.size > 0) {
+      EXPECT_EQ(e.size, c.size) << c.name;
+    }
+  }
+}
+
 TEST(DosNames, WildcardMasks) {
   EXPECT_TRUE(matchesMask("INDEX.CDX", "*.cdx"));
   EXPECT_TRUE(matchesMask("index.cdx", "*.CDX"));

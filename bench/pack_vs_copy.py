@@ -2,6 +2,7 @@
 """Packing against copying the same database folder, as interleaved pairs in one run.
 
     bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] [--scale F] [--linearity] [SHAPE ...]
+    bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] --tables 250,500,1000
 
 Shapes (all by default):
   big      one table of about 700 MB, a third of its records deleted, old memo texts left over
@@ -17,6 +18,9 @@ with their range, and the packer's peak memory. --scale shrinks or grows the
 record counts, and for "small" the number of tables (0.1 for a quick look).
 --linearity measures each shape at the scale and at twice it and prints how
 the packing time grew beside the copy's (2.0 is linear in bytes and tables).
+--tables measures the small shape at each of those table counts (tables of
+the same size) and prints the milliseconds a table for both sides: a time a
+table that stays the same as the count grows is linear in the table count.
 The work folder (default /tmp/quern-bench, or BENCH_DIR) must hold about three
 copies of the largest shape.
 """
@@ -118,7 +122,11 @@ def main():
     parser.add_argument("--pairs", type=int, default=5)
     parser.add_argument("--scale", type=float, default=1.0)
     parser.add_argument("--linearity", action="store_true", help="also at twice the scale, and the growth")
+    parser.add_argument("--tables", help="the small shape at these table counts (comma-separated), per table")
     args = parser.parse_args()
+    counts = [int(n) for n in args.tables.split(",")] if args.tables else []
+    if counts and (args.shapes or args.linearity):
+        parser.error("--tables measures the small shape alone")
     unknown = [s for s in args.shapes if s not in SHAPES]
     if unknown:
         parser.error("unknown shape: " + ", ".join(unknown))
@@ -127,7 +135,15 @@ def main():
     try:
         load = os.getloadavg()[0]
         print("work folder %s; load average %.1f at the start on %d cores" % (args.dir, load, os.cpu_count()))
-        for name in args.shapes or list(SHAPES):
+        for count in counts:
+            size, copies, packs, ratios, _ = run_shape("small", pack, args.dir, args.pairs, count / SHAPES["small"][1])
+            print("%5d tables %11d bytes  copy+sync %.2f ms a table  pack %.2f ms a table (%.2f-%.2f)  ratio %.2f "
+                  "(%.2f-%.2f, %d pairs)" % (count, size, 1000 * statistics.median(copies) / count,
+                                              1000 * statistics.median(packs) / count, 1000 * min(packs) / count,
+                                              1000 * max(packs) / count, statistics.median(ratios), min(ratios),
+                                              max(ratios), len(ratios)))
+            sys.stdout.flush()
+        for name in [] if counts else args.shapes or list(SHAPES):
             medians = []
             for scale in (args.scale, 2 * args.scale) if args.linearity else (args.scale,):
                 size, copies, packs, ratios, peak = run_shape(name, pack, args.dir, args.pairs, scale)

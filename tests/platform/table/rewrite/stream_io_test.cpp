@@ -116,5 +116,25 @@ TEST(Reader, ReadsAndCopiesAcrossWindowsAndStopsAtTheEnd) {
   EXPECT_EQ(std::memcmp(p, bytes.data() + bytes.size() - 10, 10), 0);
 }
 
+// The checksum a switch's record notes is zlib's CRC-32: the known check
+// value, and any split of a buffer gives the checksum of the whole, whatever
+// the alignment of the pieces and their lengths around sixteen bytes.
+TEST(Crc32, IsZlibsAndGoesOnAcrossPieces) {
+  EXPECT_EQ(table::crc32(0, "123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(table::crc32(0, "", 0), 0u);
+  const std::string bytes = patterned(4099);
+  uint32_t bitwise = ~0u;  // one bit at a time, the polynomial as zlib has it
+  for (unsigned char c : bytes) {
+    bitwise ^= c;
+    for (int k = 0; k < 8; ++k) bitwise = bitwise & 1 ? 0xEDB88320u ^ (bitwise >> 1) : bitwise >> 1;
+  }
+  bitwise = ~bitwise;
+  EXPECT_EQ(table::crc32(0, bytes.data(), bytes.size()), bitwise);
+  for (size_t cut : {0, 1, 7, 15, 16, 17, 31, 33, 1000, 4098}) {
+    const uint32_t head = table::crc32(0, bytes.data(), cut);
+    EXPECT_EQ(table::crc32(head, bytes.data() + cut, bytes.size() - cut), bitwise) << "cut at " << cut;
+  }
+}
+
 }  // namespace
 }  // namespace quern::test

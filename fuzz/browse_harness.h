@@ -1,6 +1,7 @@
 // quern-browse's fuzz work: hostile tables through the browser's own turning
-// of a record into screen text and CSV, shared by the fuzz target and the
-// regression test that replays its inputs. It includes only what the browser
+// of a record into screen text and CSV, then through its screens with the
+// input's bytes as the keys typed (key codes out of every range among them),
+// shared by the fuzz target and the regression test that replays its inputs. It includes only what the browser
 // includes (the public headers), so it reads the tables from real files in a
 // private temporary folder, as the browser does. Beyond not crashing or
 // reading past the bytes, it checks:
@@ -11,6 +12,8 @@
 //    many fields as the header; and it is UTF-8.
 #pragma once
 
+#include <quern/platform/console/keyboard.h>
+#include <quern/platform/core/errors.h>
 #include <quern/platform/host/files.h>
 #include <quern/platform/runtime/runtime.h>
 #include <quern/platform/table/reader.h>
@@ -22,8 +25,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "browse/app.h"
 #include "browse/csv.h"
+#include "browse/database.h"
 #include "browse/values.h"
 
 namespace quern::fuzz {
@@ -43,6 +49,7 @@ inline void promise(bool ok, const char* what) {
 
 struct BrowseFiles {
   std::string table, memo;
+  std::string keys;  // the bytes typed at the browser's screens: the whole input
 };
 
 inline void putLE(std::string& s, size_t at, uint32_t v, int bytes) {
@@ -114,11 +121,16 @@ inline BrowseFiles everyType(const uint8_t* data, size_t size) {
 // makes a table of every type (everyType).
 inline BrowseFiles browseInput(const uint8_t* data, size_t size) {
   if (size == 0) return {};
-  if (data[0] % 2 == 1) return everyType(data + 1, size - 1);
-  if (size < 3) return {};
-  const size_t n = std::min<size_t>(data[1] | size_t{data[2]} << 8, size - 3);
-  return {std::string(reinterpret_cast<const char*>(data + 3), n),
-          std::string(reinterpret_cast<const char*>(data + 3 + n), size - 3 - n)};
+  BrowseFiles out;
+  if (data[0] % 2 == 1) {
+    out = everyType(data + 1, size - 1);
+  } else if (size >= 3) {
+    const size_t n = std::min<size_t>(data[1] | size_t{data[2]} << 8, size - 3);
+    out.table.assign(reinterpret_cast<const char*>(data + 3), n);
+    out.memo.assign(reinterpret_cast<const char*>(data + 3 + n), size - 3 - n);
+  }
+  out.keys.assign(reinterpret_cast<const char*>(data), size);
+  return out;
 }
 
 inline bool validUtf8(std::string_view s) {
@@ -181,11 +193,66 @@ inline std::string browseFolder() {
   return dir;
 }
 
-inline void exerciseBrowse(const BrowseFiles& in) {
-  if (in.table.empty()) return;
-  const std::string dir = browseFolder(), table = dir + "/T.DBF", memo = dir + "/T.FPT";
-  std::ofstream(table, std::ios::binary | std::ios::trunc) << in.table;
-  std::ofstream(memo, std::ios::binary | std::ios::trunc) << in.memo;
+// The keys a byte of the input types in the browser: its screens' keys, the
+// characters its forms take, and codes no key has (the browser must read those
+// as no key at all). Never F6: the export would write where the input names.
+inline KeyPress browseKey(uint8_t b) {
+  static const int kKeys[] = {key::kUp,
+                              key::kDown,
+                              key::kPgUp,
+                              key::kPgDn,
+                              key::kHome,
+                              key::kEnd,
+                              key::kLeft,
+                              key::kRight,
+                              key::kEnter,
+                              key::kEsc,
+                              key::kF1,
+                              key::fn(2),
+                              key::fn(3),
+                              key::fn(4),
+                              key::fn(5),
+                              key::fn(8),
+                              key::fn(9),
+                              key::kF10,
+                              key::kCtrlPgUp,
+                              key::kCtrlPgDn,
+                              key::kBackspace,
+                              key::kDel,
+                              '1',
+                              '5',
+                              '0',
+                              'T',
+                              'N',
+                              'Y',
+                              ' ',
+                              0,
+                              key::kLowestCode - 1,
+                              key::kHighestCode + 1,
+                              1'000'000,
+                              -1'000'000};
+  constexpr size_t kCount = sizeof kKeys / sizeof kKeys[0];
+  const int code = kKeys[b % kCount];
+  return code >= key::kLowestCode && code <= key::kHighestCode ? keyPressOf(code) : KeyPress{code, 0, 0};
+}
+
+// The browser over the one table, typed at with the input's bytes until they
+// run out; then Esc until it has left (or the program is ended).
+inline void browseScreens(const std::string& table, std::string_view bytes) {
+  std::vector<KeyPress> typed{press::kEnter};  // past the title screen
+  for (const char b : bytes.substr(0, 400)) typed.push_back(browseKey(static_cast<uint8_t>(b)));
+  ScriptedKeys keys(std::move(typed), 64);
+  keyboard().setSource(&keys);
+  try {
+    std::string why;
+    if (auto db = browse::oneTable(table, &why)) browse::runBrowser(*db);
+  } catch (const ProgramExit&) {
+  }
+  keyboard().setSource(nullptr);
+}
+
+// The reader's texts and CSV of the table, when it opens.
+inline void checkValues(const std::string& table, const std::string& memo) {
   std::unique_ptr<table::TableReader> r;
   if (table::TableReader::open(
           files().env(), table, [&] { return memo; }, &r) ||
@@ -220,6 +287,15 @@ inline void exerciseBrowse(const BrowseFiles& in) {
       o);
   if (result != browse::CsvResult::Done) return;
   promise(checkCsv(csv) == size_t{r->count()} + 1, "a header row and one row per record");
+}
+
+inline void exerciseBrowse(const BrowseFiles& in) {
+  if (in.table.empty()) return;
+  const std::string dir = browseFolder(), table = dir + "/T.DBF", memo = dir + "/T.FPT";
+  std::ofstream(table, std::ios::binary | std::ios::trunc) << in.table;
+  std::ofstream(memo, std::ios::binary | std::ios::trunc) << in.memo;
+  checkValues(table, memo);
+  browseScreens(table, in.keys);
 }
 
 }  // namespace quern::fuzz

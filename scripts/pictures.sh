@@ -46,12 +46,14 @@ picture() {
   echo "made $out/$name.svg"
 }
 
-# browse_picture NAME KEYS: quern-browse over the real tables of the tests,
-# the screen the keys lead to.
+# browse_picture NAME KEYS [FOLDER]: quern-browse over the real tables of the
+# tests (or, with FOLDER, the database of the ATRIUM.INI there), the screen the
+# keys lead to.
 browse_picture() {
-  local name=$1 keys=$2
+  local name=$1 keys=$2 at=$work where=(tables)
+  [[ -n ${3:-} ]] && at=$3 where=()
   # From beside the folder, so the message line names it as "tables/".
-  if (cd "$work" && "$browse" --headless --keys "$keys" --svg "$name.svg" tables) >/dev/null 2>"$work/$name.err"; then
+  if (cd "$at" && "$browse" --headless --keys "$keys" --svg "$work/$name.svg" "${where[@]}") >/dev/null 2>"$work/$name.err"; then
     mv "$work/$name.svg" "$out/$name.svg"
     echo "made $out/$name.svg"
   else
@@ -67,6 +69,12 @@ browse_picture browse-record "Enter,Down,Down,Down,Down,Enter,Enter"
 browse_picture browse-memo "Enter,Down,Down,Down,Enter,F3,\"767\",Enter,F9"
 browse_picture browse-find "Enter,Down,Down,Down,Enter,F4,\"NOM\",Enter,\"josepa\""
 browse_picture browse-bytes "Enter,Down,Down,Down,Down,Enter,Down,Down,F2"
+browse_picture browse-help "Enter,Down,Down,Down,Enter,F1"
+browse_picture browse-export "Enter,Down,Down,Down,Enter,F6"
+# A small database of ATRIUM.INI to pack: the warning, then the report.
+python3 bench/make_large_db.py "$work/atrium" 30 >/dev/null
+browse_picture browse-pack "Enter,F8" "$work/atrium"
+browse_picture browse-report "Enter,F8,Enter" "$work/atrium"
 
 # A CP866 text for the viewer.
 python3 - "$work/ARTICLES.TXT" <<'EOF'

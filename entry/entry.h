@@ -16,9 +16,17 @@
 namespace quern {
 
 // Shows every field of the form in turn.
+// \args `form`; `colour`
+// \value nothing (NIL by name)
+// \reads the variables the form names
+// \usage `A := "Пётр"; SAYARRAY({{"A", "C", 0, 0, 5, 10, 0, "@S10", NIL}})`
 void SAYARRAY(const Value& form, std::optional<std::string> colour = std::nullopt);
 // Shows field n (from 1): its value, through its picture when it has one; a
 // long text as "[Текст]".
+// \args `form`; `n`; `colour`
+// \value nothing (NIL by name)
+// \reads the variable the field names
+// \usage `A := "Пётр"; SAYFIELD({{"A", "C", 0, 0, 5, 10, 0, "@S10", NIL}}, 1)`
 void SAYFIELD(const Value& form, long n, std::optional<std::string> colour = std::nullopt);
 // The optional arguments of GETARRAY; a missing one takes its default.
 struct FormOptions {
@@ -29,8 +37,16 @@ struct FormOptions {
 // until Esc or Enter on the last field. The form, the colour and the field
 // number are the private variables XARRAY, XCOLOR and NUMGET of the call (with
 // MYVALUE and XVALUE), so a validation routine can change them.
+// \args `form`; `colour`, `first` (from C++ the fields of FormOptions)
+// \value nothing (NIL by name); the variables hold what was typed
+// \reads the variables the form names
+// \usage `Q := 5; GETARRAY({{"Q", "N", 0, 0, 2, 5, 0, NIL, {|v| v > 0}}})`
 void GETARRAY(const Value& form, const FormOptions& options = {});
 // True when some element of the list is exactly equal to the value.
+// \args `value` (`v` here); `list`
+// \value .T. when the list holds it
+// \reads none
+// \usage `INSIDE("b", {"a", "b"})` gives `.T.`
 bool INSIDE(const Value& v, const ValueList& list);
 
 void registerEntryRoutines(RoutineTable& table);

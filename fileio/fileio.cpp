@@ -9,6 +9,10 @@
 
 namespace quern {
 
+// Read-only whatever the caller asks: a caller by name reads files, it never changes them.
+int FOPEN(DosFiles& fs, const std::string& file) { return fs.open(file, DosFiles::kRead); }
+bool FCLOSE(DosFiles& fs, int handle) { return fs.close(handle); }
+
 int64_t FILEPOS(DosFiles& fs, int handle) { return fs.seek(handle, 0, 1); }
 
 int64_t FILESIZE(DosFiles& fs, int handle) {

@@ -26,11 +26,10 @@ Value whole(int64_t v) { return Value::num(static_cast<double>(v)); }
 
 void registerFileioRoutines(RoutineTable& table) {
   table.beginModule("FILEIO");
-  // Read-only whatever the caller asks: a caller by name reads files, it never changes them.
   table.add("FOPEN", {"file"}, "opens a file for reading, the handle or -1",
-            [](RoutineArgs& a) { return Value::fixed(files().open(a.text("file", op::kFopen), DosFiles::kRead)); });
+            [](RoutineArgs& a) { return Value::fixed(FOPEN(files(), a.text("file", op::kFopen))); });
   table.add("FCLOSE", {"handle"}, "closes a handle",
-            [](RoutineArgs& a) { return Value(files().close(a.integer("handle", op::kFclose))); });
+            [](RoutineArgs& a) { return Value(FCLOSE(files(), a.integer("handle", op::kFclose))); });
   table.add("FEOF", {"handle"}, "whether the position is at the end of the file",
             [](RoutineArgs& a) { return Value(FEOF(files(), handleArg(a))); });
   table.add("FREADLN", {"handle", "[lines]", "[window]", "[delimiter]"}, "reads lines from the position",

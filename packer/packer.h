@@ -13,11 +13,24 @@ namespace quern {
 
 // The run settings and the configuration file ATRIUM.INI; afterwards BASEDIR
 // ends with a backslash.
+// \args none
+// \value nothing (NIL by name)
+// \reads none; it defines the run's public variables (BASEDIR, CONFARRAY...)
+// \usage `SETPUBLIC()`
 void SETPUBLIC();
 // Loads NAME=VALUE lines into the variables of those names that CONFARRAY accepts.
+// \args `file`; from C++ also the names whose values stay texts
+// \value nothing (NIL by name)
+// \reads CONFARRAY
+// \usage `SETPUBLIC(); CONFIG("ATRIUM.INI")`
 void CONFIG(const std::string& file);
 // CONFIG, keeping the values of the named variables as the texts written.
 void CONFIG(const std::string& file, const std::vector<std::string>& textNames);
+// ISNUMERIC: whether the text is a number (digits, a sign, one point).
+// \args `text`
+// \value .T. for a number
+// \reads none
+// \usage `ISNUMERIC("12.5")` gives `.T.`
 bool ISNUMERIC(const std::string& text);
 
 // After SETPUBLIC: why there is no database folder to work in (ATRIUM.INI
@@ -52,11 +65,19 @@ int MAIN();
 // program had it (or its index) in use.
 bool passedOverInUse();
 // The size of a file as the directory listing gives it (width 10), or 0.
+// \args `file` (`name` here)
+// \value the size, a number
+// \reads none
+// \usage `FSIZE("NOFILE.DBF")` gives `0`
 Value FSIZE(const std::string& name);
 // A memo compaction's arguments as a routine call passes them:
 // (block size, progress, step) or (progress, step), all optional.
 MemoPackOptions memoPackArguments(const std::vector<Value>& args);
 // One report line; adds to the totals.
+// \args `file` (`name` here); `oldSize`, `newSize`; from C++ also the totals
+// \value nothing (NIL by name)
+// \reads OLDSIZE, NEWSIZE, RELEASED (the totals it adds to)
+// \usage `OLDSIZE := 0; NEWSIZE := 0; RELEASED := 0; SAYBASELEN("A.DBF", 1024, 512)`
 void SAYBASELEN(const std::string& name, const Value& oldSize, const Value& newSize, Totals totals);
 // The same with the totals visible by name, as a script calls it.
 void SAYBASELEN(const std::string& name, const Value& oldSize, const Value& newSize);

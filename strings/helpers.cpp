@@ -172,6 +172,8 @@ long NUMPOS(std::string_view s) {
   return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;
 }
 
+Date STOD(std::string_view yyyymmdd) { return dateFromDtos(yyyymmdd); }
+
 std::string PREPDATE(Date date, const Value& monthes) {
   QUERN_ROUTINE("PREPDATE");
   // Both date formats that the run settings choose show a blank date so.

@@ -73,7 +73,7 @@ void registerStringRoutines(RoutineTable& table) {
             [](RoutineArgs& a) { return Value::fixed(static_cast<double>(NUMPOS(a.text("text", op::kLen)))); });
 
   table.add("STOD", {"yyyymmdd"}, "the date of a text of eight digits",
-            [](RoutineArgs& a) { return Value(dateFromDtos(a.text("yyyymmdd", op::kStod))); });
+            [](RoutineArgs& a) { return Value(STOD(a.text("yyyymmdd", op::kStod))); });
   table.add("PREPDATE", {"date"}, "a date written with the month's name", [](RoutineArgs& a) {
     const Value& date = a["date"];
     if (!date.isDate()) argumentError(op::kDtoc);

@@ -28,20 +28,36 @@ inline constexpr uint8_t kShadowAttr = 0x07;
 // "ME" (any letter case; the default) is the standard window, anything else
 // the alternative one. The colour setting is left as it was; the cursor ends
 // behind the title.
+// \args `top`, `left`, `bottom`, `right`; `title`; `wintype`; `colour`
+// \value nothing (NIL by name)
+// \reads none
+// \usage `WINDOW(2, 6, 7, 40, "Склад")`
 void WINDOW(int top, int left, int bottom, int right, std::optional<std::string> title = std::nullopt,
             std::optional<std::string> winType = std::nullopt, std::optional<std::string> colour = std::nullopt);
 
 // The shadow of a box with this outer rectangle: attribute 07h one row down
 // and two columns right of it, characters unchanged.
+// \args `top`, `left`, `bottom`, `right`
+// \value nothing (NIL by name)
+// \reads none
+// \usage `SHADOW(2, 5, 7, 41)`
 void SHADOW(int top, int left, int bottom, int right);
 
 // Recolours the rectangle (inclusive) with the attribute of one colour pair.
 // A reversed rectangle recolours nothing.
+// \args `top`, `left`, `bottom`, `right`; `colour`, one pair such as "W+/B"
+// \value nothing (NIL by name)
+// \reads none
+// \usage `PAINT(0, 0, 0, 79, "N/W")`
 void PAINT(int top, int left, int bottom, int right, std::string_view colour);
 
 // The attribute store: five bytes, top row + 1, left column + 1, height, width,
 // attribute. Only attribute bytes change. A zero height or width, or a string
 // shorter than five bytes, stores nothing.
+// \args `record` (`rect` here), the five bytes
+// \value nothing (NIL by name)
+// \reads none
+// \usage `quern::CFILL(quern::cfillRecord(1, 0, 1, 80, 0x70))`, row 1 black on grey
 void CFILL(std::string_view rect);
 
 // The five-byte record of CFILL for a rectangle on the screen.

@@ -7,6 +7,18 @@
 
 namespace quern {
 
+std::string SETCOLOR(Console& console, std::optional<std::string> colours) {
+  return colours ? console.setColour(*colours) : console.colourText();
+}
+
+void SAYAT(Console& console, const Settings& settings, int row, int col, const Value& value) {
+  console.writeAt(row, col, displayValue(value, settings.dateFormat()));
+}
+
+int LASTKEY(const Keyboard& keyboard) { return keyboard.last(); }
+
+void TONE(Speaker& speaker, double frequency, std::optional<double> ticks) { speaker.tone(frequency, ticks.value_or(1)); }
+
 int INKEY(Keyboard& keyboard, std::optional<double> seconds) {
   if (!seconds) return keyboard.look();
   if (!(*seconds > 0)) return keyboard.wait();

@@ -10,14 +10,13 @@ void registerConsoleRoutines(RoutineTable& table, Console& console, Keyboard& ke
                              const Settings& settings) {
   table.beginModule("CONSOLE");
   table.add("SETCOLOR", {"[colours]"}, "sets the colour setting, returns the one before", [&console](RoutineArgs& a) {
-    if (a["colours"].isNil()) return Value(console.colourText());
-    return Value(console.setColour(a.text("colours", op::kSetColor)));
+    return Value(SETCOLOR(console, a["colours"].isNil() ? std::nullopt : std::optional(a.text("colours", op::kSetColor))));
   });
   table.add("SAYAT", {"row", "col", "value"}, "writes a value at a position in the standard colour",
             [&console, &settings](RoutineArgs& a) {
               const int row = a.integer("row", op::kSayAtRoutine);
               const int col = a.integer("col", op::kSayAtRoutine);
-              console.writeAt(row, col, displayValue(a["value"], settings.dateFormat()));
+              SAYAT(console, settings, row, col, a["value"]);
               return Value();
             });
   table.add("INKEY", {"[seconds]"}, "the next key: a look, a wait (0) or a wait of some seconds",
@@ -27,9 +26,10 @@ void registerConsoleRoutines(RoutineTable& table, Console& console, Keyboard& ke
               return Value::fixed(INKEY(keyboard, seconds));
             });
   table.add("LASTKEY", {}, "the code of the last key taken",
-            [&keyboard](RoutineArgs&) { return Value::fixed(keyboard.last()); });
+            [&keyboard](RoutineArgs&) { return Value::fixed(LASTKEY(keyboard)); });
   table.add("TONE", {"frequency", "[ticks]"}, "sounds a tone for ticks of 18.2 a second", [&speaker](RoutineArgs& a) {
-    speaker.tone(a.number("frequency", op::kTone), a["ticks"].isNil() ? 1 : a.number("ticks", op::kTone));
+    const double frequency = a.number("frequency", op::kTone);
+    TONE(speaker, frequency, a["ticks"].isNil() ? std::nullopt : std::optional(a.number("ticks", op::kTone)));
     return Value();
   });
 }

@@ -37,7 +37,7 @@ char lowerChar(char c);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 
-// The text with its control bytes (below 20h, and 7Fh) written as \xHH, for a
+// The text with its control bytes (below 20h, and 7Fh) written as `\xHH`, for a
 // diagnostic that echoes what it was given: an escape sequence in a name must
 // not reach the terminal as one.
 std::string escapeControls(std::string_view s);

@@ -73,17 +73,27 @@ class Splitter {
 
 }  // namespace
 
+std::vector<std::string_view> hardLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
 std::vector<std::string> memoLines(std::string_view text, const MemoFormat& format) {
   if (format.width < 1) return {};
   Splitter s(format);
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      s.endLine();
-    } else {
-      s.put(c);
-    }
+  const std::vector<std::string_view> lines = hardLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) s.endLine();
+    for (char c : lines[i]) s.put(c);
   }
   return s.finish();
 }

@@ -18,6 +18,10 @@ struct MemoFormat {
   bool wordWrap = true;
 };
 
+// The lines of a text as the user broke them, without their line breaks; the
+// empty text is one empty line.
+std::vector<std::string_view> hardLines(std::string_view text);
+
 // Every display line, as long as its text (a line keeps the blanks it ends with
 // unless it was broken there).
 std::vector<std::string> memoLines(std::string_view text, const MemoFormat& format);

@@ -4,23 +4,15 @@
 #include <vector>
 
 #include "platform/console/screen_area.h"
+#include "platform/core/memolines.h"
 
 namespace quern {
 namespace {
 
-// The lines of a text as the user broke them: CR LF, a lone LF or a lone CR.
-std::vector<std::string> hardLines(std::string_view text) {
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
-  }
-  return lines;
+// The lines as the user broke them, to be edited.
+std::vector<std::string> editableLines(std::string_view text) {
+  const std::vector<std::string_view> lines = hardLines(text);
+  return std::vector<std::string>(lines.begin(), lines.end());
 }
 
 // A screen line: a piece of one hard line.
@@ -54,7 +46,7 @@ class Editor {
   // and scrolled (a rectangle wholly off it is one cell off it, showing nothing).
   Editor(const EntryServices& with, std::string_view text, int top, int left, int bottom, int right, long lineLength)
       : with_(with),
-        lines_(hardLines(text)),
+        lines_(editableLines(text)),
         top_(bottom < 0 ? -1 : std::clamp(top, 0, Console::kMaxRow + 1)),
         left_(right < 0 ? -1 : std::clamp(left, 0, Console::kMaxCol + 1)),
         height_(std::max(1, std::min(bottom, Console::kMaxRow) - top_ + 1)),

@@ -48,6 +48,15 @@ TEST(MemoLines, SplitsIntoDisplayLines) {
   }
 }
 
+// The user's own breaks, as the memo lines and the text editor both take them.
+TEST(MemoLines, HardLinesEndAtEveryKindOfBreak) {
+  using Lines = std::vector<std::string_view>;
+  EXPECT_EQ(hardLines("a\r\nb\nc\rd"), (Lines{"a", "b", "c", "d"}));
+  EXPECT_EQ(hardLines("a\r\n"), (Lines{"a", ""})) << "a break at the end starts an empty line";
+  EXPECT_EQ(hardLines("\n\r\r\n"), (Lines{"", "", "", ""})) << "LF CR is two breaks, CR LF one";
+  EXPECT_EQ(hardLines(""), (Lines{""}));
+}
+
 TEST(MemoLines, LinesPastTheEndAreBlank) {
   MemoFormat f{6, 3, true};
   EXPECT_EQ(memoLine("ab", 2, f), "      ");

@@ -91,6 +91,7 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   Reader records(*t.dbf, t.tableSize);
   records.keepChecksum(t.headerBytes.data(), t.headerBytes.size());
   Reader memos(*t.memo, t.memoSize);
+  if (Status s = memos.keepChecksumFromStart(); !s) return failed(Kind::Read, s);
   Found found = Found::Differs;
   if (CopyStop stop = lookBeforeWriting(t, layouts.list, layouts.out, records, memos, true, &found))
     return stopped(t, stop);
@@ -157,7 +158,7 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   Outcome done;
   if (copier.deletedLeadsNowhere()) done.notes.assign(plan.before.size(), leadsNowhereNote(t, copier.nowhere()));
   if (Failure failure =
-          switchToNewFiles(t, work.table(), header, tableSize, work.memo(), memoHeader, memoSize, records)) {
+          switchToNewFiles(t, work.table(), header, tableSize, work.memo(), memoHeader, memoSize, records, memos)) {
     done.kind = Outcome::Kind::Failed;
     done.failure = std::move(failure);
   }

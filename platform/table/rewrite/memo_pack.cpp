@@ -148,6 +148,7 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   Reader records(*t.dbf, t.tableSize);
   records.keepChecksum(t.headerBytes.data(), t.headerBytes.size());
   Reader memos(*t.memo, t.memoSize);
+  if (Status s = memos.keepChecksumFromStart(); !s) return failed(Kind::Read, s);
   MemoCopier copier(t, layouts, 0, memos, MemoCopier::Use::Copy, &memoOut);
   const uint32_t rl = t.header.recordLength;
   const uint64_t step = plan.step > 0 ? static_cast<uint64_t>(plan.step) : 1;
@@ -179,7 +180,7 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   if (Status s = memoOut.flush(); !s) return failed(Kind::Write, s);
   const fpt::Header memoHeader{static_cast<uint32_t>(layouts[0].next), bs, true};
   if (Failure switched =
-          switchToNewFiles(t, tableNew, t.headerBytes, tableSize, memoNew, memoHeader, memoSize, records))
+          switchToNewFiles(t, tableNew, t.headerBytes, tableSize, memoNew, memoHeader, memoSize, records, memos))
     return {Outcome::Kind::Failed, "", switched};
   return {};
 }

@@ -101,13 +101,14 @@ Status createScratch(Folder& dir, const std::string& name, std::unique_ptr<File>
 // neither across a crash, and makes the open table use them. Both are
 // complete but for the memo file's header (written from `memoHeader` once
 // the file is off the shared name); `memoNew` still carries the shared name.
-// `tableRead` read the old table and kept its checksum (Reader::keepChecksum):
-// the record of the switch notes it, so that recovery after a crash sees an
-// edit of the old table that kept its size and modification time.
+// `tableRead` and `memoRead` read the old table and memo file and kept their
+// checksums (Reader::keepChecksum): the record of the switch notes them, so
+// that recovery after a crash sees an edit of either old file that kept its
+// size and modification time.
 class Reader;
 Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<uint8_t>& headerBytes,
                          uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize,
-                         Reader& tableRead);
+                         Reader& tableRead, Reader& memoRead);
 
 // What a reference that leads nowhere is: not a number, a block inside the
 // memo header, a block past the end, or a memo whose length runs past the end.

@@ -125,6 +125,11 @@ void Reader::keepChecksum(const uint8_t* head, size_t n) {
   summed_ = n;
 }
 
+Status Reader::keepChecksumFromStart() {
+  keepChecksum(nullptr, 0);
+  return fill(main_, 0, capacity_);
+}
+
 Status Reader::wholeChecksum(uint32_t* crc) {
   std::vector<uint8_t> piece(
       std::min<uint64_t>(capacity_, std::max<uint64_t>(fileSize_ - std::min(summed_, fileSize_), 1)));

@@ -100,6 +100,9 @@ class Reader {
   // in order, the first `n` bytes given here (read before): the checksum of a
   // file the rewrite reads anyway costs no second read.
   void keepChecksum(const uint8_t* head, size_t n);
+  // Keeps the checksum from the file's start, reading its first window now
+  // (a memo file, whose first memo lies past its header).
+  Status keepChecksumFromStart();
   // The checksum of the whole file: what the windows took in, and the rest read now.
   Status wholeChecksum(uint32_t* crc);
 

@@ -11,7 +11,7 @@ using Kind = Failure::Kind;
 
 Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<uint8_t>& headerBytes,
                          uint64_t tableSize, ScratchFile& memoNew, const fpt::Header& memoHeader, uint64_t memoSize,
-                         Reader& tableRead) {
+                         Reader& tableRead, Reader& memoRead) {
   const WorkNames& names = t.names;
   // Off the shared name before its final header clears the work marker: from
   // here on only this table's recovery may decide about the new memo file.
@@ -25,11 +25,12 @@ Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<
   if (Status s = memoNew.file().write(0, head, sizeof head); !s) return Failure::of(Kind::Write, s);
   if (Status s = memoNew.file().sync(); !s) return Failure::of(Kind::Write, s);
   if (Status s = tableNew.file().sync(); !s) return Failure::of(Kind::Write, s);
-  uint32_t tableSum = 0;
+  uint32_t tableSum = 0, memoSum = 0;
   if (Status s = tableRead.wholeChecksum(&tableSum); !s) return Failure::of(Kind::Read, s);
+  if (Status s = memoRead.wholeChecksum(&memoSum); !s) return Failure::of(Kind::Read, s);
   bool decided = false;
   const std::vector<Move> moves = {{names.newTable(), names.table, {}, {}, t.dbf->id(), tableSum},
-                                   {names.newMemo(), baseName(t.memoPath), {}, {}, t.memo->id()}};
+                                   {names.newMemo(), baseName(t.memoPath), {}, {}, t.memo->id(), memoSum}};
   Status s = commitMoves(t.env, names, moves, &decided, [&t] { return t.othersAsked(); });
   if (!s && !decided) {
     if (s.code() == Status::Code::Busy) return inUse(t);
@@ -39,7 +40,12 @@ Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<
   noteOpenDuringSwitch(t);
   // The switch stands: the new files are the table now. After a failure the
   // names are finished here if the folder lets us; otherwise the next open does.
-  if (!s) recover(t.env, names).ignore();  // what this cannot finish, the next open does
+  if (!s) {
+    // Recovery reads the old files whole (their checksums) through handles
+    // of its own, which our leases on them would refuse.
+    t.releaseLeases();
+    recover(t.env, names).ignore();  // what this cannot finish, the next open does
+  }
   t.adopt(tableNew.keep(), headerBytes, tableSize);
   t.adoptMemo(memoNew.keep(), memoHeader, memoSize);
   return s ? Failure{} : Failure::of(Kind::Write, s);

@@ -3,10 +3,13 @@
 // changes something, the folder is made what a power cut would leave, and the
 // next open must find the complete old table or the complete new one.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "platform/core/cp866.h"
 #include "platform/runtime/runtime.h"
@@ -284,7 +287,62 @@ TEST_F(FullDisk, RetryAfterSpaceIsFreed) {
 namespace quern::test {
 namespace {
 
-class CrashThenEdit : public test::WithRuntime {};
+class CrashThenEdit : public test::WithRuntime {
+ protected:
+  // Crashed at every step in turn; where a whole intent record is on disk
+  // and a rename is still to come, `edit` changes the files in the folder
+  // as another program would, and the next open must keep what it wrote.
+  void crashThenEdit(const std::function<void(const std::string& dir)>& edit) {
+    const TableBytes b = build(crashTable());
+    TempDir dir;
+    int windows[2] = {0, 0};
+    for (long k = 1;; ++k) {
+      for (const auto& name : listFolder(dir.path())) std::remove(dir.file(name).c_str());
+      spit(dir.file("T.DBF"), b.dbf);
+      spit(dir.file("T.FPT"), b.fpt);
+      {
+        FaultEnv env;
+        env.watch(dir.path());
+        env.crashAtStep(k);
+        try {
+          packingRun(env, dir.path());
+          break;  // every step tried
+        } catch (const SimulatedCrash&) {
+        }
+        env.materialize(FaultEnv::kKeepAll);
+      }
+      const auto names = listFolder(dir.path());
+      auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+      std::vector<table::Move> moves;
+      if (!has("T.DBF.qrn-intent") || !table::decodeIntent(slurp(dir.file("T.DBF.qrn-intent")), &moves)) continue;
+      const int window = has("T.DBF.qrn-new") ? 0 : 1;
+      if (!has("T.DBF.qrn-memo")) continue;  // both renames done
+      ++windows[window];
+      SCOPED_TRACE("crash at step " + std::to_string(k) + (window == 0 ? ", before the renames" : ", between them"));
+      usleep(20000);  // modification times are kept in ticks of a few milliseconds
+      edit(dir.path());
+      const std::string dbf = slurp(dir.file("T.DBF")), fpt = slurp(dir.file("T.FPT"));
+
+      ErrorLog log(Choice::Default);
+      {
+        Tables t(hostEnv(), settings());
+        EXPECT_FALSE(t.use(openRequest(dir.file("T"))));
+      }
+      ASSERT_EQ(log.errors.size(), 1u);
+      const std::string message = toUtf8(errorMessage(log.errors[0]));
+      EXPECT_NE(message.find("изменила другая программа"), std::string::npos) << message;
+      EXPECT_NE(message.find("T.DBF"), std::string::npos) << message;
+      EXPECT_EQ(slurp(dir.file("T.DBF")), dbf);
+      EXPECT_EQ(slurp(dir.file("T.FPT")), fpt);
+      EXPECT_TRUE(fileExists(dir.file("T.DBF.unused-new-memo")));
+      EXPECT_EQ(fileExists(dir.file("T.DBF.unused-new-table")), window == 0);
+      EXPECT_FALSE(fileExists(dir.file("T.DBF.qrn-intent")));
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(windows[0], 0);
+    EXPECT_GT(windows[1], 0);
+  }
+};
 
 // Crashed, then another program edits the files before the next open: in the
 // window after the intent and before the renames (the old files whole), and
@@ -292,35 +350,9 @@ class CrashThenEdit : public test::WithRuntime {};
 // open keeps what that program wrote, sets the new files aside, and raises an
 // error naming the table.
 TEST_F(CrashThenEdit, AnotherProgramsEditIsKeptInBothWindows) {
-  const TableBytes b = build(crashTable());
-  TempDir dir;
-  int windows[2] = {0, 0};
-  for (long k = 1;; ++k) {
-    for (const auto& name : listFolder(dir.path())) std::remove(dir.file(name).c_str());
-    spit(dir.file("T.DBF"), b.dbf);
-    spit(dir.file("T.FPT"), b.fpt);
-    {
-      FaultEnv env;
-      env.watch(dir.path());
-      env.crashAtStep(k);
-      try {
-        packingRun(env, dir.path());
-        break;  // every step tried
-      } catch (const SimulatedCrash&) {
-      }
-      env.materialize(FaultEnv::kKeepAll);
-    }
-    const auto names = listFolder(dir.path());
-    auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-    std::vector<table::Move> moves;
-    if (!has("T.DBF.qrn-intent") || !table::decodeIntent(slurp(dir.file("T.DBF.qrn-intent")), &moves)) continue;
-    const int window = has("T.DBF.qrn-new") ? 0 : 1;
-    if (!has("T.DBF.qrn-memo")) continue;  // both renames done
-    ++windows[window];
-    SCOPED_TRACE("crash at step " + std::to_string(k) + (window == 0 ? ", before the renames" : ", between them"));
-    usleep(20000);  // modification times are kept in ticks of a few milliseconds
+  crashThenEdit([](const std::string& dir) {
     // The other program: a memo appended to the memo file, a record to the table.
-    std::string fpt = slurp(dir.file("T.FPT")), dbf = slurp(dir.file("T.DBF"));
+    std::string fpt = slurp(dir + "/T.FPT"), dbf = slurp(dir + "/T.DBF");
     fpt += std::string(
         "\0\0\0\x01\0\0\0\x05"
         "added",
@@ -328,27 +360,36 @@ TEST_F(CrashThenEdit, AnotherProgramsEditIsKeptInBothWindows) {
     const size_t recordLength = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
     dbf.insert(dbf.size() - 1, " " + std::string(recordLength - 1, 'A'));
     ++dbf[4];  // the record count (small)
-    spit(dir.file("T.FPT"), fpt);
-    spit(dir.file("T.DBF"), dbf);
+    spit(dir + "/T.FPT", fpt);
+    spit(dir + "/T.DBF", dbf);
+  });
+}
 
-    ErrorLog log(Choice::Default);
-    {
-      Tables t(hostEnv(), settings());
-      EXPECT_FALSE(t.use(openRequest(dir.file("T"))));
-    }
-    ASSERT_EQ(log.errors.size(), 1u);
-    const std::string message = toUtf8(errorMessage(log.errors[0]));
-    EXPECT_NE(message.find("изменила другая программа"), std::string::npos) << message;
-    EXPECT_NE(message.find("T.DBF"), std::string::npos) << message;
-    EXPECT_EQ(slurp(dir.file("T.DBF")), dbf);
-    EXPECT_EQ(slurp(dir.file("T.FPT")), fpt);
-    EXPECT_TRUE(fileExists(dir.file("T.DBF.unused-new-memo")));
-    EXPECT_EQ(fileExists(dir.file("T.DBF.unused-new-table")), window == 0);
-    EXPECT_FALSE(fileExists(dir.file("T.DBF.qrn-intent")));
-    if (HasFatalFailure()) return;
-  }
-  EXPECT_GT(windows[0], 0);
-  EXPECT_GT(windows[1], 0);
+// The memo file alone edited in place, one letter of a live memo, and its
+// modification time put back: the stamp (device, inode, size, time) is as
+// the intent noted it, as after an edit within the same second on a file
+// system of whole seconds. Only the memo file's checksum tells.
+TEST_F(CrashThenEdit, AMemoEditThatKeepsTheStampIsKept) {
+  crashThenEdit([](const std::string& dir) {
+    const std::string path = dir + "/T.FPT";
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    std::string fpt = slurp(path);
+    const size_t at = fpt.find("memo one");
+    ASSERT_NE(at, std::string::npos);
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, static_cast<long>(at), SEEK_SET);
+    std::fputc('M', f);
+    std::fclose(f);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  });
 }
 
 }  // namespace

@@ -167,11 +167,14 @@ TEST_F(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) {
   }
 }
 
-// Killed with a whole intent record on disk, then another program (a real
-// second process) appends a record and a memo before the next run: in the
-// window before the renames and in the one between them. The next run keeps
-// what it wrote, sets the new files aside and stops with an error naming the table.
-TEST_F(KillPacker, ThenAnotherProgramsEditIsKept) {
+// Killed with a whole intent record on disk (in the window before the
+// renames and in the one between them), then `edit`, a python3 program given
+// the table and its memo file, changes them as another program would before
+// the next run. The next run keeps what it wrote, sets the new files aside and
+// stops with an error naming the table. With `oldMemoOnly` only the instants
+// where the memo file is still the one the run read count, and the window is
+// whether the table has been switched by then.
+void killThenEdit(const std::string& edit, bool oldMemoOnly = false) {
   std::vector<TableDef> defs;
   for (int i = 0; i < kTables; ++i) defs.push_back(articles(i));
   TempDir whole;
@@ -195,17 +198,16 @@ TEST_F(KillPacker, ThenAnotherProgramsEditIsKept) {
     const std::string name = base + "/" + table;
     std::vector<table::Move> moves;
     if (!table::decodeIntent(slurp(name + ".DBF.qrn-intent"), &moves)) continue;
-    const int window = fileExists(name + ".DBF.qrn-new") ? 0 : 1;
+    int window = fileExists(name + ".DBF.qrn-new") ? 0 : 1;
+    if (oldMemoOnly) {
+      DirEntry memo, dbf;
+      if (!hostEnv().stat(name + ".FPT", &memo).isOk() || !(memo.id == moves[1].replaced.id)) continue;
+      window = hostEnv().stat(name + ".DBF", &dbf).isOk() && dbf.id == moves[0].installed.id ? 1 : 0;
+    }
     ++windows[window];
     SCOPED_TRACE("killed before call " + std::to_string(killAt) +
                  (window == 0 ? ", before the renames" : ", between them"));
     ::usleep(20000);  // modification times are kept in ticks of a few milliseconds
-    const std::string edit =
-        "import struct,sys\n"
-        "d,f=sys.argv[1],sys.argv[2]\n"
-        "m=open(f,'ab'); m.write(b'\\0\\0\\0\\1\\0\\0\\0\\5added'); m.close()\n"
-        "t=open(d,'r+b'); h=t.read(12); n,=struct.unpack('<I',h[4:8]); hl,rl=struct.unpack('<HH',h[8:12])\n"
-        "t.seek(hl+n*rl); t.write(b' '+b'A'*(rl-1)+b'\\x1a'); t.seek(4); t.write(struct.pack('<I',n+1)); t.close()\n";
     const std::string command = "/usr/bin/python3 -c \"" + edit + "\" " + name + ".DBF " + name + ".FPT";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string dbf = slurp(name + ".DBF"), fpt = slurp(name + ".FPT");
@@ -219,11 +221,35 @@ TEST_F(KillPacker, ThenAnotherProgramsEditIsKept) {
     EXPECT_EQ(slurp(name + ".DBF"), dbf);
     EXPECT_EQ(slurp(name + ".FPT"), fpt);
     EXPECT_TRUE(fileExists(name + ".DBF.unused-new-memo"));
-    EXPECT_EQ(fileExists(name + ".DBF.unused-new-table"), window == 0);
-    if (HasFatalFailure()) return;
+    if (!oldMemoOnly) {
+      EXPECT_EQ(fileExists(name + ".DBF.unused-new-table"), window == 0);
+    }
+    if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_GT(windows[0], 0);
   EXPECT_GT(windows[1], 0);
+}
+
+// A record and a memo appended.
+TEST_F(KillPacker, ThenAnotherProgramsEditIsKept) {
+  killThenEdit(
+      "import struct,sys\n"
+      "d,f=sys.argv[1],sys.argv[2]\n"
+      "m=open(f,'ab'); m.write(b'\\0\\0\\0\\1\\0\\0\\0\\5added'); m.close()\n"
+      "t=open(d,'r+b'); h=t.read(12); n,=struct.unpack('<I',h[4:8]); hl,rl=struct.unpack('<HH',h[8:12])\n"
+      "t.seek(hl+n*rl); t.write(b' '+b'A'*(rl-1)+b'\\x1a'); t.seek(4); t.write(struct.pack('<I',n+1)); t.close()\n");
+}
+
+// One letter of a memo changed in place in the memo file the run read, and
+// its modification time put back: its stamp is as the intent noted it, as
+// after an edit within the same second on a file system of whole seconds.
+TEST_F(KillPacker, ThenAMemoEditThatKeepsTheStampIsKept) {
+  killThenEdit(
+      "import os,sys\n"
+      "f=sys.argv[2]; st=os.stat(f)\n"
+      "m=open(f,'r+b'); b=m.read(); at=b.find(b'body of 1'); assert at>0; m.seek(at); m.write(b'B'); m.close()\n"
+      "os.utime(f,ns=(st.st_atime_ns,st.st_mtime_ns)); assert os.stat(f).st_mtime_ns==st.st_mtime_ns\n",
+      true);
 }
 
 #else

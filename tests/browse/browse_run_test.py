@@ -123,6 +123,57 @@ class CsvAgainstDbfread(unittest.TestCase):
         self.assertIn(b"could not be written", run.stderr)
 
 
+class ScreensAgainstDbfread(unittest.TestCase):
+    """The record window and the memo viewer show what dbfread reads: every
+    field of the record, as the system shows it, and each memo whole."""
+    TABLES = [("memotest.dbf", 0x00, None), ("vfp9_30_memo.dbf", 0x03, None), ("dbase_f5.dbf", 0x00, [1, 5, 500, 975])]
+    WIDTH = 48  # the record window's columns for a value
+
+    def screen(self, path, keys):
+        run = subprocess.run([BROWSE, "--headless", "--screen", "--keys", "Enter,F3,%s" % keys, path],
+                             capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return run.stdout.decode().split("\n")
+
+    def shown(self, value, kind, encoding):
+        """dbfread's value as the record window writes it."""
+        if kind == "M":
+            return "мемо %d" % len(value.encode(encoding)) if value else ""
+        if value is None:
+            return ".  ." if kind == "D" else ""
+        if isinstance(value, bool):
+            return "T" if value else "F"
+        if isinstance(value, datetime.datetime):
+            return value.strftime("%d.%m.%Y %H:%M:%S")
+        if isinstance(value, datetime.date):
+            return value.strftime("%d.%m.%Y")
+        return str(value).rstrip(" \0")
+
+    def test_every_field_and_memo_of_the_records(self):
+        for name, mark, numbers in self.TABLES:
+            path = os.path.join(FIXTURES, name)
+            table = DBF(path, encoding=ENCODINGS[mark], parserclass=Raw, char_decode_errors="replace")
+            order = CsvAgainstDbfread.order(table)
+            in_file_order = [r for _, r in sorted(zip(order, list(table) + list(table.deleted)))]
+            fields = [f for f in table.fields if f.type != "0"]
+            for n in numbers or range(1, len(in_file_order) + 1):
+                record = in_file_order[n - 1]
+                rows = self.screen(path, '"%d",Enter,Enter' % n)
+                lines = {row[7:18].strip(): row[26:74].rstrip() for row in rows[3:22] if row[4:5] == "│"}
+                for k, f in enumerate(fields[:19]):
+                    with self.subTest(table=name, record=n, field=f.name):
+                        ours, theirs = lines.get(f.name), self.shown(record[f.name], f.type, ENCODINGS[mark])
+                        if f.type in "NF" and theirs:
+                            self.assertAlmostEqual(float(ours), float(theirs))
+                        else:
+                            self.assertEqual(ours.strip(), theirs[:self.WIDTH].strip())
+                        if f.type == "M" and record[f.name]:
+                            viewer = self.screen(path, '"%d",Enter,Enter%s,Enter' % (n, ",Down" * k))
+                            self.assertIn("%s: %d байт" % (f.name, len(record[f.name].encode(ENCODINGS[mark]))), viewer[2])
+                            text = " ".join(row[2:78] for row in viewer[3:22])
+                            self.assertEqual(text.split(), record[f.name].split())
+
+
 class StartRules(unittest.TestCase):
     def run_in(self, folder, *args):
         return subprocess.run([BROWSE, "--headless", "--screen", "--keys", "Enter", *args], cwd=folder,

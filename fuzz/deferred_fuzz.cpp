@@ -7,6 +7,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quern::Runtime runtime;  // each input a run of its own
   quern::fuzz::DeferredInput in;
-  if (quern::fuzz::parseDeferred(data, size, &in)) quern::fuzz::checkDeferred(in);
-  return 0;
+  if (!quern::fuzz::parseDeferred(data, size, &in)) return 0;
+  return quern::fuzz::stopOnFault("deferred work", [&] { quern::fuzz::checkDeferred(in); });
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -115,10 +114,7 @@ inline void checkDeferred(const DeferredInput& in) {
   const DeferredResult together = runDeferred(in, false);
   const DeferredResult oneByOne = runDeferred(in, true);
   auto same = [&](bool ok, const char* what) {
-    if (ok) return;
-    if (throwOnBrokenPromise) throw BrokenPromise{what};
-    std::fprintf(stderr, "deferred work differs (%s) for calls %s\n", what, test::describeCalls(in.calls).c_str());
-    __builtin_trap();
+    if (!ok) throw Fault{std::string(what) + ", for calls " + test::describeCalls(in.calls)};
   };
   same(!together.exited && !oneByOne.exited, "an error ended the program");
   same(together.opened == oneByOne.opened, "the table opens in both runs");

@@ -9,6 +9,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quern::fuzz::MemEnv env;
   env.put(quern::fuzz::kTable, std::string(reinterpret_cast<const char*>(data), size));
   env.put(quern::fuzz::kMemo, quern::fuzz::sampleMemo());
-  quern::fuzz::exercise(env);
-  return 0;
+  return quern::fuzz::stopOnFault("engine", [&] { quern::fuzz::exercise(env); });
 }

@@ -8,6 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quern::fuzz::quietErrors();
   quern::fuzz::MemEnv env;
   quern::fuzz::tableAroundMemo(data, size, env);
-  if (env.get(quern::fuzz::kTable) != nullptr) quern::fuzz::exercise(env);
-  return 0;
+  if (env.get(quern::fuzz::kTable) == nullptr) return 0;
+  return quern::fuzz::stopOnFault("engine", [&] { quern::fuzz::exercise(env); });
 }

@@ -8,6 +8,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quern::fuzz::quietErrors();
   quern::fuzz::MemEnv env;
   quern::fuzz::readerInput(data, size, env);
-  quern::fuzz::exerciseReader(env);
-  return 0;
+  return quern::fuzz::stopOnFault("reader", [&] { quern::fuzz::exerciseReader(env); });
 }

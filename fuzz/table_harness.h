@@ -7,12 +7,11 @@
 //  - a pack keeps exactly the live records, and the result opens again.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "fuzz/fault.h"
 #include "fuzz/mem_env.h"
 #include "platform/core/errors.h"
 #include "platform/table/format.h"
@@ -30,17 +29,8 @@ inline void quietErrors() {
   std::cerr.rdbuf(nullptr);  // the engine's one-line notes; sanitizers write to fd 2 directly
 }
 
-// A broken promise aborts the fuzzer; the replay test asks for an exception.
-struct BrokenPromise {
-  std::string what;
-};
-inline bool throwOnBrokenPromise = false;
-
 inline void require(bool ok, const char* what) {
-  if (ok) return;
-  if (throwOnBrokenPromise) throw BrokenPromise{what};
-  std::fprintf(stderr, "engine promise broken: %s\n", what);
-  std::abort();
+  if (!ok) throw Fault{what};
 }
 
 inline std::string show(const Value& v) {

@@ -23,7 +23,6 @@ std::vector<std::string> inputs(const std::string& target) {
 }
 
 void replay(const std::string& target, void (*load)(const std::string&, fuzz::MemEnv&)) {
-  fuzz::throwOnBrokenPromise = true;
   ErrorLog log(Choice::Default);
   const auto files = inputs(target);
   EXPECT_FALSE(files.empty()) << "no " << target << " inputs";
@@ -34,7 +33,7 @@ void replay(const std::string& target, void (*load)(const std::string&, fuzz::Me
     ::testing::internal::CaptureStderr();  // the engine's notes on dangling references
     try {
       fuzz::exercise(env);
-    } catch (const fuzz::BrokenPromise& b) {
+    } catch (const fuzz::Fault& b) {
       ADD_FAILURE() << "engine promise broken: " << b.what;
     }
     ::testing::internal::GetCapturedStderr();
@@ -57,7 +56,6 @@ TEST_F(FuzzReplay, MemoInputs) {
 }
 
 TEST_F(FuzzReplay, ReaderInputs) {
-  fuzz::throwOnBrokenPromise = true;
   ErrorLog log(Choice::Default);
   const auto files = inputs("READER");
   EXPECT_FALSE(files.empty()) << "no READER inputs";
@@ -68,14 +66,13 @@ TEST_F(FuzzReplay, ReaderInputs) {
     fuzz::readerInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), env);
     try {
       fuzz::exerciseReader(env);
-    } catch (const fuzz::BrokenPromise& b) {
+    } catch (const fuzz::Fault& b) {
       ADD_FAILURE() << "reader promise broken: " << b.what;
     }
   }
 }
 
 TEST_F(FuzzReplay, DeferredInputs) {
-  fuzz::throwOnBrokenPromise = true;
   const auto files = inputs("DEFERRED");
   EXPECT_FALSE(files.empty()) << "no DEFERRED inputs";
   for (const auto& path : files) {
@@ -85,8 +82,8 @@ TEST_F(FuzzReplay, DeferredInputs) {
     if (!fuzz::parseDeferred(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &in)) continue;
     try {
       fuzz::checkDeferred(in);
-    } catch (const fuzz::BrokenPromise& b) {
-      ADD_FAILURE() << "deferred work differs: " << b.what << " (calls " << test::describeCalls(in.calls) << ")";
+    } catch (const fuzz::Fault& b) {
+      ADD_FAILURE() << "deferred work promise broken: " << b.what;
     }
   }
   errorHandling().setAsker([](const Error&) { return Choice::Quit; });  // as the other tests leave it

@@ -11,6 +11,7 @@
 #include "packer/progress.h"
 #include "platform/console/stream_backend.h"
 #include "platform/console/terminal/terminal.h"
+#include "platform/core/text.h"
 #include "platform/host/plan_env.h"
 #include "platform/runtime/runtime.h"
 
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && !dryRun) {
     // Anything else is refused before any work, so a mistyped command packs nothing.
     const bool known = first == "--help" || first == "-h" || first == "--version" || first == "--dry-run";
-    const std::string bad = known ? argv[2] : first;
+    // Escaped: a mistyped argument cannot retitle or clear the terminal.
+    const std::string bad = quern::escapeControls(known ? argv[2] : first);
     std::fprintf(stderr, "quern-pack: %s %.60s\n%s", bad.starts_with("-") ? "unknown option" : "unexpected argument",
                  bad.c_str(), kUsage);
     return exitcode::kUsage;

@@ -2,6 +2,7 @@
 // anything else refused with the usage on the error output before any work.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -64,6 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "quern-pack: unknown option -v\nusage: quern-pack"},
         OptionCase{"PackWord", QUERN_PACK, {"now"}, 2, "", "quern-pack: unexpected argument now\nusage: quern-pack"},
+        OptionCase{"PackUnknownOptionWithEscapes",
+                   QUERN_PACK,
+                   {"--\x1b]0;TITLE\a"},
+                   2,
+                   "",
+                   "quern-pack: unknown option --\\x1B]0;TITLE\\x07\nusage: quern-pack"},
         OptionCase{"DemoHelp", QUERN_DEMO, {"--help"}, 0, "usage: quern-demo", ""},
         OptionCase{"DemoVersion", QUERN_DEMO, {"--version"}, 0, "quern-demo " QUERN_VERSION "\n", ""},
         OptionCase{"DemoUnknownOption", QUERN_DEMO, {"--screens", "1"}, 2, "", "quern-demo: unknown option --screens"},
@@ -112,7 +119,8 @@ TEST(DemoOutput, LostStandardOutputIsAFailure) {
 // The manual pages keep up with the programs: every option the usage names is
 // described in the program's page.
 TEST(ManualPages, DescribeEveryOptionOfTheUsage) {
-  for (const auto& [program, page] : {std::pair{QUERN_PACK, "quern-pack.1"}, std::pair{QUERN_DEMO, "quern-demo.1"}}) {
+  for (const auto& [program, page] : {std::pair{QUERN_PACK, "quern-pack.1"}, std::pair{QUERN_DEMO, "quern-demo.1"},
+                                      std::pair{QUERN_BROWSE, "quern-browse.1"}}) {
     Outcome help = run({program, "--help"});
     ASSERT_EQ(help.code, 0);
     std::ifstream in(std::string(QUERN_MAN_DIR) + "/" + page);
@@ -131,6 +139,18 @@ TEST(ManualPages, DescribeEveryOptionOfTheUsage) {
     }
     EXPECT_GE(options, 2u) << help.out;
     EXPECT_NE(man.find(".SH EXIT STATUS"), std::string::npos) << page;
+  }
+}
+
+// The pages render as man shows them without a warning from the formatter
+// (an unknown request or escape, a line it cannot fit).
+TEST(ManualPages, RenderWithoutWarnings) {
+  if (std::system("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "no groff here";
+  for (const char* page : {"quern-pack.1", "quern-demo.1", "quern-browse.1"}) {
+    Outcome r = run(
+        {"/bin/sh", "-c", "exec groff -k -man -Tutf8 -ww -z -rLL=80n \"$0\"", std::string(QUERN_MAN_DIR) + "/" + page});
+    EXPECT_EQ(r.code, 0) << page;
+    EXPECT_EQ(r.err, "") << page;
   }
 }
 

@@ -12,9 +12,11 @@
 #include <quern/platform/console/terminal/terminal.h>
 #include <quern/platform/core/cp866.h>
 #include <quern/platform/core/errors.h>
+#include <quern/platform/core/text.h>
 #include <quern/platform/host/files.h>
 #include <quern/platform/runtime/runtime.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -34,7 +36,7 @@ constexpr const char* kUsage =
     "usage: quern-browse [DIR | TABLE.DBF]\n"
     "       quern-browse --csv TABLE.DBF [--deleted] > out.csv\n"
     "       quern-browse --headless [--keys LIST] [--screen] [--svg FILE] [DIR | TABLE.DBF]\n"
-    "       quern-browse --help | --version\n"
+    "       quern-browse -h | --help | --version\n"
     "Shows the tables, records and memos of a DBF/FPT database, read only.\n"
     "Without an argument, in the folder that holds ATRIUM.INI: the database quern-pack\n"
     "packs; DIR: the tables its QUERN.DBF lists (or every table in it); TABLE.DBF: one table.\n"
@@ -66,7 +68,7 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
   };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
@@ -92,8 +94,12 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
         std::fprintf(stderr, "quern-browse: %s\n", error.c_str());
         return 2;
       }
-    } else if (a.starts_with("--") || o->where) {
-      std::fputs(kUsage, stderr);
+    } else if (a.starts_with("--") || (a.size() > 1 && a[0] == '-' && std::isalpha(static_cast<unsigned char>(a[1])))) {
+      // As the other programs do: a line naming it, escaped so that it cannot retitle or clear the terminal.
+      std::fprintf(stderr, "quern-browse: unknown option %s\n%s", escapeControls(a).c_str(), kUsage);
+      return 2;
+    } else if (o->where) {
+      std::fprintf(stderr, "quern-browse: unexpected argument %s\n%s", escapeControls(a).c_str(), kUsage);
       return 2;
     } else {
       o->where = a;

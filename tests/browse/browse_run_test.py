@@ -195,9 +195,19 @@ class StartRules(unittest.TestCase):
 
     def test_usage(self):
         self.assertEqual(subprocess.run([BROWSE, "--nonsense"], capture_output=True).returncode, 2)
-        run = subprocess.run([BROWSE, "--help"], capture_output=True)
-        self.assertEqual(run.returncode, 0)
-        self.assertIn(b"usage: quern-browse", run.stdout)
+        for helps in ("--help", "-h"):
+            run = subprocess.run([BROWSE, helps], capture_output=True)
+            self.assertEqual(run.returncode, 0)
+            self.assertTrue(run.stdout.startswith(b"usage: quern-browse"), helps)
+        # A refused command line names what it refuses, escaped, before the usage.
+        for args, line in ((["--nonsense"], b"quern-browse: unknown option --nonsense\n"),
+                           (["-x"], b"quern-browse: unknown option -x\n"),
+                           (["--\x1b[2J"], b"quern-browse: unknown option --\\x1B[2J\n"),
+                           (["a", "b"], b"quern-browse: unexpected argument b\n")):
+            run = subprocess.run([BROWSE] + args, capture_output=True)
+            self.assertEqual(run.returncode, 2, args)
+            self.assertEqual(run.stdout, b"", args)
+            self.assertTrue(run.stderr.startswith(line + b"usage: quern-browse"), run.stderr)
         run = subprocess.run([BROWSE, "--version"], capture_output=True)
         self.assertTrue(run.stdout.startswith(b"quern-browse "))
 

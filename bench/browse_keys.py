@@ -48,7 +48,10 @@ def main():
     a = argparse.ArgumentParser()
     a.add_argument("browse")
     a.add_argument("work", nargs="?")
-    a.add_argument("--cycles", type=int, default=300)
+    # 2,000 cycles (22,000 keys) make a run last about half a second, far above
+    # the start's own time. The keys are one argument, which Linux limits to
+    # 128 KB: about 2,500 cycles.
+    a.add_argument("--cycles", type=int, default=2000)
     o = a.parse_args()
     work = o.work or tempfile.mkdtemp(prefix="quern-browse-bench-")
     results = {}

@@ -22,7 +22,6 @@
 namespace quern {
 namespace {
 
-constexpr uint8_t kViewerAttr = 0x1B;
 constexpr long kViewTextBytes = 64000;
 constexpr long kMemoLineLength = 256;
 
@@ -67,7 +66,7 @@ void TEXTVIEW(DosFiles& fs, const std::string& name, const ViewFrame& frame) {
   if (top > 0 && left > 0)
     WINDOW(static_cast<int>(top - 1), static_cast<int>(left), static_cast<int>(bottom + 1), static_cast<int>(right),
            frame.title);
-  TVIEW(fs, name, top, left, bottom, right, kViewerAttr, frame.encoding);
+  TVIEW(fs, name, top, left, bottom, right, 0, frame.encoding);  // 0: the viewer's own light cyan on blue
 }
 
 void VIEWTEXT(DosFiles& fs, const std::string& name, const ViewFrame& frame) {

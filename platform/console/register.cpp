@@ -9,9 +9,8 @@ namespace quern {
 void registerConsoleRoutines(RoutineTable& table, Console& console, Keyboard& keyboard, Speaker& speaker,
                              const Settings& settings) {
   table.beginModule("CONSOLE");
-  table.add("SETCOLOR", {"[colours]"}, "sets the colour setting, returns the one before", [&console](RoutineArgs& a) {
-    return Value(SETCOLOR(console, a["colours"].isNil() ? std::nullopt : std::optional(a.text("colours", op::kSetColor))));
-  });
+  table.add("SETCOLOR", {"[colours]"}, "sets the colour setting, returns the one before",
+            [&console](RoutineArgs& a) { return Value(SETCOLOR(console, a.optionalText("colours", op::kSetColor))); });
   table.add("SAYAT", {"row", "col", "value"}, "writes a value at a position in the standard colour",
             [&console, &settings](RoutineArgs& a) {
               const int row = a.integer("row", op::kSayAtRoutine);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/cp866.h"
 #include "platform/table/field_value.h"
@@ -259,13 +260,10 @@ Failure OpenTable::openLeased(Env& env, const OpenParams& p, std::unique_ptr<Ope
       if (Status s = t->leaseForOpen(*t->memo); !s) return Failure::of(Failure::Kind::OpenMemo, s);
     uint8_t head[fpt::kHeaderSize] = {};
     if (Failure f = validateMemo(*t->memo, t->memoPath, &t->memoSize, &t->memoHeader, head)) return f;
-    if (!t->memoHeader.signature && p.exclusive && !p.readOnly && !p.planOnly) {
-      fpt::applySignature(head);
-      Status s = t->memo->write(0, head, sizeof head);
-      if (s) s = t->memo->sync();
-      if (!s) return Failure::of(Failure::Kind::Write, s);
-      t->memoHeader.signature = true;
-    }
+    // The signature goes into the memo file that stays when the table is
+    // closed: one that a rewrite replaces is followed by a new file carrying
+    // it, and is not written and flushed for nothing before it goes.
+    t->signatureDue = !t->memoHeader.signature && p.exclusive && !p.readOnly && !p.planOnly;
   }
   t->goTop(false);
   return {};
@@ -281,7 +279,27 @@ void OpenTable::adopt(std::unique_ptr<File> newDbf, const std::vector<uint8_t>& 
   loaded_ = 0;
 }
 
+void OpenTable::writeDueSignature() {
+  if (!std::exchange(signatureDue, false) || !memo || !exclusive || passedOver) return;
+  // Only while no other program has the file open (without leases here, the
+  // locks held since the open decide) and it is as it was read; otherwise it
+  // stays as it is, as a table passed over does, and a later open writes it.
+  const Status lease = memo->takeLease();
+  if (lease.code() == Status::Code::Busy) return;
+  uint8_t head[fpt::kHeaderSize];
+  size_t got = 0;
+  uint64_t size = 0;
+  if (memo->size(&size).isOk() && size == memoSize && memo->read(0, head, sizeof head, &got).isOk() &&
+      got == sizeof head && endian::getBE32(head + fpt::kOffNextFree) == memoHeader.nextFree) {
+    fpt::applySignature(head);
+    // Durable before the table is given up, as every file a rewrite leaves.
+    if (memo->write(0, head, sizeof head).isOk() && memo->sync().isOk()) memoHeader.signature = true;
+  }
+  if (lease) memo->releaseLease();
+}
+
 void OpenTable::adoptMemo(std::unique_ptr<File> newMemo, const fpt::Header& h, uint64_t newSize) {
+  signatureDue = false;  // the new file carries it
   if (memo) env.closeLater(std::move(memo));
   memo = std::move(newMemo);
   memoHeader = h;

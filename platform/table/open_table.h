@@ -56,7 +56,8 @@ class OpenTable {
   uint64_t memoSize = 0;
   bool exclusive = true;
   bool readOnly = false;
-  bool passedOver = false;  // a rewrite was abandoned for another program: the table is not rewritten again
+  bool passedOver = false;    // a rewrite was abandoned for another program: the table is not rewritten again
+  bool signatureDue = false;  // the memo file lacks the signature, which writeDueSignature() writes
   // In a dry run, what the planned rewrites left of the table: its deleted
   // records gone (navigation passes over them), the memo file's block size.
   struct Planned {
@@ -101,6 +102,9 @@ class OpenTable {
   // After a rewrite: the new files take the place of the old handles.
   void adopt(std::unique_ptr<File> newDbf, const std::vector<uint8_t>& newHeaderBytes, uint64_t newTableSize);
   void adoptMemo(std::unique_ptr<File> newMemo, const fpt::Header& h, uint64_t newSize);
+  // When the table is closed: the signature into the memo file an exclusive,
+  // writable open found without it, unless a rewrite replaced the file.
+  void writeDueSignature();
 
   explicit OpenTable(Env& e) : env(e) {}
 

@@ -26,6 +26,7 @@ struct Area {
   table::DueWork due;
 
   void clear() {
+    if (table) table->writeDueSignature();
     table.reset();
     alias.clear();
   }

@@ -20,6 +20,10 @@ bool passedOver(OpenTable& t, const Failure& f, const WorkContext& c) {
   return true;
 }
 
+// A memo file that cannot be copied faithfully is left byte for byte, its
+// missing signature too.
+void keptAsItIs(OpenTable& t) { t.signatureDue = false; }
+
 }  // namespace
 
 void sayNotes(OpenTable& t, const WorkContext& c) {
@@ -52,8 +56,8 @@ bool memoPackNow(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c) {
     sayNotes(t, c);
     switch (o.kind) {
       case MemoPackOutcome::Kind::Done: t.goTop(c.hideDeleted); return true;
+      case MemoPackOutcome::Kind::Kept: keptAsItIs(t); [[fallthrough]];
       case MemoPackOutcome::Kind::NotPossible:
-      case MemoPackOutcome::Kind::Kept:
         if (!o.note.empty()) c.warn(o.note);
         return false;
       case MemoPackOutcome::Kind::Failed:
@@ -104,7 +108,10 @@ bool DueWork::memoPack(OpenTable& t, const MemoPackPlan& plan, const WorkContext
       case MemoPackOutcome::Kind::Done:
         if (!liveOnly) checkedAll_ = bs;
         break;
-      case MemoPackOutcome::Kind::Kept: c.warn(o.note); return false;
+      case MemoPackOutcome::Kind::Kept:
+        keptAsItIs(t);
+        c.warn(o.note);
+        return false;
       case MemoPackOutcome::Kind::NotPossible: return false;
       case MemoPackOutcome::Kind::Failed:
         // A read error: the copy meets it at once, with the error handling.

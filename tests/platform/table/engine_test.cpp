@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "platform/runtime/runtime.h"
 #include "platform/table/open_table.h"
@@ -322,6 +323,43 @@ TEST_F(Engine, SignatureIsWrittenOnlyByAnExclusiveWritableOpen) {
   EXPECT_EQ(after.substr(8, 8), std::string("QrnMemo\0", 8));
   EXPECT_EQ(after.substr(16, 496), std::string(496, '\0'));
   EXPECT_EQ(after.substr(512), fpt.substr(512));
+  EXPECT_EQ(slurp(dir.file("T.DBF")), b.dbf);
+}
+
+// The signature goes only into a memo file that stays: one that the packing
+// run replaces is never written (another name of it still shows its bytes),
+// and one that another program has open when the table is closed stays as it
+// is until an open and close that nobody disturbs.
+TEST_F(Engine, SignatureGoesOnlyIntoTheMemoFileThatStays) {
+  TempDir dir;
+  const TableBytes b = build(memoTable());
+  spit(dir.file("T.DBF"), b.dbf);
+  spit(dir.file("T.FPT"), b.fpt);
+  ASSERT_EQ(::link(dir.file("T.FPT").c_str(), dir.file("OLD.FPT").c_str()), 0);
+  {
+    Tables t(hostEnv(), settings());
+    ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+    t.memoPack(MemoPackOptions{});
+    t.pack();
+    t.memoPack();
+    t.close();
+  }
+  EXPECT_EQ(slurp(dir.file("OLD.FPT")), b.fpt) << "the replaced memo file was written";
+  EXPECT_TRUE(readTable(dir.file("T.DBF"), dir.file("T.FPT")).signature);
+
+  spit(dir.file("T.DBF"), b.dbf);
+  spit(dir.file("T.FPT"), b.fpt);
+  Tables t(hostEnv(), settings());
+  ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+  {
+    std::ifstream other(dir.file("T.FPT"), std::ios::binary);  // another program opens it meanwhile
+    ASSERT_TRUE(other.good());
+    t.close();
+  }
+  EXPECT_EQ(slurp(dir.file("T.FPT")), b.fpt);
+  ASSERT_TRUE(t.use(openRequest(dir.file("T"))));
+  t.close();
+  EXPECT_TRUE(readTable(dir.file("T.DBF"), dir.file("T.FPT")).signature);
   EXPECT_EQ(slurp(dir.file("T.DBF")), b.dbf);
 }
 

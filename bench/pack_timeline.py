@@ -7,9 +7,11 @@ Runs PACK once in FOLDER (a database folder with ATRIUM.INI; it is packed)
 under strace and prints the wall time and the share of it spent in each kind
 of work: reading the tables, writing the new files, making them durable (file
 and folder syncs), freeing the replaced files (the close that drops their last
-name), the folder's metadata (opens, renames, removals, listings, leases), and
-the rest, which is the program's own computing. strace slows every call a
-little, so the shares count more than the absolute times.
+name), the folder's metadata (opens, renames, removals, listings, leases), the
+waits for the run's other threads, and the rest, which is the program's own
+computing. The other threads' calls (closing replaced files beside the run)
+are shown apart: they overlap the rest. strace slows every call a little, so
+the shares count more than the absolute times.
 """
 import collections
 import os
@@ -29,7 +31,9 @@ KINDS = {
         "flistxattr", "getxattr", "setxattr", "listxattr", "lgetxattr", "llistxattr", "readlink", "readlinkat",
         "access", "faccessat", "faccessat2", "lseek", "utimensat"),
 }
-CALL = re.compile(r"^(?:\[pid\s+\d+\]\s+|\d+\s+)?(\d+\.\d+) (\w+)\(.*<(\d+\.\d+)>$")
+CALL = re.compile(r"^(?:\[pid\s+(\d+)\]\s+|(\d+)\s+)?(\d+\.\d+) (?:<\.\.\. (\w+) resumed>|(\w+)\().*<(\d+\.\d+)>$")
+WAIT = "waiting for another thread (futex)"
+BESIDE = "other threads' calls, beside the run"
 
 
 def main():
@@ -40,21 +44,30 @@ def main():
         subprocess.run(["strace", "-f", "-qq", "-ttt", "-T", "-o", log.name, pack], cwd=folder, check=True,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         spent = collections.Counter()
-        first = last = None
+        first = last = main = None
         for line in open(log.name, errors="replace"):
             m = CALL.match(line.strip())
             if not m:
                 continue
-            start, name, took = float(m.group(1)), m.group(2), float(m.group(3))
+            pid = m.group(1) or m.group(2)
+            start, name, took = float(m.group(3)), m.group(4) or m.group(5), float(m.group(6))
+            main = pid if main is None else main
             first = start if first is None else first
-            last = start + took
-            kind = next((k for k, names in KINDS.items() if name in names), "metadata (open, rename, remove, list, locks)")
+            last = max(last or start, start + took)
+            if pid != main:
+                spent[BESIDE] += took
+                continue
+            kind = WAIT if name == "futex" else next((k for k, names in KINDS.items() if name in names),
+                                                     "metadata (open, rename, remove, list, locks)")
             spent[kind] += took
     wall = last - first
     print("wall %.3f s (under strace)" % wall)
-    for kind in list(KINDS) + ["computing (the rest)"]:
-        t = spent[kind] if kind in spent else wall - sum(spent.values())
+    mine = sum(t for k, t in spent.items() if k != BESIDE)
+    for kind in list(KINDS) + [WAIT, "computing (the rest)"]:
+        t = spent[kind] if kind in spent else wall - mine
         print("  %-46s %7.3f s  %3.0f%%" % (kind, t, 100 * t / wall))
+    if BESIDE in spent:
+        print("  %-46s %7.3f s" % (BESIDE, spent[BESIDE]))
 
 
 if __name__ == "__main__":

@@ -89,12 +89,15 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   if (!t.hasMemo() || (plan.before.empty() && plan.after.empty())) return oneByOne();
   Layouts layouts(plan, t.memoHeader.blockSize);
   Reader records(*t.dbf, t.tableSize);
-  records.keepChecksum(t.headerBytes.data(), t.headerBytes.size());
   Reader memos(*t.memo, t.memoSize);
-  if (Status s = memos.keepChecksumFromStart(); !s) return failed(Kind::Read, s);
   Found found = Found::Differs;
   if (CopyStop stop = lookBeforeWriting(t, layouts.list, layouts.out, records, memos, true, &found))
     return stopped(t, stop);
+  // Only a switch needs the checksums, and what the look read counts for them.
+  if (found != Found::Same) {
+    records.keepChecksum(t.headerBytes.data(), t.headerBytes.size());
+    if (Status s = memos.keepChecksumFromStart(); !s) return failed(Kind::Read, s);
+  }
 
   RewriteHold hold(t);
   if (!hold.held()) return stopped(t, CopyStop::of(CopyStop::Kind::InUse));

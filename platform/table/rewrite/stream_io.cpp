@@ -123,6 +123,16 @@ void Reader::keepChecksum(const uint8_t* head, size_t n) {
   summing_ = true;
   sum_ = crc32(0, head, n);
   summed_ = n;
+  // What the windows hold already counts as taken in.
+  while (takeIn(main_) || takeIn(side_)) {
+  }
+}
+
+bool Reader::takeIn(const Window& w) {
+  if (!summing_ || w.start > summed_ || w.start + w.size <= summed_) return false;
+  sum_ = crc32(sum_, w.buffer.get() + (summed_ - w.start), static_cast<size_t>(w.start + w.size - summed_));
+  summed_ = w.start + w.size;
+  return true;
 }
 
 Status Reader::keepChecksumFromStart() {
@@ -156,10 +166,7 @@ Status Reader::fill(Window& w, uint64_t offset, size_t n) {
   if (Status s = file_.read(offset, w.buffer.get(), want, &got); !s) return s;
   w.start = offset;
   w.size = got;
-  if (summing_ && offset <= summed_ && offset + got > summed_) {
-    sum_ = crc32(sum_, w.buffer.get() + (summed_ - offset), static_cast<size_t>(offset + got - summed_));
-    summed_ = offset + got;
-  }
+  takeIn(w);
   return Status::ok();
 }
 

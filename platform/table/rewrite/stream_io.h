@@ -98,7 +98,9 @@ class Reader {
   size_t capacity() const { return capacity_; }
   // Keeps a checksum of the file from its start as the windows take it in,
   // in order, the first `n` bytes given here (read before): the checksum of a
-  // file the rewrite reads anyway costs no second read.
+  // file the rewrite reads anyway costs no second read. What the windows
+  // hold already is taken in at once, so a look that may need no checksum
+  // can go before it.
   void keepChecksum(const uint8_t* head, size_t n);
   // Keeps the checksum from the file's start, reading its first window now
   // (a memo file, whose first memo lies past its header).
@@ -117,6 +119,8 @@ class Reader {
   static constexpr size_t kSideWindow = 8 * 1024;   // at least this much for a jump: a memo or a few
   static constexpr uint64_t kSmallGap = 64 * 1024;  // deleted or unreferenced memos passed over
   Status fill(Window& w, uint64_t offset, size_t n);
+  // Sums what `w` holds past the checksummed part when it joins on; whether it did.
+  bool takeIn(const Window& w);
   Status viewAfterFill(uint64_t offset, size_t n, const uint8_t** out);
   File& file_;
   uint64_t fileSize_;

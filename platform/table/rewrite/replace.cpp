@@ -227,8 +227,6 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
   std::shared_ptr<Folder> folder;
   if (Status s = folderOf(env, names, &folder); !s) return s;
   Folder& dir = *folder;
-  // The new files' names must be durable before an intent can point at them.
-  if (Status s = dir.sync(); !s) return s;
   std::vector<Move> moves = movesWithoutStamps;
   for (Move& m : moves) {
     const auto installed = stampAt(dir, m.from);

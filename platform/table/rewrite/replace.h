@@ -95,7 +95,9 @@ Status replaceFile(Env& env, const WorkNames& names, const std::string& from, co
                    const AbandonCheck& abandon = {});
 
 // Puts every move's `from` in the place of its `to`, all or none across a
-// crash (with recover() at the next open). Every `from` is complete and synced.
+// crash (with recover() at the next open). Every `from` is complete and
+// synced, and its name durable (the folder synced since it was made), so that
+// the intent never points at a name a power cut could take back.
 // The point of no return is the first rename: `decided` tells whether a
 // failure came after it (the replacement then stands and recover() completes
 // it); before it, the intent is withdrawn and the new files are still there

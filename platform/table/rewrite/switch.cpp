@@ -18,7 +18,8 @@ Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<
   if (Status s = names.folder->rename(memoNew.name(), names.newMemo()); !s) return Failure::of(Kind::Write, s);
   memoNew.renamed(names.newMemo());
   // The new name must be durable before the marker goes: a power cut must not
-  // leave an unmarked file at the shared name.
+  // leave an unmarked file at the shared name. The same sync makes the new
+  // table's name durable, which the intent needs.
   if (Status s = names.folder->sync(); !s) return Failure::of(Kind::Write, s);
   uint8_t head[fpt::kHeaderSize];
   fpt::encodeHeader(memoHeader.nextFree, static_cast<uint16_t>(memoHeader.blockSize), head);

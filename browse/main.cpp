@@ -142,7 +142,9 @@ std::optional<browse::Database> openDatabase(const Options& o) {
     db = browse::configuredDatabase(&why);
   } else {
     DirEntry e;
-    const bool file = files().env().stat(*o.where, &e).isOk() && e.regular;
+    const bool there = files().env().stat(*o.where, &e).isOk();
+    // A name that is not there is a table when it says so by its extension, so the message names a table.
+    const bool file = there ? e.regular : upper(*o.where).ends_with(".DBF");
     db = file ? browse::oneTable(*o.where, &why) : browse::folderDatabase(*o.where, &why);
   }
   if (!db) std::fprintf(stderr, "quern-browse: %s; nothing to show\n", why.c_str());

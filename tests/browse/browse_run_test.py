@@ -193,6 +193,15 @@ class StartRules(unittest.TestCase):
             self.assertEqual(run.returncode, 1)
             self.assertIn(b"ATRIUM.INI gives no BASEDIR", run.stderr)
 
+    def test_a_name_that_is_not_there_is_named_as_what_it_says_it_is(self):
+        with tempfile.TemporaryDirectory() as d:
+            for name, line in (("NOSUCH.dbf", b"quern-browse: the table %s is not there; nothing to show\n"),
+                               ("NOSUCH", b"quern-browse: the folder %s is not there; nothing to show\n")):
+                path = os.path.join(d, name)
+                run = subprocess.run([BROWSE, "--headless", path], capture_output=True)
+                self.assertEqual(run.returncode, 1, name)
+                self.assertEqual(run.stderr, line % path.encode(), name)
+
     def test_usage(self):
         self.assertEqual(subprocess.run([BROWSE, "--nonsense"], capture_output=True).returncode, 2)
         for helps in ("--help", "-h"):

@@ -124,7 +124,10 @@ class FieldEditor {
             if (isEditable(i)) text_[i] = ' ';
           break;
         default:
-          if (!isTypedChar(k)) break;
+          if (!isTypedChar(k)) {
+            firstKey_ = firstKey;  // a key the entry ignores changes nothing in the field either
+            break;
+          }
           if (firstKey && (picture_.clearOnFirstKey || original_.isNumber())) clear();
           if (type(static_cast<char>(k))) break;
           // Typed past the end.

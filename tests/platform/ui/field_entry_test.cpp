@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"CtrlYClearsToTheEnd", "abcdef", "", "Right,Right,\x19,Enter", "ab    "},
         TypedCase{"ClearOnFirstKey", "abcdef", "@K", "\"Q\",Enter", "Q     "},
         TypedCase{"ClearOnFirstKeyNotAfterAMove", "abcdef", "@K", "Right,\"Q\",Enter", "aQcdef"},
+        TypedCase{"ClearOnFirstKeyAfterAKeyThatDoesNothing", "abcdef", "@K", "F3,\"Q\",Enter", "Q     "},
         TypedCase{"UpperCaseCyrillicToo", "abcdef", "@!", "\"жz\",Enter", "ЖZCDEF"},
         TypedCase{"LiteralsAreSkipped", "", "99-99", "\"1234\"", "12-34"},
         TypedCase{"LiteralsSkippedBackwards", "12-34", "99-99", "Right,Right,Backspace,\"7\",Enter", "17-34"},
@@ -147,8 +148,9 @@ TEST_F(FieldEntry, NumbersAreEditedWithTheirPicture) {
       {Value::fixed(42), "9999", "End,\"5\"", 45, "  45"},
       {Value::fixed(42), "9999", "Right,Right,Right,Del,Enter", 4, "   4"},
       {Value::fixed(42), "9999", "Esc", 42, "  42"},
-      {Value::num(123456), "999", "Enter", 123456, "***"},           // too wide for its picture, and kept
-      {Value::num(3.14159, 5), "99.99", "Enter", 3.14159, " 3.14"},  // untouched: not rounded
+      {Value::fixed(1), "9999999999", "F3,\"150\",Enter", 150, "       150"},  // a key the entry ignores first
+      {Value::num(123456), "999", "Enter", 123456, "***"},                     // too wide for its picture, and kept
+      {Value::num(3.14159, 5), "99.99", "Enter", 3.14159, " 3.14"},            // untouched: not rounded
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace quern::table {
 
 Writer::Writer(File& file, uint64_t start, size_t capacity)
@@ -103,11 +107,59 @@ inline uint32_t le32(const uint8_t* p) {
 
 }  // namespace
 
+#if defined(__x86_64__)
+// Sixty-four bytes a step by carry-less multiplication, where the processor
+// has it: four 128-bit lanes folded forward over the data, then into one,
+// then reduced to 32 bits (Barrett). The constants are powers of x modulo
+// the reflected polynomial that fold by 512, 128 and 64 bits, and the
+// polynomial with its Barrett quotient. `c` and the answer are the running
+// remainder (inverted); n is a multiple of 16, at least 64.
+#define QUERN_FOLDING __attribute__((target("pclmul,sse4.1")))
+QUERN_FOLDING inline __m128i load(const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); }
+QUERN_FOLDING inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
+}
+
+QUERN_FOLDING uint32_t crc32Folded(uint32_t c, const uint8_t* p, size_t n) {
+  const __m128i k512 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i k128 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  const __m128i k64 = _mm_set_epi64x(0, 0x0163cd6124);
+  const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+  __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(c)));
+  __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
+  for (p += 64, n -= 64; n >= 64; p += 64, n -= 64) {
+    x1 = fold(x1, k512, load(p));
+    x2 = fold(x2, k512, load(p + 16));
+    x3 = fold(x3, k512, load(p + 32));
+    x4 = fold(x4, k512, load(p + 48));
+  }
+  x1 = fold(fold(fold(x1, k128, x2), k128, x3), k128, x4);
+  for (; n >= 16; p += 16, n -= 16) x1 = fold(x1, k128, load(p));
+  // 128 bits to 64, then Barrett's reduction to 32.
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k128, 0x10));
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k64, 0x00), _mm_srli_si128(x1, 4));
+  __m128i q = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+  q = _mm_clmulepi64_si128(_mm_and_si128(q, low32), poly, 0x00);
+  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, q), 1));
+}
+#undef QUERN_FOLDING
+#endif
+
 uint32_t crc32(uint32_t crc, const void* data, size_t n) {
-  // Sixteen bytes a step: the checksum of a table read whole must cost far less than reading it.
+  // The checksum of a file read whole must cost far less than reading it.
   const CrcTables& t = crcTables();
   const auto* p = static_cast<const uint8_t*>(data);
   uint32_t c = ~crc;
+#if defined(__x86_64__)
+  static const bool folding = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  if (folding && n >= 64) {
+    const size_t whole = n & ~size_t{15};
+    c = crc32Folded(c, p, whole);
+    p += whole;
+    n -= whole;
+  }
+#endif
   for (; n >= 16; p += 16, n -= 16) {
     const uint32_t a = le32(p) ^ c, b = le32(p + 4), d = le32(p + 8), e = le32(p + 12);
     c = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^ t[11][b & 0xFF] ^
@@ -163,6 +215,17 @@ Status Reader::fill(Window& w, uint64_t offset, size_t n) {
   }
   size_t got = 0;
   w.size = 0;
+  // The checksum goes on in order: what the stream passes over (memos no
+  // record refers to) is read for it first, once, as it would be at the end.
+  while (summing_ && &w == &main_ && summed_ < offset) {
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(w.capacity, offset - summed_));
+    if (Status s = file_.read(summed_, w.buffer.get(), take, &got); !s) return s;
+    if (got == 0) break;
+    w.start = summed_;
+    w.size = got;
+    takeIn(w);
+    w.size = 0;
+  }
   if (Status s = file_.read(offset, w.buffer.get(), want, &got); !s) return s;
   w.start = offset;
   w.size = got;

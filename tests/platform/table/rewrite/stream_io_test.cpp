@@ -123,16 +123,23 @@ TEST(Crc32, IsZlibsAndGoesOnAcrossPieces) {
   EXPECT_EQ(table::crc32(0, "123456789", 9), 0xCBF43926u);
   EXPECT_EQ(table::crc32(0, "", 0), 0u);
   const std::string bytes = patterned(4099);
-  uint32_t bitwise = ~0u;  // one bit at a time, the polynomial as zlib has it
-  for (unsigned char c : bytes) {
-    bitwise ^= c;
-    for (int k = 0; k < 8; ++k) bitwise = bitwise & 1 ? 0xEDB88320u ^ (bitwise >> 1) : bitwise >> 1;
-  }
-  bitwise = ~bitwise;
-  EXPECT_EQ(table::crc32(0, bytes.data(), bytes.size()), bitwise);
+  auto bitwise = [&](size_t from, size_t n) {  // one bit at a time, the polynomial as zlib has it
+    uint32_t c = ~0u;
+    for (size_t i = from; i < from + n; ++i) {
+      c ^= static_cast<uint8_t>(bytes[i]);
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+  };
+  // Every length around the steps of sixteen and sixty-four bytes, from any alignment.
+  for (size_t from = 0; from < 4; ++from)
+    for (size_t n = 0; n < 300; ++n)
+      ASSERT_EQ(table::crc32(0, bytes.data() + from, n), bitwise(from, n)) << n << " bytes from " << from;
+  const uint32_t whole = bitwise(0, bytes.size());
+  EXPECT_EQ(table::crc32(0, bytes.data(), bytes.size()), whole);
   for (size_t cut : {0, 1, 7, 15, 16, 17, 31, 33, 1000, 4098}) {
     const uint32_t head = table::crc32(0, bytes.data(), cut);
-    EXPECT_EQ(table::crc32(head, bytes.data() + cut, bytes.size() - cut), bitwise) << "cut at " << cut;
+    EXPECT_EQ(table::crc32(head, bytes.data() + cut, bytes.size() - cut), whole) << "cut at " << cut;
   }
 }
 

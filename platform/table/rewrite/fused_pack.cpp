@@ -135,12 +135,7 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
       }
       if ((stop = copier.record(rec, copy))) return false;
     }
-    if (t.othersAsked()) {
-      stop = CopyStop::of(CopyStop::Kind::InUse);
-      return false;
-    }
-    if (fraction) fraction(static_cast<double>(i + n) / static_cast<double>(t.header.count));
-    return true;
+    return chunkDone(t, fraction, i + n, &stop);
   });
   if (!read) return failed(Kind::Read, read);
   if (stop) return stopped(t, stop);

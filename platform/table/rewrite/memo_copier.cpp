@@ -141,4 +141,13 @@ CopyStop lookBeforeWriting(OpenTable& t, std::vector<Layout> layouts, size_t out
   return {};
 }
 
+bool chunkDone(OpenTable& t, const Fraction& fraction, uint64_t done, CopyStop* stop) {
+  if (t.othersAsked()) {
+    *stop = CopyStop::of(CopyStop::Kind::InUse);
+    return false;
+  }
+  if (fraction) fraction(static_cast<double>(done) / static_cast<double>(t.header.count));
+  return true;
+}
+
 }  // namespace quern::table

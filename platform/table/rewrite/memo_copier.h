@@ -87,6 +87,10 @@ class MemoCopier {
   Nowhere nowhere_ = Nowhere::PastTheEnd;  // the first such reference's, in record order
 };
 
+// After each chunk of records of a copy: another process's open stops the
+// walk, then the progress hears how far it went.
+bool chunkDone(OpenTable& t, const Fraction& fraction, uint64_t done, CopyStop* stop);
+
 // What a look at the files finds before anything is written.
 enum class Found {
   Deleted,  // a record marked as deleted, with `packing`: the pack has work

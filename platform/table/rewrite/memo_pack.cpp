@@ -47,17 +47,6 @@ Outcome stopped(const OpenTable& t, const CopyStop& stop) {
   return {Outcome::Kind::Failed, "", inUse(t)};
 }
 
-// After each chunk of records: another process's open stops the walk, then
-// the progress hears how far it went.
-bool chunkDone(OpenTable& t, const Fraction& fraction, uint64_t done, CopyStop* stop) {
-  if (t.othersAsked()) {
-    *stop = CopyStop::of(CopyStop::Kind::InUse);
-    return false;
-  }
-  if (fraction) fraction(static_cast<double>(done) / static_cast<double>(t.header.count));
-  return true;
-}
-
 }  // namespace
 
 Outcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly, uint64_t* newSize, const Fraction& fraction,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Remakes the README's pictures of the library's screens, doc/pictures/*.svg,
+# Remakes the pictures of the library's screens, doc/pictures/*.svg,
 # with quern-demo --svg, and the text capture of the gallery's main screen in
-# README.md. Run it whenever a screen changes.
+# doc/library.md. Run it whenever a screen changes.
 #
 #   bash scripts/pictures.sh [BUILD_DIR]
 set -euo pipefail
@@ -101,10 +101,10 @@ picture scale "" "${BACK}DRAWSCALE(10, 16, \"Упаковка базы\", \"W+/B
 picture viewer "PgDn" "${BACK}TEXTVIEW(\"$work/ARTICLES.TXT\", , 3, 4, 20, 75, \"ARTICLES.TXT\")"
 picture entry "" "${BACK}FIO := \"Иванов Иван\"; SALARY := 45000; STAFF := .T.; SETCOLOR(\"W+/B,N/BG\"); WINDOW(6, 12, 13, 66, \"Карточка сотрудника\"); SAYAT(8, 14, \"Фамилия, имя:\"); SAYAT(9, 14, \"Оклад:\"); SAYAT(10, 14, \"В штате:\"); F := {{\"FIO\", \"C\", NIL, NIL, 8, 30, NIL, \"@S25\", NIL}, {\"SALARY\", \"N\", NIL, NIL, 9, 30, NIL, \"9999999.99\", NIL}, {\"STAFF\", \"L\", NIL, NIL, 10, 30, NIL, \"Y\", NIL}}; SAYARRAY(F, \"W+/B,N/BG\"); GETARRAY(F, \"W+/B,N/BG\")"
 
-# The gallery's main screen, and its text for the README.
+# The gallery's main screen, and its text for doc/library.md.
 picture gallery "Enter" "" --gallery
 if [[ $made == yes ]]; then
-  python3 - "$out/gallery.svg" README.md <<'EOF'
+  python3 - "$out/gallery.svg" doc/library.md <<'EOF'
 import html, re, sys
 rows = [[" "] * 80 for _ in range(25)]
 for line in open(sys.argv[1], encoding="utf-8"):
@@ -116,11 +116,11 @@ for line in open(sys.argv[1], encoding="utf-8"):
     if m:
         rows[int(m[3]) // 20][int(m[2]) // 10] = chr(int(m[1], 16))
 capture = "\n".join("".join(r).rstrip() for r in rows).rstrip("\n")
-readme = open(sys.argv[2], encoding="utf-8").read()
+page = open(sys.argv[2], encoding="utf-8").read()
 block = re.compile(r"(<!-- gallery screen: made by scripts/pictures.sh -->\n```\n).*?(```\n<!-- end of gallery screen -->)", re.S)
-if block.search(readme):
-    readme = block.sub(lambda m: m[1] + capture + "\n" + m[2], readme, count=1)
-    open(sys.argv[2], "w", encoding="utf-8").write(readme)
-    print("updated the gallery's screen in README.md")
+if block.search(page):
+    page = block.sub(lambda m: m[1] + capture + "\n" + m[2], page, count=1)
+    open(sys.argv[2], "w", encoding="utf-8").write(page)
+    print("updated the gallery's screen in doc/library.md")
 EOF
 fi

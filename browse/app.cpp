@@ -555,7 +555,7 @@ const Screen kCatalogScreen{{"Помощь", "", "", "", "Обновить", "CS
                             "F8 - упаковать базу, как quern-pack;Esc, F10 - выход"};
 
 std::string catalogLine(const TableEntry& t) {
-  const std::string name = padRight(" " + t.label, 13);
+  const std::string name = " " + fitKeepingEnd(t.label, 12);
   if (!t.facts) return "\\" + padRight(name + " " + t.reason, 76);
   const table::TableFacts& f = *t.facts;
   return name + " " + right(number(f.count), 10) + " " + right(t.deleted ? number(*t.deleted) : "?", 8) + " " +
@@ -727,7 +727,7 @@ int runBrowser(Database& db) {
   TITUL({{cp("        Q U E R N"), cp("   Просмотр базы статей"), cp("  таблицы, записи, мемо,"),
           cp("  поиск, выгрузка в CSV"), "", cp("  Нажмите любую клавишу")},
          cp("Версия ") + QUERN_VERSION,
-         cp("2026"),
+         cp("декабрь 2026"),  // as the library's gallery dates this version
          cp("Команда Quern"),
          cp("Москва"),
          cp("Поставщик:"),

@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
   } else {
     terminal = std::make_unique<Terminal>();
     if (!terminal->ok()) {
-      std::fprintf(stderr, "quern-browse: the terminal cannot be used (TERM=%s)\n", std::getenv("TERM"));
+      const char* term = std::getenv("TERM");
+      std::fprintf(stderr, "quern-browse: the terminal cannot be used (TERM=%s)\n", term ? term : "");
       return 2;
     }
     terminal->install(console(), keyboard(), speaker());

@@ -119,11 +119,7 @@ Value FSIZE(const std::string& name) {
 
 namespace report {
 
-std::string nameColumn(const std::string& name) {
-  if (name.size() <= static_cast<size_t>(kNameWidth)) return padRight(name, kNameWidth);
-  const size_t cut = std::string_view(kCut).size();
-  return kCut + name.substr(name.size() - (kNameWidth - cut));
-}
+std::string nameColumn(const std::string& name) { return fitKeepingEnd(name, kNameWidth, kCut); }
 
 std::string numberColumn(const Value& number) {
   const std::string shown = displayValue(number, settings().dateFormat());

@@ -62,6 +62,14 @@ std::string padRight(std::string_view s, long width, char fill) {
   return r;
 }
 
+std::string fitKeepingEnd(std::string_view s, long width, std::string_view cut) {
+  if (width <= 0) return "";
+  const size_t w = static_cast<size_t>(width);
+  if (s.size() <= w) return padRight(s, width);
+  if (cut.size() >= w) return std::string(cut.substr(0, w));
+  return std::string(cut) + std::string(s.substr(s.size() - (w - cut.size())));
+}
+
 std::string padLeft(std::string_view s, long width, char fill) {
   if (width <= 0) return "";
   auto w = static_cast<size_t>(width);

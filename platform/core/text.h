@@ -31,6 +31,10 @@ long at(std::string_view needle, std::string_view haystack);
 
 std::string padRight(std::string_view s, long width, char fill = ' ');  // cut or padded to width
 std::string padLeft(std::string_view s, long width, char fill = ' ');
+// A name in a column of `width`: padded when it fits; a longer one keeps its
+// end (where names of one series differ, and the extension) behind `cut`, so
+// that a cut name never passes for a whole one.
+std::string fitKeepingEnd(std::string_view s, long width, std::string_view cut = "...");
 
 char upperChar(char c);  // Latin a-z and every Cyrillic letter of code page 866
 char lowerChar(char c);

@@ -100,6 +100,46 @@ TEST_F(Screens, CatalogListsEveryTableFromItsHeadersAndTheRefusedOneWithItsReaso
   EXPECT_NE(row(24).find("0Выход"), std::string::npos);
 }
 
+TEST_F(Screens, CatalogMarksTheCutOfANameLongerThanItsColumn) {
+  run("");
+  // cbrf_122019N1.dbf keeps its end, where names of one series differ, as the packer's report does.
+  const int cut = rowWith(" ...019N1.dbf ");
+  ASSERT_GE(cut, 0);
+  EXPECT_NE(row(cut).find("...019N1.dbf        442        0        43037"), std::string::npos) << row(cut);
+  EXPECT_EQ(rowWith("cbrf_122019N"), -1) << "no cut name passes for a whole one";
+  EXPECT_GE(rowWith(" dbase_f5.dbf "), 0) << "a name that fits is whole";
+}
+
+// The title screen as it stands when it first looks for the key that passes it.
+class TitleSnapshot : public KeySource {
+ public:
+  KeyPress wait() override { return keyPressOf(key::kEsc); }
+  std::optional<KeyPress> look() override {
+    if (!shot) shot = console().cells();
+    return keyPressOf(key::kEsc);
+  }
+  bool pending() override { return false; }
+  std::optional<CellBuffer> shot;
+};
+
+TEST_F(Screens, TitleDatesTheVersionAsTheGalleryDoes) {
+  Runtime runtime;
+  errorHandling().setAsker([](const Error&) { return Choice::Quit; });
+  TitleSnapshot title;
+  keyboard().setSource(&title);
+  RecordingSpeaker silent;
+  speaker().setBackend(&silent);
+  std::string why;
+  auto db = browse::folderDatabase(dir_.path(), &why);
+  ASSERT_TRUE(db) << why;
+  browse::runBrowser(*db);
+  keyboard().setSource(nullptr);
+  speaker().setBackend(nullptr);
+  ASSERT_TRUE(title.shot);
+  EXPECT_NE(title.shot->rowUtf8(10).find("Версия " QUERN_VERSION " (декабрь 2026)"), std::string::npos)
+      << title.shot->rowUtf8(10);
+}
+
 TEST_F(Screens, TableRowsWithDeletedRecordsMarkedAndColumnsScrolled) {
   // memotest.dbf is the fifth table; record 3 is deleted.
   run("Down,Down,Down,Down,Enter");

@@ -31,6 +31,15 @@ TEST(Text, SearchAndComparison) {
   EXPECT_TRUE(textEquals("ab", ""));
 }
 
+TEST(Text, NameFitsItsColumnOrKeepsItsEndBehindTheCut) {
+  EXPECT_EQ(fitKeepingEnd("TEST.DBF", 12), "TEST.DBF    ");
+  EXPECT_EQ(fitKeepingEnd("dbase_f5.dbf", 12), "dbase_f5.dbf") << "a name that just fits is whole";
+  EXPECT_EQ(fitKeepingEnd("cbrf_122019N1.dbf", 12), "...019N1.dbf");
+  EXPECT_EQ(fitKeepingEnd("cbrf_122019N1.dbf", 12, ">"), ">22019N1.dbf");
+  EXPECT_EQ(fitKeepingEnd("abcdef", 2), "..") << "a column narrower than the cut shows the cut alone";
+  EXPECT_EQ(fitKeepingEnd("abc", 0), "");
+}
+
 TEST(Text, CaseCoversCyrillic) {
   EXPECT_EQ(toUtf8(upper(cp("абвгдежзийклмнопрстуфхцчшщъыьэюяё abc"))), "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯЁ ABC");
   EXPECT_EQ(toUtf8(lower(cp("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯЁ ABC"))), "абвгдежзийклмнопрстуфхцчшщъыьэюяё abc");

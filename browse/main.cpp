@@ -4,21 +4,17 @@
 //   quern-browse --csv TABLE.DBF [--deleted] > out.csv
 //   quern-browse --headless [--keys LIST] [--screen] [--svg FILE] [DIR | TABLE.DBF]
 #include <quern/packer/packer.h>
-#include <quern/platform/console/alert.h>
-#include <quern/platform/console/console.h>
 #include <quern/platform/console/keyboard.h>
-#include <quern/platform/console/speaker.h>
-#include <quern/platform/console/svg.h>
 #include <quern/platform/console/terminal/terminal.h>
 #include <quern/platform/core/cp866.h>
 #include <quern/platform/core/errors.h>
 #include <quern/platform/core/text.h>
 #include <quern/platform/host/files.h>
+#include <quern/platform/program/program.h>
 #include <quern/platform/runtime/runtime.h>
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,64 +150,25 @@ std::optional<browse::Database> openDatabase(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace quern;
   Options o;
   if (auto code = parse(argc, argv, &o)) return *code;
-  // Made before the runtime, so that they outlive what it closes at its end.
-  RecordingSpeaker silent;
-  std::optional<ScriptedKeys> scripted;
-  std::optional<WhenKeysRunOut> snapshot;
-  std::unique_ptr<Terminal> terminal;
-  std::optional<ScreenPicture> picture;
-  Runtime runtime;
-  if (o.csv) return exportToStandardOutput(o);
-  if (!o.headless && !terminalAvailable()) {
-    std::fprintf(stderr, "quern-browse: no terminal here (for scripts: quern-browse --csv TABLE.DBF)\n");
-    return 2;
-  }
-  if (o.svg && !picture.emplace(*o.svg, runtime.console()).opened()) {
-    std::fprintf(stderr, "quern-browse: cannot write %s\n", o.svg->c_str());
-    return 2;
-  }
-  std::optional<browse::Database> db = openDatabase(o);
-  if (!db) return 1;
-
-  auto take = [&] {
-    if (picture && !picture->take()) std::fprintf(stderr, "quern-browse: writing %s failed\n", o.svg->c_str());
-    if (o.screen)
-      for (int r = 0; r < CellBuffer::kRows; ++r) std::puts(console().cells().rowUtf8(r).c_str());
-  };
-  if (o.headless) {
-    scripted.emplace(o.keys.value_or(std::vector<KeyPress>{}));
-    keyboard().setSource(&snapshot.emplace(*scripted, take));
-    speaker().setBackend(&silent);
-    if (o.keys)
-      installAlertBox(runtime.errors(), console(), keyboard());
-    else
-      runtime.errors().setAsker([](const Error&) { return Choice::Quit; });
-  } else {
-    terminal = std::make_unique<Terminal>();
-    if (!terminal->ok()) {
-      const char* term = std::getenv("TERM");
-      std::fprintf(stderr, "quern-browse: the terminal cannot be used (TERM=%s)\n", term ? term : "");
+  ProgramOptions program;
+  program.screen = ProgramOptions::Screen::Headless;
+  if (o.csv) return runProgram({}, [&o] { return exportToStandardOutput(o); }, program);
+  if (!o.headless) {
+    if (!terminalAvailable()) {
+      std::fprintf(stderr, "quern-browse: no terminal here (for scripts: quern-browse --csv TABLE.DBF)\n");
       return 2;
     }
-    terminal->install(console(), keyboard(), speaker());
-    runtime.errors().setAsker([&terminal](const Error& e) {
-      const Choice c = alertError(e, console(), keyboard());
-      if (c == Choice::Quit) terminal->end();
-      return c;
-    });
+    program.screen = ProgramOptions::Screen::Terminal;
   }
-  int code = 0;
-  try {
-    code = browse::runBrowser(*db);
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  }
-  if (terminal) terminal->end();
-  if (snapshot) snapshot->runOut();
-  keyboard().setSource(nullptr);
-  speaker().setBackend(nullptr);
-  std::fflush(stdout);
-  return code;
+  program.keys = o.keys.value_or(std::vector<KeyPress>{});
+  program.printScreen = o.screen;
+  program.svgFile = o.svg.value_or("");
+  // The database is opened before the terminal is taken, so that why there is none is read on the error output.
+  std::optional<browse::Database> db;
+  program.beforeScreen = [&] { return (db = openDatabase(o)) ? 0 : 1; };
+  // The browser defines what it gives the library itself, as its tests run it.
+  return runProgram({}, [&db] { return browse::runBrowser(*db); }, program);
 }

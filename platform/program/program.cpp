@@ -9,6 +9,7 @@
 
 #include "platform/console/alert.h"
 #include "platform/console/keyboard.h"
+#include "platform/console/svg.h"
 #include "platform/console/terminal/terminal.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
@@ -58,6 +59,21 @@ void printScreen(const Console& con) {
   std::fflush(stdout);
 }
 
+// What `run` returns, or the code its way out gives: ProgramExit's, or 1 after
+// another exception, whose message is kept in *failure.
+int guarded(const std::function<int()>& run, std::string* failure) {
+  try {
+    return run();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  } catch (const std::exception& e) {
+    *failure = e.what();
+  } catch (...) {
+    *failure = "an exception that is no std::exception";
+  }
+  return 1;
+}
+
 }  // namespace
 
 ProgramOptions programOptions(int argc, char** argv) {
@@ -68,6 +84,8 @@ ProgramOptions programOptions(int argc, char** argv) {
       o.screen = ProgramOptions::Screen::Headless;
     } else if (a == "--screen") {
       o.printScreen = true;
+    } else if (a == "--svg" && i + 1 < argc) {
+      o.svgFile = argv[++i];
     } else if (a == "--keys" && i + 1 < argc) {
       std::string error;
       std::optional<std::vector<KeyPress>> keys = parseKeyList(argv[++i], &error);
@@ -88,13 +106,28 @@ int runProgram(const Application& application, const std::function<int()>& body,
   std::optional<ScriptedKeys> scripted;
   std::optional<WhenKeysRunOut> keysThenScreen;
   std::unique_ptr<Terminal> terminal;
+  std::optional<ScreenPicture> picture;
   Runtime runtime;
   Console& con = runtime.console();
   Keyboard& keys = runtime.keyboard();
+  if (headless && !options.svgFile.empty() && !picture.emplace(options.svgFile, con).opened()) {
+    std::fprintf(stderr, "cannot write %s\n", options.svgFile.c_str());
+    return 2;
+  }
+  if (options.beforeScreen) {
+    std::string failure;
+    const int code = guarded(options.beforeScreen, &failure);
+    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+    if (code != 0) return code;
+  }
   if (headless) {
     scripted.emplace(options.keys);
     keys.setSource(&*scripted);
-    if (options.printScreen) keys.setSource(&keysThenScreen.emplace(*scripted, [&con] { printScreen(con); }));
+    if (options.printScreen || picture)
+      keys.setSource(&keysThenScreen.emplace(*scripted, [&] {
+        if (picture && !picture->take()) std::fprintf(stderr, "writing %s failed\n", options.svgFile.c_str());
+        if (options.printScreen) printScreen(con);
+      }));
     // Keys stand for a person who can answer the alert box; without them
     // nobody can, and an error takes the "Завершить" path.
     if (!options.keys.empty())
@@ -117,20 +150,13 @@ int runProgram(const Application& application, const std::function<int()>& body,
     });
   }
 
-  int code = 0;
   std::string failure;
-  try {
-    defineApplication(application);
-    code = body();
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  } catch (const std::exception& e) {
-    failure = e.what();
-    code = 1;
-  } catch (...) {
-    failure = "an exception that is no std::exception";
-    code = 1;
-  }
+  const int code = guarded(
+      [&] {
+        defineApplication(application);
+        return body();
+      },
+      &failure);
   if (terminal) terminal->end();
   if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
   if (keysThenScreen) keysThenScreen->runOut();

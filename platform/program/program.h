@@ -76,10 +76,20 @@ struct ProgramOptions {
   // program first waits for a key past the end of `keys` (the screen those keys
   // led to), or at its end when it never does.
   bool printScreen = false;
+  // Headless: the same screen as a picture (SVG) in this file, a regular one
+  // (see ScreenPicture); a file that cannot be opened ends the program with
+  // exit code 2 before anything else runs.
+  std::string svgFile;
+  // Runs in the program's runtime before its screen is set up, for what can end
+  // the program at once with a line on the error output (a file to open that is
+  // not there) while no terminal is taken; a value other than 0 ends the program
+  // with that exit code.
+  std::function<int()> beforeScreen;
 };
 
 // The options of a program's tests on its command line: --headless, --keys
-// LIST (as quern-demo takes it: Enter,Esc,Down,"text",...) and --screen.
+// LIST (as quern-demo takes it: Enter,Esc,Down,"text",...), --screen and
+// --svg FILE.
 // Anything else is left to the program and gives the default options; a bad
 // key list is written to the error output and ends the program with exit code 2.
 ProgramOptions programOptions(int argc, char** argv);

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
 #include "platform/core/cp866.h"
 #include "platform/core/errors.h"
 #include "platform/script/routines.h"
+#include "tests/support/temp_dir.h"
 
 namespace quern {
 namespace {
@@ -69,11 +72,51 @@ TEST(Program, OnlyWhatTheApplicationGivesIsDefined) {
   EXPECT_EQ(typical.monthes->front(), cp("январь"));
 }
 
+TEST(Program, BeforeTheScreenAndThePictureOfIt) {
+  test::TempDir dir;
+  // What ends the program before its screen is set up ends it with its code, the body never run.
+  ProgramOptions o = headless();
+  bool ran = false;
+  o.beforeScreen = [] { return 1; };
+  EXPECT_EQ(runProgram({}, [&ran] { ran = true; return 0; }, o), 1);
+  o.beforeScreen = []() -> int { throw ProgramExit{5}; };
+  EXPECT_EQ(runProgram({}, [&ran] { ran = true; return 0; }, o), 5);
+  EXPECT_FALSE(ran);
+  // The picture of the screen the keys led to: the body's text, taken when the keys ran out.
+  o = headless({keyPressOf(13)});
+  o.svgFile = dir.file("screen.svg");
+  o.beforeScreen = [] {  // in the program's runtime, which the body then has
+    memvars().declarePublic("OPENED", Value(true));
+    return 0;
+  };
+  EXPECT_EQ(runProgram(
+                {}, [] {
+                  if (memvars().find("OPENED") == nullptr) return 4;
+                  keyboard().wait();  // Enter
+                  console().writeAt(3, 5, "picture");
+                  keyboard().wait();  // past the keys: the picture
+                  console().writeAt(3, 5, "later  ");
+                  return 0;
+                }, o),
+            0);
+  const std::string svg = dir.read("screen.svg");
+  EXPECT_NE(svg.find("picture"), std::string::npos);
+  EXPECT_EQ(svg.find("later"), std::string::npos);
+  // A picture that cannot be written stops the program before anything runs.
+  testing::internal::CaptureStderr();
+  o.svgFile = dir.file("no-such-folder/screen.svg");
+  o.beforeScreen = [&ran] { ran = true; return 0; };
+  EXPECT_EQ(runProgram({}, [] { return 0; }, o), 2);
+  EXPECT_FALSE(ran);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write " + o.svgFile), std::string::npos);
+}
+
 TEST(Program, TestOptionsFromTheCommandLine) {
-  const char* argv[] = {"app", "--headless", "--keys", "Enter,\"ab\"", "--screen", "file.txt"};
-  ProgramOptions o = programOptions(6, const_cast<char**>(argv));
+  const char* argv[] = {"app", "--headless", "--keys", "Enter,\"ab\"", "--screen", "--svg", "shot.svg", "file.txt"};
+  ProgramOptions o = programOptions(8, const_cast<char**>(argv));
   EXPECT_EQ(o.screen, ProgramOptions::Screen::Headless);
   EXPECT_TRUE(o.printScreen);
+  EXPECT_EQ(o.svgFile, "shot.svg");
   ASSERT_EQ(o.keys.size(), 3u);
   EXPECT_EQ(o.keys[0].code, 13);
   EXPECT_EQ(o.keys[2].code, 'b');
@@ -82,6 +125,7 @@ TEST(Program, TestOptionsFromTheCommandLine) {
   EXPECT_EQ(o.screen, ProgramOptions::Screen::Auto);
   EXPECT_FALSE(o.printScreen);
   EXPECT_TRUE(o.keys.empty());
+  EXPECT_TRUE(o.svgFile.empty());
 }
 
 }  // namespace

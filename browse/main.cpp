@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
   Options o;
   if (auto code = parse(argc, argv, &o)) return *code;
   ProgramOptions program;
+  program.program = "quern-browse";
   program.screen = ProgramOptions::Screen::Headless;
   if (o.csv) return runProgram({}, [&o] { return exportToStandardOutput(o); }, program);
   if (!o.headless) {

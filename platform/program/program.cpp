@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -78,6 +79,7 @@ int guarded(const std::function<int()>& run, std::string* failure) {
 
 ProgramOptions programOptions(int argc, char** argv) {
   ProgramOptions o;
+  if (argc > 0) o.program = std::filesystem::path(argv[0]).filename().string();
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--headless") {
@@ -110,8 +112,9 @@ int runProgram(const Application& application, const std::function<int()>& body,
   Runtime runtime;
   Console& con = runtime.console();
   Keyboard& keys = runtime.keyboard();
+  const std::string who = options.program.empty() ? "" : options.program + ": ";
   if (headless && !options.svgFile.empty() && !picture.emplace(options.svgFile, con).opened()) {
-    std::fprintf(stderr, "cannot write %s\n", options.svgFile.c_str());
+    std::fprintf(stderr, "%scannot write %s\n", who.c_str(), options.svgFile.c_str());
     return 2;
   }
   if (options.beforeScreen) {
@@ -125,7 +128,7 @@ int runProgram(const Application& application, const std::function<int()>& body,
     keys.setSource(&*scripted);
     if (options.printScreen || picture)
       keys.setSource(&keysThenScreen.emplace(*scripted, [&] {
-        if (picture && !picture->take()) std::fprintf(stderr, "writing %s failed\n", options.svgFile.c_str());
+        if (picture && !picture->take()) std::fprintf(stderr, "%swriting %s failed\n", who.c_str(), options.svgFile.c_str());
         if (options.printScreen) printScreen(con);
       }));
     // Keys stand for a person who can answer the alert box; without them
@@ -138,7 +141,7 @@ int runProgram(const Application& application, const std::function<int()>& body,
     terminal = std::make_unique<Terminal>();
     if (!terminal->ok()) {
       const char* term = std::getenv("TERM");
-      std::fprintf(stderr, "the terminal cannot be used (TERM=%s)\n", term ? term : "");
+      std::fprintf(stderr, "%sthe terminal cannot be used (TERM=%s)\n", who.c_str(), term ? term : "");
       return 2;
     }
     terminal->install(con, keys, runtime.speaker());

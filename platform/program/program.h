@@ -85,11 +85,14 @@ struct ProgramOptions {
   // not there) while no terminal is taken; a value other than 0 ends the program
   // with that exit code.
   std::function<int()> beforeScreen;
+  // The program's name, before runProgram's own lines on the error output
+  // ("app: cannot write shot.svg").
+  std::string program;
 };
 
 // The options of a program's tests on its command line: --headless, --keys
 // LIST (as quern-demo takes it: Enter,Esc,Down,"text",...), --screen and
-// --svg FILE.
+// --svg FILE; the program's name from argv[0].
 // Anything else is left to the program and gives the default options; a bad
 // key list is written to the error output and ends the program with exit code 2.
 ProgramOptions programOptions(int argc, char** argv);

@@ -105,18 +105,20 @@ TEST(Program, BeforeTheScreenAndThePictureOfIt) {
   // A picture that cannot be written stops the program before anything runs.
   testing::internal::CaptureStderr();
   o.svgFile = dir.file("no-such-folder/screen.svg");
+  o.program = "app";
   o.beforeScreen = [&ran] { ran = true; return 0; };
   EXPECT_EQ(runProgram({}, [] { return 0; }, o), 2);
   EXPECT_FALSE(ran);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write " + o.svgFile), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("app: cannot write " + o.svgFile + "\n"), std::string::npos);
 }
 
 TEST(Program, TestOptionsFromTheCommandLine) {
-  const char* argv[] = {"app", "--headless", "--keys", "Enter,\"ab\"", "--screen", "--svg", "shot.svg", "file.txt"};
+  const char* argv[] = {"/usr/bin/app", "--headless", "--keys", "Enter,\"ab\"", "--screen", "--svg", "shot.svg", "file.txt"};
   ProgramOptions o = programOptions(8, const_cast<char**>(argv));
   EXPECT_EQ(o.screen, ProgramOptions::Screen::Headless);
   EXPECT_TRUE(o.printScreen);
   EXPECT_EQ(o.svgFile, "shot.svg");
+  EXPECT_EQ(o.program, "app");
   ASSERT_EQ(o.keys.size(), 3u);
   EXPECT_EQ(o.keys[0].code, 13);
   EXPECT_EQ(o.keys[2].code, 'b');

@@ -156,7 +156,9 @@ int main(int argc, char** argv) {
   ProgramOptions program;
   program.program = "quern-browse";
   program.screen = ProgramOptions::Screen::Headless;
-  if (o.csv) return runProgram({}, [&o] { return exportToStandardOutput(o); }, program);
+  if (o.csv)
+    return runProgram(
+        {}, [&o] { return exportToStandardOutput(o); }, program);
   if (!o.headless) {
     if (!terminalAvailable()) {
       std::fprintf(stderr, "quern-browse: no terminal here (for scripts: quern-browse --csv TABLE.DBF)\n");
@@ -171,5 +173,6 @@ int main(int argc, char** argv) {
   std::optional<browse::Database> db;
   program.beforeScreen = [&] { return (db = openDatabase(o)) ? 0 : 1; };
   // The browser defines what it gives the library itself, as its tests run it.
-  return runProgram({}, [&db] { return browse::runBrowser(*db); }, program);
+  return runProgram(
+      {}, [&db] { return browse::runBrowser(*db); }, program);
 }

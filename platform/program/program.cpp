@@ -128,7 +128,8 @@ int runProgram(const Application& application, const std::function<int()>& body,
     keys.setSource(&*scripted);
     if (options.printScreen || picture)
       keys.setSource(&keysThenScreen.emplace(*scripted, [&] {
-        if (picture && !picture->take()) std::fprintf(stderr, "%swriting %s failed\n", who.c_str(), options.svgFile.c_str());
+        if (picture && !picture->take())
+          std::fprintf(stderr, "%swriting %s failed\n", who.c_str(), options.svgFile.c_str());
         if (options.printScreen) printScreen(con);
       }));
     // Keys stand for a person who can answer the alert box; without them

@@ -78,9 +78,23 @@ TEST(Program, BeforeTheScreenAndThePictureOfIt) {
   ProgramOptions o = headless();
   bool ran = false;
   o.beforeScreen = [] { return 1; };
-  EXPECT_EQ(runProgram({}, [&ran] { ran = true; return 0; }, o), 1);
+  EXPECT_EQ(runProgram(
+                {},
+                [&ran] {
+                  ran = true;
+                  return 0;
+                },
+                o),
+            1);
   o.beforeScreen = []() -> int { throw ProgramExit{5}; };
-  EXPECT_EQ(runProgram({}, [&ran] { ran = true; return 0; }, o), 5);
+  EXPECT_EQ(runProgram(
+                {},
+                [&ran] {
+                  ran = true;
+                  return 0;
+                },
+                o),
+            5);
   EXPECT_FALSE(ran);
   // The picture of the screen the keys led to: the body's text, taken when the keys ran out.
   o = headless({keyPressOf(13)});
@@ -90,14 +104,16 @@ TEST(Program, BeforeTheScreenAndThePictureOfIt) {
     return 0;
   };
   EXPECT_EQ(runProgram(
-                {}, [] {
+                {},
+                [] {
                   if (memvars().find("OPENED") == nullptr) return 4;
                   keyboard().wait();  // Enter
                   console().writeAt(3, 5, "picture");
                   keyboard().wait();  // past the keys: the picture
                   console().writeAt(3, 5, "later  ");
                   return 0;
-                }, o),
+                },
+                o),
             0);
   const std::string svg = dir.read("screen.svg");
   EXPECT_NE(svg.find("picture"), std::string::npos);
@@ -106,14 +122,20 @@ TEST(Program, BeforeTheScreenAndThePictureOfIt) {
   testing::internal::CaptureStderr();
   o.svgFile = dir.file("no-such-folder/screen.svg");
   o.program = "app";
-  o.beforeScreen = [&ran] { ran = true; return 0; };
-  EXPECT_EQ(runProgram({}, [] { return 0; }, o), 2);
+  o.beforeScreen = [&ran] {
+    ran = true;
+    return 0;
+  };
+  EXPECT_EQ(runProgram(
+                {}, [] { return 0; }, o),
+            2);
   EXPECT_FALSE(ran);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("app: cannot write " + o.svgFile + "\n"), std::string::npos);
 }
 
 TEST(Program, TestOptionsFromTheCommandLine) {
-  const char* argv[] = {"/usr/bin/app", "--headless", "--keys", "Enter,\"ab\"", "--screen", "--svg", "shot.svg", "file.txt"};
+  const char* argv[] = {"/usr/bin/app", "--headless", "--keys",   "Enter,\"ab\"",
+                        "--screen",     "--svg",      "shot.svg", "file.txt"};
   ProgramOptions o = programOptions(8, const_cast<char**>(argv));
   EXPECT_EQ(o.screen, ProgramOptions::Screen::Headless);
   EXPECT_TRUE(o.printScreen);

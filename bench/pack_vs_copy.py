@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Packing against copying the same database folder, as interleaved pairs in one run.
 
-    bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] [--scale F] [--linearity] [SHAPE ...]
+    bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] [--settle S] [--scale F] [--linearity] [SHAPE ...]
     bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] --tables 250,500,1000
 
 Shapes (all by default):
@@ -11,9 +11,11 @@ Shapes (all by default):
   garbage  the big database with no record deleted, only the old memo texts to drop
 
 Each pair is `cp -r` of the folder plus `sync -f` of the copy, and a whole quern-pack
-run on a fresh copy of the same folder (made and flushed before the clock starts);
-the order inside a pair alternates, so that load on a shared machine hits both
-sides alike. Prints, per shape, the median times, the median of the pairs' ratios
+run plus `sync -f` of its folder on a fresh copy of the same folder (made and
+flushed before the clock starts); the order inside a pair alternates, so that
+load on a shared machine hits both sides alike. Each timed command starts from
+the same settled state (see settle()): the previous outputs removed, the file
+system synced, the disk idle for --settle seconds. Prints, per shape, the median times, the median of the pairs' ratios
 with their range, and the packer's peak memory. --scale shrinks or grows the
 record counts, and for "small" the number of tables (0.1 for a quick look).
 --linearity measures each shape at the scale and at twice it and prints how
@@ -63,6 +65,49 @@ def fresh_copy(master, target):
     subprocess.run(["sync", "-f", target], check=True)
 
 
+def disk_devices(path):
+    """The /proc/diskstats names of the disk holding path and, for a loop device, of the disk under its file."""
+    dev = os.stat(path).st_dev
+    name = os.path.basename(os.path.realpath("/sys/dev/block/%d:%d" % (os.major(dev), os.minor(dev))))
+    names = [name]
+    try:
+        with open("/sys/block/%s/loop/backing_file" % name) as f:
+            names += disk_devices(os.path.dirname(f.read().strip()))
+    except OSError:
+        pass
+    return names
+
+
+def requests_in_flight(devices):
+    with open("/proc/diskstats") as f:
+        return sum(int(p[11]) for p in (line.split() for line in f) if p[2] in devices)
+
+
+def settle(work, devices, quiet):
+    """Brings the machine to the same state before each timed command, so that neither
+    side pays for what came before it: the fresh copy's writeback, the removed outputs'
+    discards (on a file system mounted with `discard`), other work on a shared disk.
+    Syncs the work folder, then waits until the disk has had no request in flight for
+    `quiet` seconds (at most 5 s, for a disk that others keep busy).
+
+    Measured on an ext4 with `discard`: removing a 700 MB copy sends its discards
+    within the removal, the sync after it takes 10-30 ms, and at a load under 4 a
+    pack took as long right after the copy as before it; pairs taken at a load of
+    5-40 had shown a pack right after the copy at 2.4-3.2 s, run first at 0.9-1.2 s.
+    Returns the seconds waited."""
+    start = time.monotonic()
+    subprocess.run(["sync", "-f", work], check=True)
+    quiet_since = time.monotonic()
+    while time.monotonic() - start < 5:
+        now = time.monotonic()
+        if requests_in_flight(devices):
+            quiet_since = now
+        elif now - quiet_since >= quiet:
+            break
+        time.sleep(0.005)
+    return time.monotonic() - start
+
+
 def timed_copy(master, target):
     start = time.monotonic()
     subprocess.run(["cp", "-r", master, target], check=True)
@@ -74,12 +119,16 @@ def timed_pack(pack, folder, rss_file):
     start = time.monotonic()
     subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file, pack], cwd=folder, check=True,
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    # As for the copy: what the run left to the file system (its replaced files'
+    # freed blocks, discarded at the next journal commit) is its own cost, not the
+    # next command's.
+    subprocess.run(["sync", "-f", folder], check=True)
     seconds = time.monotonic() - start
     with open(rss_file) as f:
         return seconds, int(f.read().split()[-1])
 
 
-def run_shape(name, pack, work, pairs, scale):
+def run_shape(name, pack, work, pairs, scale, quiet):
     records, tables, no_deleted, packed_first = SHAPES[name]
     extra = (["--tables", str(max(1, round(tables * scale)))] if tables else []) + (["--no-deleted"] if no_deleted else [])
     master = os.path.join(work, "master")
@@ -91,23 +140,26 @@ def run_shape(name, pack, work, pairs, scale):
     if packed_first:
         subprocess.run([pack], cwd=master, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     subprocess.run(["sync", "-f", master], check=True)
+    devices = disk_devices(work)
     copies, packs, ratios, peak = [], [], [], 0
     for i in range(pairs):
         fresh_copy(master, run)
         shutil.rmtree(copy, ignore_errors=True)
-        subprocess.run(["sync", "-f", work], check=True)
+        waits = [settle(work, devices, quiet)]
         if i % 2 == 0:
             c = timed_copy(master, copy)
+            waits.append(settle(work, devices, quiet))
             p, rss = timed_pack(pack, run, os.path.join(work, "rss"))
         else:
             p, rss = timed_pack(pack, run, os.path.join(work, "rss"))
+            waits.append(settle(work, devices, quiet))
             c = timed_copy(master, copy)
         copies.append(c)
         packs.append(p)
         ratios.append(p / c)
         peak = max(peak, rss)
-        print("  pair %d: copy+sync %.3f s, pack %.3f s, ratio %.2f, peak %d KB" % (i + 1, c, p, p / c, rss),
-              file=sys.stderr)
+        print("  pair %d (%s first): copy+sync %.3f s, pack %.3f s, ratio %.2f, peak %d KB, settled %.2f+%.2f s" %
+              (i + 1, "copy" if i % 2 == 0 else "pack", c, p, p / c, rss, waits[0], waits[1]), file=sys.stderr)
     size = folder_size(master)
     for d in (master, copy, run):
         shutil.rmtree(d, ignore_errors=True)
@@ -120,6 +172,8 @@ def main():
     parser.add_argument("--pack", help="the quern-pack to measure (default: a Release build in build-bench/)")
     parser.add_argument("--dir", default=os.environ.get("BENCH_DIR", "/tmp/quern-bench"))
     parser.add_argument("--pairs", type=int, default=5)
+    parser.add_argument("--settle", type=float, default=1.0,
+                        help="seconds the disk must be idle before each timed command (default 1)")
     parser.add_argument("--scale", type=float, default=1.0)
     parser.add_argument("--linearity", action="store_true", help="also at twice the scale, and the growth")
     parser.add_argument("--tables", help="the small shape at these table counts (comma-separated), per table")
@@ -136,7 +190,8 @@ def main():
         load = os.getloadavg()[0]
         print("work folder %s; load average %.1f at the start on %d cores" % (args.dir, load, os.cpu_count()))
         for count in counts:
-            size, copies, packs, ratios, _ = run_shape("small", pack, args.dir, args.pairs, count / SHAPES["small"][1])
+            size, copies, packs, ratios, _ = run_shape("small", pack, args.dir, args.pairs, count / SHAPES["small"][1],
+                                                  args.settle)
             print("%5d tables %11d bytes  copy+sync %.2f ms a table  pack %.2f ms a table (%.2f-%.2f)  ratio %.2f "
                   "(%.2f-%.2f, %d pairs)" % (count, size, 1000 * statistics.median(copies) / count,
                                               1000 * statistics.median(packs) / count, 1000 * min(packs) / count,
@@ -146,7 +201,7 @@ def main():
         for name in [] if counts else args.shapes or list(SHAPES):
             medians = []
             for scale in (args.scale, 2 * args.scale) if args.linearity else (args.scale,):
-                size, copies, packs, ratios, peak = run_shape(name, pack, args.dir, args.pairs, scale)
+                size, copies, packs, ratios, peak = run_shape(name, pack, args.dir, args.pairs, scale, args.settle)
                 print("%-8s %11d bytes  copy+sync %.3f s  pack %.3f s  ratio %.2f (%.2f-%.2f, %d pairs)  peak %d KB" %
                       (name, size, statistics.median(copies), statistics.median(packs), statistics.median(ratios),
                        min(ratios), max(ratios), len(ratios), peak))

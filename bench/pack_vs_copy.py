@@ -15,9 +15,10 @@ run plus `sync -f` of its folder on a fresh copy of the same folder (made and
 flushed before the clock starts); the order inside a pair alternates, so that
 load on a shared machine hits both sides alike. Each timed command starts from
 the same settled state (see settle()): the previous outputs removed, the file
-system synced, the disk idle for --settle seconds. Prints, per shape, the median times, the median of the pairs' ratios
-with their range, and the packer's peak memory. --scale shrinks or grows the
-record counts, and for "small" the number of tables (0.1 for a quick look).
+system synced, the disk idle for --settle seconds. Prints, per shape, the median
+times, the median of the pairs' ratios with their range, and the packer's peak
+memory. --scale shrinks or grows the record counts, and for "small" the number
+of tables (0.1 for a quick look).
 --linearity measures each shape at the scale and at twice it and prints how
 the packing time grew beside the copy's (2.0 is linear in bytes and tables).
 --tables measures the small shape at each of those table counts (tables of
@@ -91,7 +92,7 @@ def settle(work, devices, quiet):
     `quiet` seconds (at most 5 s, for a disk that others keep busy).
 
     Measured on an ext4 with `discard`: removing a 700 MB copy sends its discards
-    within the removal, the sync after it takes 10-30 ms, and at a load under 4 a
+    within the removal, the sync after it takes 9-34 ms, and at a load under 4 a
     pack took as long right after the copy as before it; pairs taken at a load of
     5-40 had shown a pack right after the copy at 2.4-3.2 s, run first at 0.9-1.2 s.
     Returns the seconds waited."""
@@ -119,9 +120,8 @@ def timed_pack(pack, folder, rss_file):
     start = time.monotonic()
     subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file, pack], cwd=folder, check=True,
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    # As for the copy: what the run left to the file system (its replaced files'
-    # freed blocks, discarded at the next journal commit) is its own cost, not the
-    # next command's.
+    # As for the copy: whatever the run left the file system to finish (its replaced
+    # files' freed blocks) is its own cost, not the next command's.
     subprocess.run(["sync", "-f", folder], check=True)
     seconds = time.monotonic() - start
     with open(rss_file) as f:

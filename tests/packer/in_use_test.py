@@ -25,6 +25,7 @@ import dbfread
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 from dbfgen import Field, write_table  # noqa: E402
+from rewrite_seen import start_until_rewrite  # noqa: E402
 
 PACK = os.environ.get("QUERN_PACK", "quern-pack")
 RECORDS = 200000
@@ -213,12 +214,7 @@ class OpenDuringTheRewrite(unittest.TestCase):
                 base = make_database(folder)
                 table = os.path.join(base, "ART.DBF")
                 before = read(table)
-                pack = subprocess.Popen([PACK], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-                deadline = time.monotonic() + 60
-                while not any(n.endswith(".qrn-new") or n.startswith("$$$") for n in os.listdir(base)):
-                    self.assertIsNone(pack.poll(), "the run ended before its rewrite was seen")
-                    self.assertLess(time.monotonic(), deadline)
-                    time.sleep(0.001)
+                pack = start_until_rewrite(PACK, folder, base)
                 # The flock and lockf appenders wait for the run to close the table.
                 append_raw(table, RECORDS, lock)
                 err = pack.communicate()[1].decode()

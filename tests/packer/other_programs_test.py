@@ -21,6 +21,7 @@ import dbfread
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 from dbfgen import Field, write_table  # noqa: E402
+from rewrite_seen import start_until_rewrite  # noqa: E402
 
 PACK = os.environ.get("QUERN_PACK", "quern-pack")
 FIELDS = [Field("ID", "N", 8), Field("TITLE", "C", 30), Field("BODY", "M", 10)]
@@ -63,12 +64,7 @@ class AtomicSave(unittest.TestCase):
             temp = os.path.join(folder, ".save-" + name)
             with open(temp, "wb") as f:
                 f.write(saved)
-            pack = subprocess.Popen([PACK], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            deadline = time.monotonic() + 60
-            while not any(n.endswith(".qrn-new") or n.startswith("$$$") for n in os.listdir(base)):
-                self.assertIsNone(pack.poll(), "the run ended before its rewrite was seen")
-                self.assertLess(time.monotonic(), deadline)
-                time.sleep(0.001)
+            pack = start_until_rewrite(PACK, folder, base)
             os.rename(temp, target)
             err = pack.communicate(timeout=120)[1].decode()
             self.assertEqual(read(target), bytes(saved), err)

@@ -35,8 +35,6 @@ Status statusFromErrno(const std::string& path, int err, const char* what) {
 
 namespace {
 
-Status fromErrno(const std::string& path, int err, const char* what) { return statusFromErrno(path, err, what); }
-
 // A full disk may only be waiting for the blocks of replaced files still
 // being closed: once they are freed, the call that met it is tried again.
 // The error stays in errno when it is not.
@@ -101,7 +99,7 @@ class PosixFile final : public File {
       if (r < 0) {
         if (errno == EINTR) continue;
         *got = done;
-        return fromErrno(path_, errno, "read");
+        return statusFromErrno(path_, errno, "read");
       }
       if (r == 0) break;
       done += static_cast<size_t>(r);
@@ -118,7 +116,7 @@ class PosixFile final : public File {
       if (w < 0) {
         const int err = errno;
         if (err == EINTR || freedSpace(err)) continue;
-        return fromErrno(path_, err, "write");
+        return statusFromErrno(path_, err, "write");
       }
       done += static_cast<size_t>(w);
     }
@@ -127,20 +125,20 @@ class PosixFile final : public File {
 
   Status size(uint64_t* bytes) override {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return fromErrno(path_, errno, "stat");
+    if (::fstat(fd_, &st) != 0) return statusFromErrno(path_, errno, "stat");
     *bytes = static_cast<uint64_t>(st.st_size);
     return Status::ok();
   }
 
   Status truncate(uint64_t bytes) override {
-    if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) return fromErrno(path_, errno, "truncate");
+    if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) return statusFromErrno(path_, errno, "truncate");
     return Status::ok();
   }
 
   Status sync() override {
     // fsync, not fdatasync: the modification time must be durable too, since
     // recovery compares it with the one an intent record wrote down.
-    if (::fsync(fd_) != 0) return fromErrno(path_, errno, "sync");
+    if (::fsync(fd_) != 0) return statusFromErrno(path_, errno, "sync");
     return Status::ok();
   }
 
@@ -153,7 +151,7 @@ class PosixFile final : public File {
   Status lock() override {
     // flock locks belong to the open file description, so two opens in one
     // process exclude each other just as two processes do.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return fromErrno(path_, errno, "lock");
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return statusFromErrno(path_, errno, "lock");
     // A lock over the whole file of the same kind conflicts with the POSIX
     // record locks (lockf, fcntl) that other programs take around their writes.
     struct flock whole {};
@@ -162,7 +160,7 @@ class PosixFile final : public File {
     if (::fcntl(fd_, F_OFD_SETLK, &whole) != 0) {
       const int err = errno;
       ::flock(fd_, LOCK_UN);
-      return err == EAGAIN || err == EACCES ? Status::busy(path_, err) : fromErrno(path_, err, "lock");
+      return err == EAGAIN || err == EACCES ? Status::busy(path_, err) : statusFromErrno(path_, err, "lock");
     }
     return Status::ok();
   }
@@ -186,8 +184,8 @@ class PosixFile final : public File {
 
   Status setAccess(uint32_t mode, uint32_t owner, uint32_t group) override {
     // The owner first: a change of owner may clear set-id bits that the mode then restores.
-    if (::fchown(fd_, owner, group) != 0 && errno != EPERM) return fromErrno(path_, errno, "chown");
-    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return fromErrno(path_, errno, "chmod");
+    if (::fchown(fd_, owner, group) != 0 && errno != EPERM) return statusFromErrno(path_, errno, "chown");
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return statusFromErrno(path_, errno, "chmod");
     return Status::ok();
   }
 
@@ -230,7 +228,7 @@ class PosixFile final : public File {
 Status renameRefused(const std::string& path, const char* what) {
   const int err = errno;
   if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) return Status::unsupported(path, std::strerror(err));
-  return fromErrno(path, err, what);
+  return statusFromErrno(path, err, what);
 }
 
 void describe(const std::string& path, const struct stat& st, DirEntry* entry) {
@@ -258,7 +256,7 @@ Status openAt(int at, const char* name, const std::string& path, OpenMode mode, 
   if (mode.noFollow) flags |= O_NOFOLLOW;
   int fd = ::openat(at, name, flags, 0644);
   if (fd < 0 && mode.create && freedSpace(errno)) fd = ::openat(at, name, flags, 0644);
-  if (fd < 0) return fromErrno(path, errno, "open");
+  if (fd < 0) return statusFromErrno(path, errno, "open");
   if (mode.create) nameAdded(nullptr, path);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -268,7 +266,7 @@ Status openAt(int at, const char* name, const std::string& path, OpenMode mode, 
   if (mode.truncate && ::ftruncate(fd, 0) != 0) {
     const int err = errno;
     ::close(fd);
-    return fromErrno(path, err, "truncate");
+    return statusFromErrno(path, err, "truncate");
   }
   *file = std::make_unique<PosixFile>(fd, path, mode.write);
   return Status::ok();
@@ -279,7 +277,7 @@ Status renameAt(int fromAt, const std::string& from, const std::string& fromPath
                 const std::string& toPath) {
   int rc = ::renameat(fromAt, from.c_str(), toAt, to.c_str());
   if (rc != 0 && freedSpace(errno)) rc = ::renameat(fromAt, from.c_str(), toAt, to.c_str());
-  if (rc != 0) return fromErrno(fromPath, errno, "rename");
+  if (rc != 0) return statusFromErrno(fromPath, errno, "rename");
   nameRemoved(nullptr, fromPath);
   nameAdded(nullptr, toPath);
   return Status::ok();
@@ -302,14 +300,14 @@ Status renameNoReplaceAt(int fromAt, const std::string& from, const std::string&
 }
 
 Status removeAt(int at, const std::string& name, const std::string& path) {
-  if (::unlinkat(at, name.c_str(), 0) != 0) return fromErrno(path, errno, "remove");
+  if (::unlinkat(at, name.c_str(), 0) != 0) return statusFromErrno(path, errno, "remove");
   nameRemoved(nullptr, path);
   return Status::ok();
 }
 
 Status statAt(int at, const std::string& name, const std::string& path, int flags, DirEntry* entry) {
   struct stat st {};
-  if (::fstatat(at, name.c_str(), &st, flags) != 0) return fromErrno(path, errno, "stat");
+  if (::fstatat(at, name.c_str(), &st, flags) != 0) return statusFromErrno(path, errno, "stat");
   describe(path, st, entry);
   return Status::ok();
 }
@@ -331,11 +329,11 @@ class PosixFolder final : public Folder {
 
   static Status open(const std::string& dir, std::unique_ptr<Folder>* out) {
     char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
-    if (real == nullptr) return fromErrno(dir, errno, "open folder");
+    if (real == nullptr) return statusFromErrno(dir, errno, "open folder");
     const std::string resolved = real;
     std::free(real);
     int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fromErrno(dir, errno, "open folder");
+    if (fd < 0) return statusFromErrno(dir, errno, "open folder");
     size_t at = 1;
     while (at < resolved.size()) {
       size_t end = resolved.find('/', at);
@@ -347,13 +345,13 @@ class PosixFolder final : public Folder {
       const int next = ::openat(fd, part.c_str(), flags);
       const int err = errno;
       ::close(fd);
-      if (next < 0) return fromErrno(dir, err == ELOOP ? ENOTDIR : err, "open folder");
+      if (next < 0) return statusFromErrno(dir, err == ELOOP ? ENOTDIR : err, "open folder");
       fd = next;
     }
     if (resolved == "/") {
       ::close(fd);
       fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) return fromErrno(dir, errno, "open folder");
+      if (fd < 0) return statusFromErrno(dir, errno, "open folder");
     }
     *out = std::make_unique<PosixFolder>(fd, dir.empty() ? "." : dir);
     return Status::ok();
@@ -388,7 +386,7 @@ class PosixFolder final : public Folder {
     return statAt(fd_, name, path(name), AT_SYMLINK_NOFOLLOW, entry);
   }
   Status sync() override {
-    if (::fsync(fd_) != 0) return fromErrno(dir_, errno, "sync folder");
+    if (::fsync(fd_) != 0) return statusFromErrno(dir_, errno, "sync folder");
     return Status::ok();
   }
   const std::string& dir() const override { return dir_; }
@@ -424,18 +422,18 @@ class PosixEnv final : public Env {
 
   Status syncDir(const std::string& dir) override {
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fromErrno(dir, errno, "open folder");
+    if (fd < 0) return statusFromErrno(dir, errno, "open folder");
     int rc = ::fsync(fd);
     int err = errno;
     ::close(fd);
-    if (rc != 0) return fromErrno(dir, err, "sync folder");
+    if (rc != 0) return statusFromErrno(dir, err, "sync folder");
     return Status::ok();
   }
 
   Status list(const std::string& dir, std::vector<DirEntry>* entries) override {
     entries->clear();
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return fromErrno(dir, errno, "list");
+    if (d == nullptr) return statusFromErrno(dir, errno, "list");
     int dfd = ::dirfd(d);
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;

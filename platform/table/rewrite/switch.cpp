@@ -17,15 +17,19 @@ Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<
   // here on only this table's recovery may decide about the new memo file.
   if (Status s = names.folder->rename(memoNew.name(), names.newMemo()); !s) return Failure::of(Kind::Write, s);
   memoNew.renamed(names.newMemo());
+  // Both files' data on its way first: the folder's sync then commits their
+  // blocks with the names, and the table's own sync finds little left to do.
+  tableNew.file().startWriteback(0, tableSize);
+  memoNew.file().startWriteback(0, memoSize);
   // The new name must be durable before the marker goes: a power cut must not
   // leave an unmarked file at the shared name. The same sync makes the new
   // table's name durable, which the intent needs.
   if (Status s = names.folder->sync(); !s) return Failure::of(Kind::Write, s);
+  if (Status s = tableNew.file().sync(); !s) return Failure::of(Kind::Write, s);
   uint8_t head[fpt::kHeaderSize];
   fpt::encodeHeader(memoHeader.nextFree, static_cast<uint16_t>(memoHeader.blockSize), head);
   if (Status s = memoNew.file().write(0, head, sizeof head); !s) return Failure::of(Kind::Write, s);
   if (Status s = memoNew.file().sync(); !s) return Failure::of(Kind::Write, s);
-  if (Status s = tableNew.file().sync(); !s) return Failure::of(Kind::Write, s);
   uint32_t tableSum = 0, memoSum = 0;
   if (Status s = tableRead.wholeChecksum(&tableSum); !s) return Failure::of(Kind::Read, s);
   if (Status s = memoRead.wholeChecksum(&memoSum); !s) return Failure::of(Kind::Read, s);

@@ -189,7 +189,19 @@ bool Reader::takeIn(const Window& w) {
 
 Status Reader::keepChecksumFromStart() {
   keepChecksum(nullptr, 0);
-  return fill(main_, 0, capacity_);
+  if (summed_ > 0) return Status::ok();  // the window held the file's start
+  if (main_.size == 0 || main_.start > capacity_) return fill(main_, 0, capacity_);
+  // A look filled the window already: only the bytes before it are read (a
+  // memo file's header), not the window again.
+  std::vector<uint8_t> head(static_cast<size_t>(main_.start));
+  size_t got = 0;
+  if (Status s = file_.read(0, head.data(), head.size(), &got); !s) return s;
+  if (got != head.size()) return Status::ioError(file_.path(), EIO, "file ends early");
+  sum_ = crc32(0, head.data(), got);
+  summed_ = got;
+  while (takeIn(main_) || takeIn(side_)) {
+  }
+  return Status::ok();
 }
 
 Status Reader::wholeChecksum(uint32_t* crc) {

@@ -103,7 +103,8 @@ class Reader {
   // can go before it.
   void keepChecksum(const uint8_t* head, size_t n);
   // Keeps the checksum from the file's start, reading its first window now
-  // (a memo file, whose first memo lies past its header).
+  // (a memo file, whose first memo lies past its header), or only the bytes
+  // before the window a look has filled.
   Status keepChecksumFromStart();
   // The checksum of the whole file: what the windows took in, and the rest read now.
   Status wholeChecksum(uint32_t* crc);

@@ -116,6 +116,35 @@ TEST(Reader, ReadsAndCopiesAcrossWindowsAndStopsAtTheEnd) {
   EXPECT_EQ(std::memcmp(p, bytes.data() + bytes.size() - 10, 10), 0);
 }
 
+// A checksum kept from the file's start after a look has read past its
+// header is the whole file's, and what the look read is not read again.
+TEST(Reader, ChecksumFromTheStartAfterALookReadsOnlyWhatTheLookPassedOver) {
+  struct Case {
+    size_t fileSize;
+    uint64_t lookFrom;  // where the look's first view was; SIZE_MAX: no look
+  };
+  const uint64_t none = SIZE_MAX;
+  for (const Case& c : {Case{300000, 512}, Case{300000, 0}, Case{300000, none}, Case{3u << 20, 512},
+                        Case{3u << 20, 2u << 20}}) {
+    const std::string bytes = patterned(c.fileSize);
+    CountingFile file(bytes);
+    table::Reader reader(file, bytes.size());
+    const uint8_t* p = nullptr;
+    if (c.lookFrom != none) {
+      ASSERT_TRUE(reader.view(c.lookFrom, 64, &p).isOk());
+    }
+    ASSERT_TRUE(reader.keepChecksumFromStart().isOk());
+    // The stream goes on from the header, as a memo copier's does.
+    for (uint64_t at = 512; at + 4096 <= bytes.size(); at += 4096) ASSERT_TRUE(reader.view(at, 4096, &p).isOk());
+    uint32_t sum = 0;
+    ASSERT_TRUE(reader.wholeChecksum(&sum).isOk());
+    EXPECT_EQ(sum, table::crc32(0, bytes.data(), bytes.size())) << c.fileSize << " from " << c.lookFrom;
+    if (c.lookFrom == 512) {
+      EXPECT_LE(file.bytesRead, bytes.size() + 512) << c.fileSize;
+    }
+  }
+}
+
 // The checksum a switch's record notes is zlib's CRC-32: the known check
 // value, and any split of a buffer gives the checksum of the whole, whatever
 // the alignment of the pieces and their lengths around sixteen bytes.

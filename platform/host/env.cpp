@@ -88,7 +88,9 @@ std::vector<std::string> attributeNames(ssize_t size, List list) {
 
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, std::string path, bool writable) : fd_(fd), path_(std::move(path)), writable_(writable) {}
+  // `id` is the file the descriptor has open, which stays the same for its life.
+  PosixFile(int fd, std::string path, bool writable, FileId id)
+      : fd_(fd), path_(std::move(path)), writable_(writable), id_(id) {}
   ~PosixFile() override { ::close(fd_); }
 
   Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override {
@@ -169,7 +171,12 @@ class PosixFile final : public File {
     // Through FUSE or a network file system the kernel does not see the
     // other openers (the daemon or the server is the only one), so a lease
     // there would prove nothing: no lease, as where there are none.
-    if (const char* where = opensUnseen(fd_)) return Status::unsupported(path_, where);
+    // The file system under a descriptor never changes: asked once.
+    if (!unseenAsked_) {
+      unseen_ = opensUnseen(fd_);
+      unseenAsked_ = true;
+    }
+    if (unseen_ != nullptr) return Status::unsupported(path_, unseen_);
     ignoreLeaseSignal();
     if (::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0) {
       leased_ = true;
@@ -211,17 +218,16 @@ class PosixFile final : public File {
 
   const std::string& path() const override { return path_; }
 
-  FileId id() override {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return {};
-    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-  }
+  FileId id() override { return id_; }
 
  private:
   int fd_;
   std::string path_;
   bool writable_;
+  FileId id_;
   bool leased_ = false;
+  bool unseenAsked_ = false;
+  const char* unseen_ = nullptr;  // what a lease cannot see here (opensUnseen)
 };
 
 // A file system without the flags of renameat2 (or a kernel without the call).
@@ -268,7 +274,8 @@ Status openAt(int at, const char* name, const std::string& path, OpenMode mode, 
     ::close(fd);
     return statusFromErrno(path, err, "truncate");
   }
-  *file = std::make_unique<PosixFile>(fd, path, mode.write);
+  *file = std::make_unique<PosixFile>(fd, path, mode.write,
+                                      FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
   return Status::ok();
 }
 
@@ -318,44 +325,66 @@ bool plainName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
-// A folder held by its descriptor, opened component by component from the
-// root of its resolved path without following any link: a component swapped
-// for a link after the path was resolved makes the open fail instead of
-// leading elsewhere, and nothing after the open resolves the path again.
+// A folder's descriptor, shared by the Folders that reach it, and which
+// folder it holds (a descriptor's folder never changes).
+struct FolderHandle {
+  int fd = -1;
+  FileId id;
+  ~FolderHandle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens the folder `dir` component by component from the root of its
+// resolved path without following any link: a component swapped for a link
+// after the path was resolved makes the open fail instead of leading elsewhere.
+Status openFolderHandle(const std::string& dir, std::shared_ptr<const FolderHandle>* out) {
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (real == nullptr) return statusFromErrno(dir, errno, "open folder");
+  const std::string resolved = real;
+  std::free(real);
+  auto handle = std::make_shared<FolderHandle>();
+  handle->fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (handle->fd < 0) return statusFromErrno(dir, errno, "open folder");
+  size_t at = 1;
+  while (at < resolved.size()) {
+    size_t end = resolved.find('/', at);
+    if (end == std::string::npos) end = resolved.size();
+    const std::string part = resolved.substr(at, end - at);
+    at = end + 1;
+    // The last one is opened for reading, so that it can be synced.
+    const int flags = (at > resolved.size() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int next = ::openat(handle->fd, part.c_str(), flags);
+    const int err = errno;
+    ::close(handle->fd);
+    handle->fd = next;
+    if (next < 0) return statusFromErrno(dir, err == ELOOP ? ENOTDIR : err, "open folder");
+  }
+  if (resolved == "/") {
+    ::close(handle->fd);
+    handle->fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle->fd < 0) return statusFromErrno(dir, errno, "open folder");
+  }
+  struct stat st {};
+  if (::fstat(handle->fd, &st) != 0) return statusFromErrno(dir, errno, "open folder");
+  handle->id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  *out = std::move(handle);
+  return Status::ok();
+}
+
+// Whether `dir`, links followed, names the folder `handle` holds: then
+// opening it again would reach that same folder.
+bool stillNamedBy(const FolderHandle& handle, const std::string& dir) {
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} == handle.id;
+}
+
+// A folder held by its descriptor: nothing after the open resolves the path again.
 class PosixFolder final : public Folder {
  public:
-  PosixFolder(int fd, std::string dir) : fd_(fd), dir_(std::move(dir)) {}
-  ~PosixFolder() override { ::close(fd_); }
-
-  static Status open(const std::string& dir, std::unique_ptr<Folder>* out) {
-    char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
-    if (real == nullptr) return statusFromErrno(dir, errno, "open folder");
-    const std::string resolved = real;
-    std::free(real);
-    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return statusFromErrno(dir, errno, "open folder");
-    size_t at = 1;
-    while (at < resolved.size()) {
-      size_t end = resolved.find('/', at);
-      if (end == std::string::npos) end = resolved.size();
-      const std::string part = resolved.substr(at, end - at);
-      at = end + 1;
-      // The last one is opened for reading, so that it can be synced.
-      const int flags = (at > resolved.size() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-      const int next = ::openat(fd, part.c_str(), flags);
-      const int err = errno;
-      ::close(fd);
-      if (next < 0) return statusFromErrno(dir, err == ELOOP ? ENOTDIR : err, "open folder");
-      fd = next;
-    }
-    if (resolved == "/") {
-      ::close(fd);
-      fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) return statusFromErrno(dir, errno, "open folder");
-    }
-    *out = std::make_unique<PosixFolder>(fd, dir.empty() ? "." : dir);
-    return Status::ok();
-  }
+  PosixFolder(std::shared_ptr<const FolderHandle> handle, std::string dir)
+      : handle_(std::move(handle)), fd_(handle_->fd), dir_(std::move(dir)) {}
 
   Status open(const std::string& name, OpenMode mode, std::unique_ptr<File>* file) override {
     if (!plainName(name)) return Status::invalid(path(name), "not a name in the folder");
@@ -392,6 +421,7 @@ class PosixFolder final : public Folder {
   const std::string& dir() const override { return dir_; }
 
  private:
+  std::shared_ptr<const FolderHandle> handle_;
   int fd_;
   std::string dir_;
 };
@@ -403,7 +433,18 @@ class PosixEnv final : public Env {
   }
 
   Status openFolder(const std::string& dir, std::unique_ptr<Folder>* folder) override {
-    return PosixFolder::open(dir, folder);
+    const std::string name = dir.empty() ? "." : dir;
+    // The tables of one folder, opened one after another, share its
+    // descriptor while one of them holds it and the name still leads there;
+    // otherwise the folder is opened again, from the root.
+    std::shared_ptr<const FolderHandle> handle = lastFolder_.lock();
+    if (!handle || name != lastFolderName_ || !stillNamedBy(*handle, name)) {
+      if (Status s = openFolderHandle(name, &handle); !s) return s;
+      lastFolder_ = handle;
+      lastFolderName_ = name;
+    }
+    *folder = std::make_unique<PosixFolder>(std::move(handle), name);
+    return Status::ok();
   }
 
   Status remove(const std::string& path) override { return removeAt(AT_FDCWD, path, path); }
@@ -487,6 +528,11 @@ class PosixEnv final : public Env {
     if (::getcwd(buf, sizeof buf) == nullptr) return ".";
     return buf;
   }
+
+ private:
+  // The folder opened last, as named then; not kept open by this alone.
+  std::weak_ptr<const FolderHandle> lastFolder_;
+  std::string lastFolderName_;
 };
 
 // The folder of an Env that has no descriptors of its own: each call goes

@@ -1,7 +1,8 @@
 // The switch stays in the folder the table was opened in: the folder (or one
 // above it) renamed away and replaced by a symbolic link to another copy of
 // the table, after the open or in the middle of the pass, leads no working
-// file, rename or removal there.
+// file, rename or removal there; and a table opened after such a swap is
+// the one where the link leads.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -81,6 +82,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderSwappedForALink,
                                          SwapCase{"TheFolderMidPass", "top/db", true},
                                          SwapCase{"AFolderAboveMidPass", "top", true}),
                          [](const testing::TestParamInfo<SwapCase>& i) { return caseName(i.param.name); });
+
+// A table opened after another of the same folder shares its folder only
+// while the name still leads there: once the folder is swapped for a link,
+// the next table is the one where the link leads, as for a first open.
+class FolderKeptForTheNextTable : public test::WithRuntime {};
+
+TEST_F(FolderKeptForTheNextTable, IsLeftWhenItsNameLeadsElsewhere) {
+  const TableDef def = memoTable();
+  const TableBytes bytes = build(def);
+  TempDir root;
+  for (const char* top : {"top", "elsewhere"}) {
+    std::filesystem::create_directories(root.file(top) + "/db");
+    spit(root.file(top) + "/db/T.DBF", bytes.dbf);
+    spit(root.file(top) + "/db/T.FPT", bytes.fpt);
+  }
+  spit(root.file("top/db/A.DBF"), bytes.dbf);
+  spit(root.file("top/db/A.FPT"), bytes.fpt);
+  ErrorLog log(Choice::Quit);
+  {
+    Tables t(hostEnv(), settings());
+    ASSERT_TRUE(t.use(openRequest(root.file("top/db/A"))));  // holds the folder
+    std::filesystem::rename(root.file("top/db"), root.file("top/db.moved"));
+    std::filesystem::create_directory_symlink(root.file("elsewhere/db"), root.file("top/db"));
+    ASSERT_TRUE(t.use(openRequest(root.file("top/db/T"))));
+    t.pack();
+    t.closeAll();
+  }
+  EXPECT_TRUE(log.errors.empty()) << (log.errors.empty() ? "" : toUtf8(errorMessage(log.errors[0])));
+  EXPECT_EQ(slurp(root.file("top/db.moved/T.DBF")), bytes.dbf);
+  EXPECT_EQ(listFolder(root.file("top/db.moved")), (std::vector<std::string>{"A.DBF", "A.FPT", "T.DBF", "T.FPT"}));
+  EXPECT_EQ(listFolder(root.file("elsewhere/db")), (std::vector<std::string>{"T.DBF", "T.FPT"}));
+  const TableContent after = readTable(root.file("elsewhere/db/T.DBF"), root.file("elsewhere/db/T.FPT"));
+  ASSERT_EQ(after.error, "");
+  EXPECT_EQ(after.rows, rowsOf(def, true));
+}
 
 }  // namespace
 }  // namespace quern::test

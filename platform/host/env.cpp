@@ -19,6 +19,7 @@
 
 #include "platform/host/background_close.h"
 #include "platform/host/dosname.h"
+#include "platform/host/folder_names.h"
 
 namespace quern {
 
@@ -330,7 +331,9 @@ bool plainName(const std::string& name) {
 struct FolderHandle {
   int fd = -1;
   FileId id;
+  std::unique_ptr<FolderNames> names;  // made when first asked
   ~FolderHandle() {
+    names.reset();
     if (fd >= 0) ::close(fd);
   }
 };
@@ -338,7 +341,7 @@ struct FolderHandle {
 // Opens the folder `dir` component by component from the root of its
 // resolved path without following any link: a component swapped for a link
 // after the path was resolved makes the open fail instead of leading elsewhere.
-Status openFolderHandle(const std::string& dir, std::shared_ptr<const FolderHandle>* out) {
+Status openFolderHandle(const std::string& dir, std::shared_ptr<FolderHandle>* out) {
   char* real = ::realpath(dir.c_str(), nullptr);
   if (real == nullptr) return statusFromErrno(dir, errno, "open folder");
   const std::string resolved = real;
@@ -383,7 +386,7 @@ bool stillNamedBy(const FolderHandle& handle, const std::string& dir) {
 // A folder held by its descriptor: nothing after the open resolves the path again.
 class PosixFolder final : public Folder {
  public:
-  PosixFolder(std::shared_ptr<const FolderHandle> handle, std::string dir)
+  PosixFolder(std::shared_ptr<FolderHandle> handle, std::string dir)
       : handle_(std::move(handle)), fd_(handle_->fd), dir_(std::move(dir)) {}
 
   Status open(const std::string& name, OpenMode mode, std::unique_ptr<File>* file) override {
@@ -414,6 +417,12 @@ class PosixFolder final : public Folder {
     if (!plainName(name)) return Status::invalid(path(name), "not a name in the folder");
     return statAt(fd_, name, path(name), AT_SYMLINK_NOFOLLOW, entry);
   }
+  std::vector<bool> holds(const std::vector<std::string>& names) override {
+    if (!handle_->names) handle_->names = std::make_unique<FolderNames>(fd_);
+    std::vector<bool> there = handle_->names->holds(names);
+    for (size_t i = 0; i < names.size(); ++i) there[i] = there[i] && plainName(names[i]);
+    return there;
+  }
   Status sync() override {
     if (::fsync(fd_) != 0) return statusFromErrno(dir_, errno, "sync folder");
     return Status::ok();
@@ -421,7 +430,7 @@ class PosixFolder final : public Folder {
   const std::string& dir() const override { return dir_; }
 
  private:
-  std::shared_ptr<const FolderHandle> handle_;
+  std::shared_ptr<FolderHandle> handle_;
   int fd_;
   std::string dir_;
 };
@@ -437,7 +446,7 @@ class PosixEnv final : public Env {
     // The tables of one folder, opened one after another, share its
     // descriptor while one of them holds it and the name still leads there;
     // otherwise the folder is opened again, from the root.
-    std::shared_ptr<const FolderHandle> handle = lastFolder_.lock();
+    std::shared_ptr<FolderHandle> handle = lastFolder_.lock();
     if (!handle || name != lastFolderName_ || !stillNamedBy(*handle, name)) {
       if (Status s = openFolderHandle(name, &handle); !s) return s;
       lastFolder_ = handle;
@@ -531,7 +540,7 @@ class PosixEnv final : public Env {
 
  private:
   // The folder opened last, as named then; not kept open by this alone.
-  std::weak_ptr<const FolderHandle> lastFolder_;
+  std::weak_ptr<FolderHandle> lastFolder_;
   std::string lastFolderName_;
 };
 
@@ -566,6 +575,15 @@ Env::~Env() { forgetListings(this); }
 Status Env::openFolder(const std::string& dir, std::unique_ptr<Folder>* folder) {
   *folder = std::make_unique<PathFolder>(*this, dir);
   return Status::ok();
+}
+
+std::vector<bool> Folder::holds(const std::vector<std::string>& names) {
+  std::vector<bool> there;
+  for (const std::string& name : names) {
+    DirEntry e;
+    there.push_back(linkStat(name, &e).isOk());
+  }
+  return there;
 }
 
 Env& hostEnv() {

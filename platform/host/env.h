@@ -106,6 +106,11 @@ class Folder {
   virtual Status renameNoReplace(const std::string& from, const std::string& to) = 0;
   virtual Status stat(const std::string& name, DirEntry* entry) = 0;
   virtual Status linkStat(const std::string& name, DirEntry* entry) = 0;
+  // Whether each name is in the folder now, as linkStat finds it: there[i]
+  // for names[i]. For names that are almost never there, asked for each of
+  // many tables of the folder: the host's answers them from one watched
+  // listing where it can; this default asks linkStat for each in turn.
+  virtual std::vector<bool> holds(const std::vector<std::string>& names);
   // Makes the folder's names durable.
   virtual Status sync() = 0;
   // The folder as it was named when opened, and a name in it, for messages

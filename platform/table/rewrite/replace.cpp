@@ -369,12 +369,14 @@ std::string renameToFreeName(Folder& dir, const std::string& from, const std::st
 
 // The files set aside for a table after a crash that are there now.
 std::vector<std::string> setAsideFiles(Folder& dir, const WorkNames& names) {
-  std::vector<std::string> found;
+  std::vector<std::string> candidates;
   for (const std::string& base : {setAsideName(names, names.newTable()), setAsideName(names, names.newMemo())})
-    for (int n = 1; n <= kSetAsideNames; ++n) {
-      DirEntry e;
-      if (dir.linkStat(setAsideCandidate(base, n), &e).isOk()) found.push_back(setAsideCandidate(base, n));
-    }
+    for (int n = 1; n <= kSetAsideNames; ++n) candidates.push_back(setAsideCandidate(base, n));
+  // Asked at every open, and almost never there: the folder answers them together.
+  const std::vector<bool> there = dir.holds(candidates);
+  std::vector<std::string> found;
+  for (size_t i = 0; i < candidates.size(); ++i)
+    if (there[i]) found.push_back(candidates[i]);
   return found;
 }
 

@@ -124,8 +124,8 @@ TEST(Reader, ChecksumFromTheStartAfterALookReadsOnlyWhatTheLookPassedOver) {
     uint64_t lookFrom;  // where the look's first view was; SIZE_MAX: no look
   };
   const uint64_t none = SIZE_MAX;
-  for (const Case& c : {Case{300000, 512}, Case{300000, 0}, Case{300000, none}, Case{3u << 20, 512},
-                        Case{3u << 20, 2u << 20}}) {
+  for (const Case& c :
+       {Case{300000, 512}, Case{300000, 0}, Case{300000, none}, Case{3u << 20, 512}, Case{3u << 20, 2u << 20}}) {
     const std::string bytes = patterned(c.fileSize);
     CountingFile file(bytes);
     table::Reader reader(file, bytes.size());

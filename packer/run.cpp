@@ -1,3 +1,4 @@
+#include <optional>
 #include <set>
 
 #include "packer/packer.h"
@@ -112,9 +113,15 @@ Totals Totals::visible(std::string_view operation) {
 
 bool passedOverInUse() { return passedOver || tables().passedOverInUse(); }
 
+namespace {
+
+Value sizeValue(uint64_t bytes) { return Value::fixed(static_cast<double>(bytes), 10); }
+
+}  // namespace
+
 Value FSIZE(const std::string& name) {
   // The file the engine opens under that name: exact spelling first.
-  return Value::fixed(static_cast<double>(files().size(name).value_or(0)), 10);
+  return sizeValue(files().size(name).value_or(0));
 }
 
 namespace report {
@@ -214,14 +221,16 @@ int MAIN() {
   t.goTop();
   while (!t.eof()) {
     const std::string fileToPack = listedName(t);
-    // The names as the engine spells them, so that FSIZE measures the files it packs.
-    if (!files().exists(fileToPack + ".DBF")) {
+    // The names as the engine spells them, so that FSIZE measures the files
+    // it packs; the table's is looked up once, for both questions.
+    const std::optional<uint64_t> tableSize = files().size(fileToPack + ".DBF");
+    if (!tableSize) {
       writeNote(toUtf8(fileToPack) + ".DBF, listed in QUERN.DBF, is not there; passed over");
     } else if (!inside(realFolder(folderOf(fileToPack)), databaseFolder)) {
       // A name that climbs out of the database folder, links followed, is not the database's.
       writeNote(toUtf8(fileToPack) + ".DBF, listed in QUERN.DBF, lies outside the database folder; passed over");
     } else if (!indexKept.contains(upper(fileToPack))) {
-      const Value oldTable = FSIZE(fileToPack + ".DBF");
+      const Value oldTable = sizeValue(*tableSize);
       const Value oldMemo = FSIZE(fileToPack + ".FPT");
       QUERN_LINE();
       // Under an alias no listed table can have (no file name holds a "*"),

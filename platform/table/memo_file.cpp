@@ -78,6 +78,20 @@ bool encodeRef(uint64_t block, const Ref& like, uint8_t* field, uint32_t length)
   return true;
 }
 
+bool refWritten(uint64_t block, const Ref& like, const uint8_t* field, uint32_t length) {
+  if (length == 4) return block <= UINT32_MAX && endian::getLE32(field) == block;
+  // The digits from the right, then the padding: encodeRef's bytes without writing them.
+  uint32_t i = length;
+  do {
+    if (i == 0 || field[--i] != '0' + block % 10) return false;
+    block /= 10;
+  } while (block != 0);
+  const uint8_t pad = like.zeroPadded ? '0' : ' ';
+  while (i > 0)
+    if (field[--i] != pad) return false;
+  return true;
+}
+
 uint64_t largestRef(uint32_t length) {
   if (length == 4) return UINT32_MAX;
   if (length >= 20) return UINT64_MAX;

@@ -33,6 +33,8 @@ struct Ref {
 Ref decodeRef(const uint8_t* field, uint32_t length);
 // Writes `block` in the form of `like`; false when it does not fit the width.
 bool encodeRef(uint64_t block, const Ref& like, uint8_t* field, uint32_t length);
+// Whether `field` holds `block` exactly as encodeRef would write it in the form of `like`.
+bool refWritten(uint64_t block, const Ref& like, const uint8_t* field, uint32_t length);
 // The largest block number encodeRef fits into a field of that width.
 uint64_t largestRef(uint32_t length);
 

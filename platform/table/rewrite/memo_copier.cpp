@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/table/format.h"
 #include "platform/table/rewrite/record_walk.h"
@@ -11,6 +13,20 @@ namespace {
 
 using Kind = CopyStop::Kind;
 
+// Whether the n bytes at `p` are zeros: a word at a time, the gaps between
+// memos being short and many.
+bool zeroBytes(const uint8_t* p, size_t n) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + sizeof any <= n; i += sizeof any) {
+    uint64_t word = 0;
+    std::memcpy(&word, p + i, sizeof word);
+    any |= word;
+  }
+  for (; i < n; ++i) any |= p[i];
+  return any == 0;
+}
+
 // Whether the n bytes at `offset` are all there and all zeros.
 Status allZeros(Reader& in, uint64_t offset, uint64_t n, bool* zeros) {
   *zeros = offset <= in.fileSize() && n <= in.fileSize() - offset;
@@ -18,7 +34,7 @@ Status allZeros(Reader& in, uint64_t offset, uint64_t n, bool* zeros) {
     const size_t take = static_cast<size_t>(std::min<uint64_t>(n, in.capacity()));
     const uint8_t* p = nullptr;
     if (Status s = in.view(offset, take, &p); !s) return s;
-    *zeros = std::all_of(p, p + take, [](uint8_t b) { return b == 0; });
+    *zeros = zeroBytes(p, take);
     offset += take;
     n -= take;
   }
@@ -71,7 +87,10 @@ CopyStop MemoCopier::record(const uint8_t* rec, uint8_t* copy) {
       if (l.next + blocks > UINT32_MAX || l.next > field.largest) return CopyStop::of(Kind::TooMany);
       if (k == out_) {
         if (CopyStop stop = put(l.next, offset, size)) return stop;
-        if (copy != nullptr) fpt::encodeRef(l.next, ref, copy + field.offset, field.length);
+        if (use_ == Use::Look)
+          differs_ = differs_ || !fpt::refWritten(l.next, ref, rec + field.offset, field.length);
+        else if (copy != nullptr)
+          fpt::encodeRef(l.next, ref, copy + field.offset, field.length);
       }
       l.end = l.next * l.blockSize + size;
       l.next += blocks;
@@ -89,10 +108,10 @@ CopyStop MemoCopier::put(uint64_t at, uint64_t offset, uint64_t size) {
     case Use::Count: break;
     case Use::Look: {
       bool zeros = false;
-      moves_ = moves_ || offset != at * l.blockSize;
-      if (!moves_)
+      differs_ = differs_ || offset != at * l.blockSize;
+      if (!differs_)
         if (Status s = allZeros(memos_, l.end, pad, &zeros); !s) return CopyStop::of(Kind::Read, s);
-      moves_ = moves_ || !zeros;
+      differs_ = differs_ || !zeros;
       break;
     }
     case Use::Copy:
@@ -104,8 +123,72 @@ CopyStop MemoCopier::put(uint64_t at, uint64_t offset, uint64_t size) {
   return {};
 }
 
+namespace {
+
+// What a look over a run of records found: where it stopped and why, or,
+// having seen them all, the layout after them.
+struct RunLook {
+  CopyStop stop;
+  bool deleted = false;
+  bool differs = false;
+  Layout after;
+  bool done() const { return stop || deleted || differs; }
+};
+
+// The look over the records [from, to) with the layout as it stands before them.
+RunLook lookAtRun(OpenTable& t, const Layout& before, uint64_t from, uint64_t to, Reader& records, Reader& memos,
+                  bool packing) {
+  RunLook run{{}, false, false, before};
+  std::vector<Layout> one{before};
+  MemoCopier copier(t, one, 0, memos, MemoCopier::Use::Look);
+  const uint32_t rl = t.header.recordLength;
+  const Status read = walkRecords(records, t.header, from, [&](const uint8_t* p, uint64_t i, uint64_t n) {
+    const uint8_t* const end = p + std::min(n, to - i) * rl;
+    for (const uint8_t* rec = p; rec < end; rec += rl) {
+      if (packing && (run.deleted = rec[0] == dbf::kDeleted)) return false;
+      if ((run.stop = copier.record(rec, nullptr))) return false;
+      if ((run.differs = copier.differs())) return false;
+    }
+    return i + n < to;
+  });
+  if (!read) run.stop = CopyStop::of(Kind::Read, read);
+  run.after = one[0];
+  return run;
+}
+
+// The block the first memo reference of the records [from, to) names; 0 when none does.
+Status firstNamedBlock(OpenTable& t, uint64_t from, uint64_t to, Reader& records, uint64_t* block) {
+  *block = 0;
+  const uint32_t rl = t.header.recordLength;
+  const Status read = walkRecords(records, t.header, from, [&](const uint8_t* p, uint64_t i, uint64_t n) {
+    const uint8_t* const end = p + std::min(n, to - i) * rl;
+    for (const uint8_t* rec = p; rec < end && *block == 0; rec += rl)
+      for (const auto& field : t.header.fields)
+        if (dbf::memoType(field.type)) {
+          const fpt::Ref ref = fpt::decodeRef(rec + field.offset, field.length);
+          if (ref.kind == fpt::Ref::Kind::Block) {
+            *block = ref.block;
+            break;
+          }
+        }
+    return *block == 0 && i + n < to;
+  });
+  return read;
+}
+
+// A run looked at on its own, before the runs ahead of it are done: its
+// layout is taken to start where its first reference leads. `block` is that
+// block (0: the run refers to no memo, and its layout is whatever comes).
+struct AheadLook {
+  RunLook look;
+  uint64_t block = 0;
+  bool ran = false;  // false: the run is looked at in order after all
+};
+
+}  // namespace
+
 CopyStop lookBeforeWriting(OpenTable& t, std::vector<Layout> layouts, size_t out, Reader& records, Reader& memos,
-                           bool packing, Found* found) {
+                           bool packing, Found* found, uint64_t partRecords) {
   *found = Found::Differs;
   const uint32_t bs = t.memoHeader.blockSize;
   if (std::any_of(layouts.begin(), layouts.end(), [bs](const Layout& l) { return l.blockSize != bs; })) return {};
@@ -113,27 +196,72 @@ CopyStop lookBeforeWriting(OpenTable& t, std::vector<Layout> layouts, size_t out
   if (Status s = allZeros(memos, fpt::kHeaderSize, fpt::firstBlock(bs) * bs - fpt::kHeaderSize, &zeros); !s)
     return CopyStop::of(Kind::Read, s);
   if (!zeros) return {};
-  MemoCopier copier(t, layouts, out, memos, MemoCopier::Use::Look);
+  // Every layout has the file's block size and, the look stopping at a
+  // deleted record when packing, sees the same records: they put every memo
+  // alike, and the one written stands for all.
+  const Layout start = layouts[out];
+  const uint64_t count = t.header.count;
   const uint32_t rl = t.header.recordLength;
-  std::vector<uint8_t> copy(rl);
-  CopyStop stopped;
-  bool deleted = false, differs = false;
-  const Status read = walkRecords(records, t.header, 0, [&](const uint8_t* p, uint64_t, uint64_t n) {
-    for (const uint8_t* rec = p; rec < p + n * rl; rec += rl) {
-      if (packing && (deleted = rec[0] == dbf::kDeleted)) return false;
-      std::memcpy(copy.data(), rec, rl);
-      if ((stopped = copier.record(rec, copy.data()))) return false;
-      // A reference rewritten in another form names the same block: it differs all the same.
-      if ((differs = copier.moves() || std::memcmp(copy.data(), rec, rl) != 0)) return false;
+  if (partRecords == 0) partRecords = std::max<uint64_t>(kLookPartBytes / rl, 1);
+  const uint64_t parts = std::clamp<uint64_t>(count / partRecords, 1, kLookParts);
+  const uint64_t per = (count + parts - 1) / parts;
+
+  // A table compact already is looked at in parts at once: each part but
+  // the first takes its layout to start where its first reference leads, and
+  // holds when the parts before it end there, with zeros between. A part
+  // that does not hold is looked at again, in order, from where they end:
+  // the answer is the one of a look in record order.
+  std::vector<AheadLook> ahead(parts, AheadLook{RunLook{{}, false, false, start}, 0, false});
+  std::vector<std::thread> threads;
+  for (uint64_t k = 1; k < parts; ++k) {
+    try {
+      threads.emplace_back([&t, &ahead, k, per, count, packing, start] {
+        AheadLook& a = ahead[k];
+        try {
+          Reader ownRecords(*t.dbf, t.tableSize, kLookWindow);
+          Reader ownMemos(*t.memo, t.memoSize, kLookWindow);
+          const uint64_t from = k * per, to = std::min(count, from + per);
+          if (Status s = firstNamedBlock(t, from, to, ownRecords, &a.block); !s) return;
+          Layout guess = start;
+          if (a.block != 0) {
+            guess.next = a.block;
+            guess.end = a.block * guess.blockSize;
+          }
+          a.look = lookAtRun(t, guess, from, to, ownRecords, ownMemos, packing);
+          a.ran = true;
+        } catch (...) {
+          a.ran = false;  // looked at in order instead
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // the parts without a thread are looked at in order
     }
-    return true;
-  });
-  if (!read) return CopyStop::of(Kind::Read, read);
-  if (deleted) *found = Found::Deleted;
-  if (stopped) return stopped;
-  if (deleted || differs || layouts[out].end != t.memoSize) return {};
+  }
+  RunLook look = lookAtRun(t, start, 0, std::min(count, per), records, memos, packing);
+  for (std::thread& th : threads) th.join();
+  for (uint64_t k = 1; k < parts && !look.done(); ++k) {
+    const AheadLook& a = ahead[k];
+    bool holds = a.ran && (a.block == 0 || a.block == look.after.next);
+    if (holds && a.block != 0) {
+      const uint64_t at = a.block * bs;
+      if (Status s = allZeros(memos, look.after.end, at - look.after.end, &zeros); !s)
+        return CopyStop::of(Kind::Read, s);
+      holds = zeros;
+    }
+    if (!holds) {
+      look = lookAtRun(t, look.after, k * per, std::min(count, (k + 1) * per), records, memos, packing);
+      continue;
+    }
+    const Layout before = look.after;
+    look = a.look;
+    if (a.block == 0 && !look.done()) look.after = before;
+  }
+
+  if (look.deleted) *found = Found::Deleted;
+  if (look.stop) return look.stop;
+  if (look.done() || look.after.end != t.memoSize) return {};
   uint8_t head[fpt::kHeaderSize], now[fpt::kHeaderSize];
-  fpt::encodeHeader(static_cast<uint32_t>(layouts[out].next), static_cast<uint16_t>(bs), head);
+  fpt::encodeHeader(static_cast<uint32_t>(look.after.next), static_cast<uint16_t>(bs), head);
   if (Status s = memos.read(0, now, sizeof now); !s) return CopyStop::of(Kind::Read, s);
   // A dry run's open leaves the signature unwritten that a real open writes.
   if (!t.memoHeader.signature) fpt::applySignature(now);

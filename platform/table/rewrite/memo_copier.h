@@ -57,14 +57,16 @@ class MemoCopier {
   // nowhere while the layout written sees the live records only.
   MemoCopier(OpenTable& t, std::vector<Layout>& layouts, size_t out, Reader& memos, Use use, Sink* memoOut = nullptr);
 
-  // One record, and `copy` its copy in the new table (null: it has none).
+  // One record, and `copy` its copy in the new table (null: it has none; a
+  // look compares the references in `rec` itself).
   CopyStop record(const uint8_t* rec, uint8_t* copy);
 
   // Whether a layout that sees every record was given up, and why.
   bool deletedLeadsNowhere() const { return deletedLeadsNowhere_; }
   Nowhere nowhere() const { return nowhere_; }
-  // Look: a memo would move, or the bytes between two memos are not zeros.
-  bool moves() const { return moves_; }
+  // Look: a memo would move, the bytes between two memos are not zeros, or a
+  // reference would be written otherwise.
+  bool differs() const { return differs_; }
 
  private:
   struct MemoField {
@@ -82,7 +84,7 @@ class MemoCopier {
   Use use_;
   Sink* memoOut_;
   std::vector<MemoField> fields_;
-  bool moves_ = false;
+  bool differs_ = false;
   bool deletedLeadsNowhere_ = false;
   Nowhere nowhere_ = Nowhere::PastTheEnd;  // the first such reference's, in record order
 };
@@ -103,7 +105,13 @@ enum class Found {
 // deleted record too), through the windows a copy then goes on with. Only a
 // memo file at every layout's block size can be the same. Stops as the copy
 // would on the way (references that lead nowhere or do not fit, a read error).
+// A large table is looked at in parts of about `partRecords` records (0: of
+// kLookPartBytes) on threads of their own, with the answer of one look in
+// record order.
+inline constexpr uint64_t kLookPartBytes = uint64_t{16} << 20;
+inline constexpr uint64_t kLookParts = 4;
+inline constexpr size_t kLookWindow = size_t{256} << 10;  // each part's reading windows
 CopyStop lookBeforeWriting(OpenTable& t, std::vector<Layout> layouts, size_t out, Reader& records, Reader& memos,
-                           bool packing, Found* found);
+                           bool packing, Found* found, uint64_t partRecords = 0);
 
 }  // namespace quern::table

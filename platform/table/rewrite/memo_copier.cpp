@@ -1,7 +1,9 @@
 #include "platform/table/rewrite/memo_copier.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -135,9 +137,11 @@ struct RunLook {
   bool done() const { return stop || deleted || differs; }
 };
 
-// The look over the records [from, to) with the layout as it stands before them.
+// The look over the records [from, to) with the layout as it stands before
+// them; `needless` says between chunks that its answer is not wanted after all
+// (`*given` then is true).
 RunLook lookAtRun(OpenTable& t, const Layout& before, uint64_t from, uint64_t to, Reader& records, Reader& memos,
-                  bool packing) {
+                  bool packing, const std::function<bool()>& needless = {}, bool* given = nullptr) {
   RunLook run{{}, false, false, before};
   std::vector<Layout> one{before};
   MemoCopier copier(t, one, 0, memos, MemoCopier::Use::Look);
@@ -149,6 +153,7 @@ RunLook lookAtRun(OpenTable& t, const Layout& before, uint64_t from, uint64_t to
       if ((run.stop = copier.record(rec, nullptr))) return false;
       if ((run.differs = copier.differs())) return false;
     }
+    if (needless && needless()) return !(*given = true);
     return i + n < to;
   });
   if (!read) run.stop = CopyStop::of(Kind::Read, read);
@@ -212,10 +217,17 @@ CopyStop lookBeforeWriting(OpenTable& t, std::vector<Layout> layouts, size_t out
   // that does not hold is looked at again, in order, from where they end:
   // the answer is the one of a look in record order.
   std::vector<AheadLook> ahead(parts, AheadLook{RunLook{{}, false, false, start}, 0, false});
+  // The first part found to end the look: the parts after it need no answer.
+  std::atomic<uint64_t> ending{parts};
+  auto ends = [&ending](uint64_t k) {
+    uint64_t first = ending.load();
+    while (k < first && !ending.compare_exchange_weak(first, k)) {
+    }
+  };
   std::vector<std::thread> threads;
   for (uint64_t k = 1; k < parts; ++k) {
     try {
-      threads.emplace_back([&t, &ahead, k, per, count, packing, start] {
+      threads.emplace_back([&t, &ahead, &ending, &ends, k, per, count, packing, start] {
         AheadLook& a = ahead[k];
         try {
           Reader ownRecords(*t.dbf, t.tableSize, kLookWindow);
@@ -227,8 +239,11 @@ CopyStop lookBeforeWriting(OpenTable& t, std::vector<Layout> layouts, size_t out
             guess.next = a.block;
             guess.end = a.block * guess.blockSize;
           }
-          a.look = lookAtRun(t, guess, from, to, ownRecords, ownMemos, packing);
-          a.ran = true;
+          bool given = false;
+          a.look = lookAtRun(
+              t, guess, from, to, ownRecords, ownMemos, packing, [&ending, k] { return ending.load() < k; }, &given);
+          a.ran = !given;
+          if (a.ran && a.look.done()) ends(k);
         } catch (...) {
           a.ran = false;  // looked at in order instead
         }
@@ -238,6 +253,7 @@ CopyStop lookBeforeWriting(OpenTable& t, std::vector<Layout> layouts, size_t out
     }
   }
   RunLook look = lookAtRun(t, start, 0, std::min(count, per), records, memos, packing);
+  if (look.done()) ends(0);
   for (std::thread& th : threads) th.join();
   for (uint64_t k = 1; k < parts && !look.done(); ++k) {
     const AheadLook& a = ahead[k];

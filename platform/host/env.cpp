@@ -95,6 +95,7 @@ class PosixFile final : public File {
   ~PosixFile() override { ::close(fd_); }
 
   Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    if (direct_) setDirect(false);
     size_t done = 0;
     auto* out = static_cast<char*>(buffer);
     while (done < n) {
@@ -112,18 +113,19 @@ class PosixFile final : public File {
   }
 
   Status write(uint64_t offset, const void* data, size_t n) override {
-    size_t done = 0;
-    const auto* in = static_cast<const char*>(data);
-    while (done < n) {
-      ssize_t w = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
-      if (w < 0) {
-        const int err = errno;
-        if (err == EINTR || freedSpace(err)) continue;
-        return statusFromErrno(path_, err, "write");
-      }
-      done += static_cast<size_t>(w);
-    }
-    return Status::ok();
+    if (direct_) setDirect(false);
+    return writeAll(offset, data, n);
+  }
+
+  Status writeDirect(uint64_t offset, const void* data, size_t n) override {
+    // The flag is the open file's: not another descriptor, whose open would
+    // break this process's own lease on the file. The calls that need the
+    // cache take it off again.
+    if (!direct_ && !setDirect(true)) return Status::unsupported(path_, "no direct writes");
+    Status s = writeAll(offset, data, n);
+    // The file system wants another alignment: the same bytes go through the cache.
+    if (s.osError() == EINVAL) return Status::unsupported(path_, "no direct writes of this alignment");
+    return s;
   }
 
   Status size(uint64_t* bytes) override {
@@ -222,6 +224,28 @@ class PosixFile final : public File {
   FileId id() override { return id_; }
 
  private:
+  bool setDirect(bool on) {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT) != 0) return false;
+    direct_ = on;
+    return true;
+  }
+
+  Status writeAll(uint64_t offset, const void* data, size_t n) {
+    size_t done = 0;
+    const auto* in = static_cast<const char*>(data);
+    while (done < n) {
+      ssize_t w = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
+      if (w < 0) {
+        const int err = errno;
+        if (err == EINTR || freedSpace(err)) continue;
+        return statusFromErrno(path_, err, "write");
+      }
+      done += static_cast<size_t>(w);
+    }
+    return Status::ok();
+  }
+
   int fd_;
   std::string path_;
   bool writable_;
@@ -229,6 +253,7 @@ class PosixFile final : public File {
   bool leased_ = false;
   bool unseenAsked_ = false;
   const char* unseen_ = nullptr;  // what a lease cannot see here (opensUnseen)
+  bool direct_ = false;  // O_DIRECT is on: since the last writeDirect, until a call that needs the cache
 };
 
 // A file system without the flags of renameat2 (or a kernel without the call).

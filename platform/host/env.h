@@ -23,7 +23,10 @@ struct FileId {
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
-// An open file with positional access. Not thread-safe; the system is single-threaded.
+// An open file with positional access. The system's order is single-threaded:
+// the one exception is a stream's second thread (table/rewrite/stream_io.h),
+// which reads a file while its owner reads it too, or is the only one that
+// writes a file while it writes; read, write and writeDirect must allow that.
 class File {
  public:
   virtual ~File() = default;
@@ -31,6 +34,13 @@ class File {
   virtual Status read(uint64_t offset, void* buffer, size_t n, size_t* got) = 0;
   // Writes all n bytes at offset or fails.
   virtual Status write(uint64_t offset, const void* data, size_t n) = 0;
+  // Writes as write() does, past the system's cache, where it can: offset, n
+  // and data aligned to kDirectAlign. Unsupported where it cannot (the
+  // caller then uses write(), the bytes being the same).
+  static constexpr size_t kDirectAlign = 4096;
+  virtual Status writeDirect(uint64_t /*offset*/, const void* /*data*/, size_t /*n*/) {
+    return Status::unsupported(path(), "no direct writes");
+  }
   virtual Status size(uint64_t* bytes) = 0;
   virtual Status truncate(uint64_t bytes) = 0;
   // Makes everything written so far durable.

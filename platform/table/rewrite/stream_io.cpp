@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -12,25 +19,142 @@
 
 namespace quern::table {
 
-Writer::Writer(File& file, uint64_t start, size_t capacity)
-    : file_(file), start_(start), kicked_(start), capacity_(capacity), buffer_(new uint8_t[capacity]) {}
+// The thread that writes a Writer's full buffers in the order handed over.
+struct Writer::Behind {
+  struct Piece {
+    Buffer buffer;
+    uint64_t at;
+    size_t n;
+  };
+  std::mutex m;
+  std::condition_variable changed;
+  std::deque<Piece> queue;     // handed over, not yet written
+  std::vector<Buffer> spare;   // written, to be filled again
+  size_t buffers = 1;          // made so far, the one being filled among them
+  bool writing = false;
+  bool stop = false;
+  Status failed;               // the first write that failed: none after it is made
+  std::exception_ptr thrown;   // ... or what it threw
+  std::thread thread;          // last: it starts once the rest is there
 
-void Writer::written(size_t n) {
-  start_ += n;
-  if (start_ - kicked_ >= kWritebackStep) {
-    file_.startWriteback(kicked_, start_ - kicked_);
-    kicked_ = start_;
+  explicit Behind(Writer& w) : thread([this, &w] { run(w); }) {}
+  ~Behind() {
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    changed.notify_all();
+    thread.join();
   }
+
+  void run(Writer& w) {
+    std::unique_lock lock(m);
+    for (;;) {
+      changed.wait(lock, [this] { return stop || !queue.empty(); });
+      if (stop) return;
+      Piece piece = std::move(queue.front());
+      queue.pop_front();
+      writing = true;
+      lock.unlock();
+      Status s;
+      std::exception_ptr e;
+      try {
+        s = w.writeOut(piece.at, piece.buffer.get(), piece.n, true);
+      } catch (...) {
+        e = std::current_exception();
+      }
+      lock.lock();
+      writing = false;
+      spare.push_back(std::move(piece.buffer));
+      if (e || !s) {
+        failed = std::move(s);
+        thrown = e;
+        // The pass stops at the failed write: what was handed over after it is not written.
+        for (Piece& p : queue) spare.push_back(std::move(p.buffer));
+        queue.clear();
+      }
+      changed.notify_all();
+    }
+  }
+
+  // What the writes made so far answer: the first failure, as the pass's own call would have met it.
+  Status outcome() const {
+    if (thrown) std::rethrow_exception(thrown);
+    return failed;
+  }
+};
+
+void Writer::Aligned::operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{File::kDirectAlign}); }
+
+Writer::Buffer Writer::newBuffer(size_t n) {
+  return Buffer(static_cast<uint8_t*>(::operator new[](n, std::align_val_t{File::kDirectAlign})));
+}
+
+Writer::Writer(File& file, uint64_t start, size_t capacity)
+    : file_(file), start_(start), kicked_(start), capacity_(capacity), buffer_(newBuffer(capacity)) {}
+
+Writer::~Writer() = default;
+
+Status Writer::writeOut(uint64_t at, const uint8_t* data, size_t n, bool direct) {
+  constexpr size_t kAlign = File::kDirectAlign;
+  if (direct && !cached_ && at % kAlign == 0 && n % kAlign == 0 && reinterpret_cast<uintptr_t>(data) % kAlign == 0) {
+    Status s = file_.writeDirect(at, data, n);
+    if (s.code() != Status::Code::Unsupported) return s;
+    cached_ = true;
+  }
+  if (Status s = file_.write(at, data, n); !s) return s;
+  if (at + n - kicked_ >= kWritebackStep) {
+    file_.startWriteback(kicked_, at + n - kicked_);
+    kicked_ = at + n;
+  }
+  return Status::ok();
+}
+
+Status Writer::handOff() {
+  if (!behind_) {
+    try {
+      behind_ = std::make_unique<Behind>(*this);
+    } catch (const std::system_error&) {
+      return flush();  // no thread to be had: the pass writes itself
+    }
+  }
+  std::unique_lock lock(behind_->m);
+  Buffer next;
+  if (behind_->spare.empty() && behind_->buffers <= kBuffersBehind) {
+    ++behind_->buffers;
+    next = newBuffer(capacity_);
+  } else {
+    // A failed write gives its buffer back before it is seen.
+    behind_->changed.wait(lock, [this] { return !behind_->spare.empty(); });
+    next = std::move(behind_->spare.back());
+    behind_->spare.pop_back();
+  }
+  if (Status s = behind_->outcome(); !s) {
+    behind_->spare.push_back(std::move(next));
+    return s;
+  }
+  // Whole pages from a page's start can go past the cache; the part page
+  // after them is written with the next buffer.
+  const size_t part = start_ % File::kDirectAlign == 0 ? (start_ + used_) % File::kDirectAlign : 0;
+  const size_t whole = used_ > part ? used_ - part : used_;
+  std::memcpy(next.get(), buffer_.get() + whole, used_ - whole);
+  behind_->queue.push_back({std::move(buffer_), start_, whole});
+  behind_->changed.notify_all();
+  buffer_ = std::move(next);
+  start_ += whole;
+  used_ -= whole;
+  return Status::ok();
 }
 
 Status Writer::appendLarge(const void* data, size_t n) {
   const auto* in = static_cast<const uint8_t*>(data);
   while (n > 0) {
-    if (used_ == 0 && n >= capacity_) {
-      // Large pieces go straight to the file.
+    if (used_ == 0 && n >= capacity_ && !behind_) {
+      // Large pieces go straight to the file (through the buffers once
+      // a thread writes: what `data` points at is the caller's).
       const size_t chunk = n - n % capacity_;
-      if (Status s = file_.write(start_, in, chunk); !s) return s;
-      written(chunk);
+      if (Status s = writeOut(start_, in, chunk, false); !s) return s;
+      start_ += chunk;
       in += chunk;
       n -= chunk;
       continue;
@@ -41,7 +165,7 @@ Status Writer::appendLarge(const void* data, size_t n) {
     in += take;
     n -= take;
     if (used_ == capacity_)
-      if (Status s = flush(); !s) return s;
+      if (Status s = handOff(); !s) return s;
   }
   return Status::ok();
 }
@@ -53,23 +177,30 @@ Status Writer::zerosLarge(uint64_t n) {
     used_ += take;
     n -= take;
     if (used_ == capacity_)
-      if (Status s = flush(); !s) return s;
+      if (Status s = handOff(); !s) return s;
   }
   return Status::ok();
 }
 
 Status Writer::claimAfterFlush(size_t n, uint8_t** out) {
   if (n > capacity_) return Status::invalid(file_.path(), "claim larger than the buffer");
-  if (Status s = flush(); !s) return s;
+  // A part page carried over may leave too little room: then it goes too.
+  while (n > capacity_ - used_)
+    if (Status s = handOff(); !s) return s;
   *out = buffer_.get() + used_;
   used_ += n;
   return Status::ok();
 }
 
 Status Writer::flush() {
+  if (behind_) {
+    std::unique_lock lock(behind_->m);
+    behind_->changed.wait(lock, [this] { return behind_->queue.empty() && !behind_->writing; });
+    if (Status s = behind_->outcome(); !s) return s;
+  }
   if (used_ == 0) return Status::ok();
-  if (Status s = file_.write(start_, buffer_.get(), used_); !s) return s;
-  written(used_);
+  if (Status s = writeOut(start_, buffer_.get(), used_, false); !s) return s;
+  start_ += used_;
   used_ = 0;
   return Status::ok();
 }
@@ -171,9 +302,81 @@ uint32_t crc32(uint32_t crc, const void* data, size_t n) {
   return ~c;
 }
 
+// The thread that reads a file whole for its checksum beside the pass,
+// within kLead of where the pass's window has got to.
+struct Reader::Summer {
+  static constexpr uint64_t kLead = uint64_t{32} << 20;
+  File& file;
+  const uint64_t size;
+  const size_t capacity;
+  std::atomic<uint64_t> reach;  // where the window has read to; the end of the file when the pass waits
+  std::atomic<bool> stop{false};
+  uint32_t sum;  // of the bytes before `from`; the thread's until it is joined
+  uint64_t from;
+  Status status;
+  std::exception_ptr thrown;
+  std::thread thread;  // last: it starts once the rest is there
+
+  Summer(File& f, uint64_t fileSize, size_t cap, uint32_t head, uint64_t n, uint64_t reached)
+      : file(f), size(fileSize), capacity(cap), reach(reached), sum(head), from(n), thread([this] { run(); }) {}
+  ~Summer() {
+    stop = true;
+    reached(UINT64_MAX);
+    if (thread.joinable()) thread.join();
+  }
+
+  void reached(uint64_t end) {
+    reach = end;
+    reach.notify_one();
+  }
+
+  void run() {
+    try {
+      std::unique_ptr<uint8_t[]> piece(new uint8_t[capacity]);
+      while (from < size && !stop) {
+        const uint64_t r = reach;
+        if (from >= r + std::min(kLead, UINT64_MAX - r)) {
+          reach.wait(r);
+          continue;
+        }
+        size_t got = 0;
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity, size - from));
+        if (status = file.read(from, piece.get(), want, &got); !status) return;
+        if (got == 0) {
+          status = Status::ioError(file.path(), EIO, "file ends early");
+          return;
+        }
+        sum = crc32(sum, piece.get(), got);
+        from += got;
+      }
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+  }
+
+  Status finish(uint32_t* crc) {
+    reached(UINT64_MAX);
+    thread.join();
+    if (thrown) std::rethrow_exception(thrown);
+    *crc = sum;
+    return status;
+  }
+};
+
+Reader::~Reader() = default;
+
 void Reader::keepChecksum(const uint8_t* head, size_t n) {
+  const uint32_t sum = crc32(0, head, n);
+  if (fileSize_ > capacity_) {
+    try {
+      summer_ = std::make_unique<Summer>(file_, fileSize_, capacity_, sum, n, main_.start + main_.size);
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: the windows are summed as they come.
+    }
+  }
   summing_ = true;
-  sum_ = crc32(0, head, n);
+  sum_ = sum;
   summed_ = n;
   // What the windows hold already counts as taken in.
   while (takeIn(main_) || takeIn(side_)) {
@@ -189,7 +392,8 @@ bool Reader::takeIn(const Window& w) {
 
 Status Reader::keepChecksumFromStart() {
   keepChecksum(nullptr, 0);
-  if (summed_ > 0) return Status::ok();  // the window held the file's start
+  // A thread sums it, or the window held the file's start.
+  if (summer_ || summed_ > 0) return Status::ok();
   if (main_.size == 0 || main_.start > capacity_) return fill(main_, 0, capacity_);
   // A look filled the window already: only the bytes before it are read (a
   // memo file's header), not the window again.
@@ -205,6 +409,13 @@ Status Reader::keepChecksumFromStart() {
 }
 
 Status Reader::wholeChecksum(uint32_t* crc) {
+  if (summer_) {
+    Status s = summer_->finish(&sum_);
+    summer_.reset();
+    if (!s) return s;
+    summing_ = true;
+    summed_ = fileSize_;
+  }
   std::vector<uint8_t> piece(
       std::min<uint64_t>(capacity_, std::max<uint64_t>(fileSize_ - std::min(summed_, fileSize_), 1)));
   while (summed_ < fileSize_) {
@@ -242,6 +453,7 @@ Status Reader::fill(Window& w, uint64_t offset, size_t n) {
   w.start = offset;
   w.size = got;
   takeIn(w);
+  if (summer_ && &w == &main_) summer_->reached(offset + got);
   return Status::ok();
 }
 

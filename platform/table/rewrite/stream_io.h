@@ -1,5 +1,9 @@
-// Bounded-memory streaming over a File: large sequential writes through one
+// Bounded-memory streaming over a File: large sequential writes through a
 // fixed buffer, and reads through a window that serves nearby reads from memory.
+// A stream longer than its buffer has its system calls made on a second thread
+// beside the pass (the writes of full buffers, the reading for a checksum), so
+// that the pass's own thread only copies and decides; what those calls answer
+// reaches the pass at its next call, in the order they were made.
 #pragma once
 
 #include <cstddef>
@@ -33,10 +37,18 @@ class Sink {
   virtual uint64_t position() const = 0;
 };
 
-// Appends at the end of what it has written, starting at `start`.
+// Appends at the end of what it has written, starting at `start`. Once a
+// buffer fills and more follows, full buffers are written by a thread of the
+// Writer's own while the next one fills (kBuffersBehind at most), past the
+// page cache where the file allows it (File::writeDirect): a long new file
+// then costs no page of memory. A write that fails stops the writes after
+// it; its status is what the next call answers.
 class Writer final : public Sink {
  public:
+  static constexpr size_t kBuffersBehind = 1;  // handed over and not yet written
   Writer(File& file, uint64_t start, size_t capacity = kStreamBuffer);
+  // Waits for the write in progress; the buffers not yet written are dropped.
+  ~Writer() override;
   // Small pieces that fit the buffer are the common case: inline, without a call.
   Status append(const void* data, size_t n) override {
     if (n >= capacity_ - used_) return appendLarge(data, n);
@@ -58,20 +70,34 @@ class Writer final : public Sink {
     used_ += n;
     return Status::ok();
   }
+  // Writes what is buffered and waits until every byte given is written.
   Status flush();
   uint64_t position() const override { return start_ + used_; }
 
  private:
+  struct Behind;
   Status appendLarge(const void* data, size_t n);
   Status zerosLarge(uint64_t n);
   Status claimAfterFlush(size_t n, uint8_t** out);
-  void written(size_t n);
+  // The buffer on its way to the file up to its last whole page (the rest
+  // begins the next one), and an empty one to fill.
+  Status handOff();
+  // One write and the writeback it starts, on whichever thread writes; the
+  // writing thread's go past the cache when they can.
+  Status writeOut(uint64_t at, const uint8_t* data, size_t n, bool direct);
+  struct Aligned {
+    void operator()(uint8_t* p) const;
+  };
+  using Buffer = std::unique_ptr<uint8_t[], Aligned>;  // aligned for direct writes
+  static Buffer newBuffer(size_t n);
   File& file_;
   uint64_t start_;   // file offset of buffer_[0]
   uint64_t kicked_;  // writeback has been started up to here
   size_t used_ = 0;
   size_t capacity_;
-  std::unique_ptr<uint8_t[]> buffer_;
+  Buffer buffer_;
+  bool cached_ = false;             // the file refused a direct write: the rest goes through the cache
+  std::unique_ptr<Behind> behind_;  // the writing thread, from the first full buffer on
 };
 
 // Reads ranges of a file of known size; a read inside the current window
@@ -82,6 +108,7 @@ class Writer final : public Sink {
 class Reader {
  public:
   Reader(File& file, uint64_t fileSize, size_t capacity = kStreamBuffer);
+  ~Reader();
   // Exactly n bytes at offset, or an I/O error (also when the file ends early).
   Status read(uint64_t offset, void* out, size_t n);
   // A view of n bytes at offset, valid until the next call; n <= capacity.
@@ -96,11 +123,12 @@ class Reader {
   Status copyTo(uint64_t offset, uint64_t n, Sink& to);
   uint64_t fileSize() const { return fileSize_; }
   size_t capacity() const { return capacity_; }
-  // Keeps a checksum of the file from its start as the windows take it in,
-  // in order, the first `n` bytes given here (read before): the checksum of a
-  // file the rewrite reads anyway costs no second read. What the windows
-  // hold already is taken in at once, so a look that may need no checksum
-  // can go before it.
+  // Keeps a checksum of the file from its start, the first `n` bytes given
+  // here (read before). A file of one window is summed as the window takes
+  // it in (what it holds already at once, so a look that may need no
+  // checksum can go before it); a longer one is read and summed by a thread
+  // beside the pass, a little ahead of the window and never far, so that
+  // the page cache serves one of the two reads.
   void keepChecksum(const uint8_t* head, size_t n);
   // Keeps the checksum from the file's start, reading its first window now
   // (a memo file, whose first memo lies past its header), or only the bytes
@@ -123,6 +151,7 @@ class Reader {
   // Sums what `w` holds past the checksummed part when it joins on; whether it did.
   bool takeIn(const Window& w);
   Status viewAfterFill(uint64_t offset, size_t n, const uint8_t** out);
+  struct Summer;
   File& file_;
   uint64_t fileSize_;
   size_t capacity_;
@@ -132,6 +161,7 @@ class Reader {
   bool summing_ = false;
   uint64_t summed_ = 0;  // the checksum covers the bytes before this offset
   uint32_t sum_ = 0;
+  std::unique_ptr<Summer> summer_;  // the summing thread, for a file longer than a window
 };
 
 // Compares what a rewrite would write with what a file already holds from

@@ -1,44 +1,82 @@
 // The reading window: every view gives the file's bytes, and the bytes read
 // from the file stay a small multiple of what the reading needs, also when
-// some reads jump far away and back (memos out of record order).
+// some reads jump far away and back (memos out of record order). The
+// writer's and the checksum's second threads: the same bytes and sums as one
+// thread makes, and a failure stops the stream where one thread would stop.
 #include "platform/table/rewrite/stream_io.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace quern::test {
 namespace {
 
-// A file in memory that counts what is read from it.
+// A file in memory that counts what is read from it, by the test's thread
+// and by all; its bytes may be read from two threads at once, or written by
+// one thread at a time. It can take direct writes (alignment checked), and
+// fail or throw at the n-th write, or hold fewer bytes than its size says.
+struct Thrown {};
 class CountingFile final : public File {
  public:
-  explicit CountingFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit CountingFile(std::string bytes = "", uint64_t claimedSize = 0)
+      : bytes_(std::move(bytes)), size_(claimedSize ? claimedSize : bytes_.size()) {}
   Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    if (readFails) return Status::ioError(path_, EIO, "injected");
     ++reads;
     const size_t from = static_cast<size_t>(std::min<uint64_t>(offset, bytes_.size()));
     *got = std::min(n, bytes_.size() - from);
     std::memcpy(buffer, bytes_.data() + from, *got);
     bytesRead += *got;
+    if (std::this_thread::get_id() == owner_) ownBytesRead += *got;
     return Status::ok();
   }
-  Status write(uint64_t, const void*, size_t) override { return Status::invalid(path_, "read only"); }
+  Status write(uint64_t offset, const void* data, size_t n) override { return put(offset, data, n, false); }
+  Status writeDirect(uint64_t offset, const void* data, size_t n) override {
+    if (!direct) return File::writeDirect(offset, data, n);
+    if (offset % kDirectAlign || n % kDirectAlign || reinterpret_cast<uintptr_t>(data) % kDirectAlign)
+      misaligned = true;
+    return put(offset, data, n, true);
+  }
   Status size(uint64_t* bytes) override {
-    *bytes = bytes_.size();
+    *bytes = size_;
     return Status::ok();
   }
-  Status truncate(uint64_t) override { return Status::invalid(path_, "read only"); }
+  Status truncate(uint64_t) override { return Status::ok(); }
   Status sync() override { return Status::ok(); }
   Status lock() override { return Status::ok(); }
   const std::string& path() const override { return path_; }
 
-  long reads = 0;
-  uint64_t bytesRead = 0;
+  std::string bytes() const { return bytes_; }
+
+  std::atomic<long> reads{0};
+  std::atomic<uint64_t> bytesRead{0};
+  std::atomic<uint64_t> ownBytesRead{0};  // by the thread that made the file
+  bool direct = false;
+  long failAt = 0, throwAt = 0;  // the n-th write fails, or throws
+  bool readFails = false;
+  std::atomic<long> writes{0};
+  long directWrites = 0;
+  bool misaligned = false;
 
  private:
+  Status put(uint64_t offset, const void* data, size_t n, bool viaDirect) {
+    const long k = ++writes;
+    if (k == throwAt) throw Thrown{};
+    if (k == failAt) return Status::diskFull(path_, ENOSPC);
+    if (bytes_.size() < offset + n) bytes_.resize(static_cast<size_t>(offset + n));
+    std::memcpy(bytes_.data() + offset, data, n);
+    directWrites += viaDirect;
+    return Status::ok();
+  }
   std::string bytes_;
+  uint64_t size_;
   std::string path_ = "counting";
+  std::thread::id owner_ = std::this_thread::get_id();
 };
 
 std::string patterned(size_t n) {
@@ -139,9 +177,157 @@ TEST(Reader, ChecksumFromTheStartAfterALookReadsOnlyWhatTheLookPassedOver) {
     uint32_t sum = 0;
     ASSERT_TRUE(reader.wholeChecksum(&sum).isOk());
     EXPECT_EQ(sum, table::crc32(0, bytes.data(), bytes.size())) << c.fileSize << " from " << c.lookFrom;
+    // A file longer than a window is read for its checksum by a second
+    // thread, once, beside the stream.
+    const uint64_t summer = bytes.size() > reader.capacity() ? bytes.size() : 0;
+    EXPECT_EQ(file.bytesRead - file.ownBytesRead, summer) << c.fileSize;
     if (c.lookFrom == 512) {
-      EXPECT_LE(file.bytesRead, bytes.size() + 512) << c.fileSize;
+      EXPECT_LE(file.ownBytesRead, bytes.size() + 512) << c.fileSize;
     }
+  }
+}
+
+// What a writer is given, piece by piece: appends small and large, zeros,
+// records built in place; `expected` is what the file must hold.
+void feed(table::Writer& w, std::string& expected, size_t capacity) {
+  std::mt19937 random(11);
+  const std::string text = patterned(3 * capacity + 777);
+  for (int i = 0; i < 400; ++i) {
+    const int kind = static_cast<int>(random() % 4);
+    const size_t n = kind == 3 ? capacity + random() % (2 * capacity) : 1 + random() % 3000;
+    if (kind == 0 || kind == 3) {
+      const size_t at = random() % (text.size() - n);
+      ASSERT_TRUE(w.append(text.data() + at, n).isOk());
+      expected.append(text, at, n);
+    } else if (kind == 1) {
+      ASSERT_TRUE(w.zeros(n).isOk());
+      expected.append(n, '\0');
+    } else {
+      uint8_t* p = nullptr;
+      const size_t record = 1 + random() % 700;
+      ASSERT_TRUE(w.claim(record, &p).isOk());
+      for (size_t k = 0; k < record; ++k) p[k] = static_cast<uint8_t>('a' + (k + i) % 26);
+      for (size_t k = 0; k < record; ++k) expected.push_back(static_cast<char>('a' + (k + i) % 26));
+    }
+    ASSERT_EQ(w.position(), expected.size());
+  }
+}
+
+struct WriterCase {
+  const char* name;
+  size_t capacity;
+  uint64_t start;
+  bool direct;
+};
+void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
+class WriterThread : public ::testing::TestWithParam<WriterCase> {};
+
+// Whatever the pieces, the file holds exactly what was given, the pages
+// whole from a page's start went past the cache, and never a misaligned one.
+TEST_P(WriterThread, WritesWhatItIsGivenInPlace) {
+  const WriterCase& k = GetParam();
+  CountingFile file(std::string(k.start, 'h'));
+  file.direct = k.direct;
+  std::string expected(k.start, 'h');
+  {
+    table::Writer w(file, k.start, k.capacity);
+    feed(w, expected, k.capacity);
+    ASSERT_TRUE(w.flush().isOk());
+    EXPECT_EQ(file.bytes(), expected);
+    // After a flush a caller may write the file itself, and the writer goes on.
+    ASSERT_TRUE(w.append("tail", 4).isOk());
+    ASSERT_TRUE(w.flush().isOk());
+  }
+  EXPECT_EQ(file.bytes(), expected + "tail");
+  EXPECT_FALSE(file.misaligned);
+  if (k.direct && k.start % File::kDirectAlign == 0)
+    EXPECT_GT(file.directWrites, 0);
+  else
+    EXPECT_EQ(file.directWrites, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, WriterThread,
+                         ::testing::Values(WriterCase{"pages_direct", 64 * 1024, 0, true},
+                                           WriterCase{"pages_cached", 64 * 1024, 0, false},
+                                           WriterCase{"odd_buffer_direct", 10000, 0, true},
+                                           WriterCase{"one_page_direct", 4096, 0, true},
+                                           WriterCase{"odd_start_direct", 64 * 1024, 1234, true}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// A write that fails or throws stops the stream there: no write after it is
+// made, and the caller meets its status (or its exception) at its next call
+// that waits, at the latest its flush.
+TEST(WriterThread, AFailedWriteStopsTheWritesAfterIt) {
+  for (long at : {1, 2, 5}) {
+    for (bool throws : {false, true}) {
+      SCOPED_TRACE(std::to_string(at) + (throws ? " throws" : " fails"));
+      CountingFile file;
+      file.direct = true;
+      (throws ? file.throwAt : file.failAt) = at;
+      const std::string block(4096, 'x');
+      Status seen;
+      bool caught = false;
+      {
+        table::Writer w(file, 0, 4096);
+        try {
+          for (int i = 0; i < 50 && seen.isOk(); ++i) seen = w.append(block.data(), block.size());
+          if (seen.isOk()) seen = w.flush();
+        } catch (const Thrown&) {
+          caught = true;
+        }
+      }
+      EXPECT_EQ(file.writes, at);
+      if (throws) {
+        EXPECT_TRUE(caught);
+      } else {
+        EXPECT_EQ(seen.code(), Status::Code::DiskFull);
+        EXPECT_EQ(seen.file(), "counting");
+      }
+    }
+  }
+}
+
+// A file longer than a window is summed by a thread beside the reading: the
+// same checksum as one read, whatever the windows did; a file that ends
+// before its size, or a read that fails, is the checksum's error.
+TEST(ReaderChecksum, BesideTheReadingIsTheWholeFilesAndItsFailures) {
+  const std::string bytes = patterned(5u << 20);
+  const uint32_t whole = table::crc32(0, bytes.data(), bytes.size());
+  for (size_t head : {size_t{0}, size_t{32}}) {
+    CountingFile file(bytes);
+    table::Reader reader(file, bytes.size(), 256 * 1024);
+    const uint8_t* p = nullptr;
+    ASSERT_TRUE(reader.view(1000, 100, &p).isOk());
+    reader.keepChecksum(reinterpret_cast<const uint8_t*>(bytes.data()), head);
+    for (uint64_t at = 0; at + 5000 < bytes.size(); at += 40000) ASSERT_TRUE(reader.view(at, 5000, &p).isOk());
+    uint32_t sum = 0;
+    ASSERT_TRUE(reader.wholeChecksum(&sum).isOk());
+    EXPECT_EQ(sum, whole) << head;
+    ASSERT_TRUE(reader.wholeChecksum(&sum).isOk());
+    EXPECT_EQ(sum, whole) << "asked again";
+  }
+  {
+    CountingFile shortFile(bytes, bytes.size() + 100);
+    table::Reader reader(shortFile, bytes.size() + 100, 256 * 1024);
+    ASSERT_TRUE(reader.keepChecksumFromStart().isOk());
+    uint32_t sum = 0;
+    const Status s = reader.wholeChecksum(&sum);
+    EXPECT_EQ(s.code(), Status::Code::IoError);
+    EXPECT_EQ(s.what(), "file ends early");
+  }
+  {
+    CountingFile failing(bytes);
+    failing.readFails = true;
+    table::Reader reader(failing, bytes.size(), 256 * 1024);
+    reader.keepChecksum(nullptr, 0);
+    uint32_t sum = 0;
+    EXPECT_EQ(reader.wholeChecksum(&sum).what(), "injected");
+  }
+  {
+    // Given up before its end (the pass stopped): the thread is stopped and joined.
+    CountingFile file(bytes);
+    table::Reader reader(file, bytes.size(), 256 * 1024);
+    reader.keepChecksum(nullptr, 0);
   }
 }
 

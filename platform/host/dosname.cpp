@@ -179,11 +179,30 @@ std::string hostPath(Env& env, std::string_view dosName, DirEntry* entry, bool* 
     start = slash + 1;
   }
 
+  auto joined = [&](const std::vector<std::string>& names) {
+    std::string result = absolute ? "/" : "";
+    for (const std::string& name : names) {
+      if (!result.empty() && result.back() != '/') result += '/';
+      result += name;
+    }
+    if (result.empty()) result = absolute ? "/" : ".";
+    // Keep a trailing separator: it names a folder.
+    if (!s.empty() && s.back() == '/' && result.back() != '/') result += '/';
+    return result;
+  };
+  // The name as written is there: each component has its exact spelling,
+  // which wins, and one look-up answers for them all.
+  if (!parts.empty() && std::find(parts.begin(), parts.end(), "..") == parts.end()) {
+    const std::string written = joined(parts);
+    if (env.stat(written, entry).isOk()) {
+      *there = true;
+      return written;
+    }
+  }
   std::string dir = absolute ? "/" : ".";
-  std::string result = absolute ? "/" : "";
   bool resolving = true;
   for (size_t i = 0; i < parts.size(); ++i) {
-    std::string part = parts[i];
+    std::string& part = parts[i];
     if (resolving && part != "..") {
       bool found = false;
       part = resolveComponent(env, dir, part, entry, &found);
@@ -194,13 +213,8 @@ std::string hostPath(Env& env, std::string_view dosName, DirEntry* entry, bool* 
     } else if (part == "..") {
       dir += "/..";
     }
-    if (!result.empty() && result.back() != '/') result += '/';
-    result += part;
   }
-  if (result.empty()) result = absolute ? "/" : ".";
-  // Keep a trailing separator: it names a folder.
-  if (!s.empty() && s.back() == '/' && result.back() != '/') result += '/';
-  return result;
+  return joined(parts);
 }
 
 }  // namespace quern

@@ -221,79 +221,98 @@ Status replaceFile(Env& env, const WorkNames& names, const std::string& from, co
   return Status::ok();
 }
 
-Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& movesWithoutStamps, bool* decided,
-                   const AbandonCheck& abandon) {
-  *decided = false;
-  std::shared_ptr<Folder> folder;
-  if (Status s = folderOf(env, names, &folder); !s) return s;
-  Folder& dir = *folder;
-  std::vector<Move> moves = movesWithoutStamps;
-  for (Move& m : moves) {
+StagedCommit::StagedCommit(Env& env, const WorkNames& names, std::vector<Move> moves, AbandonCheck abandon)
+    : env_(env), names_(names), moves_(std::move(moves)), abandon_(std::move(abandon)) {}
+
+Status StagedCommit::writeIntent() {
+  if (Status s = folderOf(env_, names_, &folder_); !s) return s;
+  Folder& dir = *folder_;
+  for (Move& m : moves_) {
     const auto installed = stampAt(dir, m.from);
     const auto replaced = stampAt(dir, m.to);
-    if (!installed || !replaced) return Status::notFound(names.path(installed ? m.to : m.from));
+    if (!installed || !replaced) return Status::notFound(names_.path(installed ? m.to : m.from));
     // Another program's save since the files were read: nothing is replaced.
-    if (!isFile(dir, m.to, m.read)) return Status::invalid(names.path(m.to), kSavedMeanwhile);
+    if (!isFile(dir, m.to, m.read)) return Status::invalid(names_.path(m.to), kSavedMeanwhile);
     m.installed = *installed;
     m.replaced = *replaced;
   }
-  const std::string intent = names.intent();
-  {
-    std::unique_ptr<File> f;
-    if (Status s = createWorkingFile(dir, intent, &f); !s) return s;
-    const std::string bytes = encodeIntent(moves);
-    Status s = f->write(0, bytes.data(), bytes.size());
-    if (s) s = f->sync();
-    if (!s) {
-      f.reset();
-      dir.remove(intent).ignore();  // a torn intent is discarded by the next open
-      return s;
-    }
-  }
-  if (Status s = dir.sync(); !s) {
-    dir.remove(intent).ignore();  // no rename has begun; the next open discards what is left
+  std::unique_ptr<File> f;
+  if (Status s = createWorkingFile(dir, names_.intent(), &f); !s) return s;
+  const std::string bytes = encodeIntent(moves_);
+  Status s = f->write(0, bytes.data(), bytes.size());
+  if (s) s = f->sync();
+  if (!s) {
+    f.reset();
+    withdrawIntent();  // a torn intent is discarded by the next open
     return s;
   }
+  return Status::ok();
+}
+
+void StagedCommit::withdrawIntent() { folder_->remove(names_.intent()).ignore(); }
+
+Status StagedCommit::rename() {
+  Folder& dir = *folder_;
   // Until the first rename everything can still be rolled back: the last
   // moment to give the old files back untouched to a program that asked.
-  if (abandon && abandon()) {
-    Status s = dir.remove(intent);
-    if (s) s = dir.sync();
+  if (abandon_ && abandon_()) {
+    abandoned_ = true;
     // An intent that stays is withdrawn by the next open, which finds the new files gone.
-    s.ignore();
-    return Status::busy(names.path(moves.front().to));
+    withdrawIntent();
+    return Status::busy(names_.path(moves_.front().to));
   }
-  std::vector<bool> exchanged(moves.size(), false);
+  exchanged_.assign(moves_.size(), false);
   bool allExchanged = true;  // so far: every move done can still be taken back
-  for (size_t i = 0; i < moves.size(); ++i) {
+  for (size_t i = 0; i < moves_.size(); ++i) {
     bool swapped = false;
-    Status s = moveInto(dir, moves[i], &swapped);
+    Status s = moveInto(dir, moves_[i], &swapped);
     if (savedMeanwhile(s) && allExchanged) {
       // The moves before go back too: the other program's save and the old
       // files are as they were, and the new files still to discard.
       bool undone = true;
       for (size_t j = i; j-- > 0;)
-        undone = dir.exchange(moves[j].from, moves[j].to).isOk() && undone;
-      *decided = !undone;                           // a move that stays is set aside by the next open
-      if (undone) dir.remove(intent).ignore();  // what stays the next open withdraws
+        undone = dir.exchange(moves_[j].from, moves_[j].to).isOk() && undone;
+      decided_ = !undone;         // a move that stays is set aside by the next open
+      if (undone) withdrawIntent();  // what stays the next open withdraws
       return s;
     }
     if (!s) {
-      if (i == 0) dir.remove(intent).ignore();  // nothing moved; what stays the next open withdraws
+      if (i == 0) withdrawIntent();  // nothing moved; what stays the next open withdraws
       // After a move the replacement is decided: the next open completes it,
       // or sets the new files aside when a save took a name.
-      *decided = i > 0;
+      decided_ = i > 0;
       return s;
     }
-    exchanged[i] = swapped;
+    exchanged_[i] = swapped;
     allExchanged = allExchanged && swapped;
   }
-  *decided = true;
-  if (Status s = dir.sync(); !s) return s;
+  decided_ = true;
+  return Status::ok();
+}
+
+Status StagedCommit::clearUp() {
   // The old files carry the working names after an exchange; they go now.
-  for (size_t i = 0; i < moves.size(); ++i)
-    if (exchanged[i]) dir.remove(moves[i].from).ignore();  // a leftover goes at the next open
-  if (Status s = dir.remove(intent); !s) return s;
+  for (size_t i = 0; i < moves_.size(); ++i)
+    if (exchanged_[i]) folder_->remove(moves_[i].from).ignore();  // a leftover goes at the next open
+  return folder_->remove(names_.intent());
+}
+
+Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& moves, bool* decided,
+                   const AbandonCheck& abandon) {
+  *decided = false;
+  StagedCommit commit(env, names, moves, abandon);
+  if (Status s = commit.writeIntent(); !s) return s;
+  Folder& dir = commit.folder();
+  if (Status s = dir.sync(); !s) {
+    commit.withdrawIntent();  // no rename has begun; the next open discards what is left
+    return s;
+  }
+  Status s = commit.rename();
+  *decided = commit.decided();
+  if (commit.abandoned()) dir.sync().ignore();
+  if (!s) return s;
+  if (Status synced = dir.sync(); !synced) return synced;
+  if (Status cleared = commit.clearUp(); !cleared) return cleared;
   return dir.sync();
 }
 

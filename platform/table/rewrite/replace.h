@@ -109,6 +109,39 @@ Status replaceFile(Env& env, const WorkNames& names, const std::string& from, co
 Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& moves, bool* decided,
                    const AbandonCheck& abandon = {});
 
+// commitMoves in its stages, for a caller that lets one sync of a folder
+// serve the switches of several tables: after writeIntent, after rename and
+// after clearUp the folder must be synced before anything else of this
+// switch happens, and a failure of a stage ends it (the next open finishes
+// or withdraws what it left).
+class StagedCommit {
+ public:
+  StagedCommit(Env& env, const WorkNames& names, std::vector<Move> moves, AbandonCheck abandon = {});
+  // Stamps the moves, checks for another program's save, and writes the
+  // intent record, synced.
+  Status writeIntent();
+  // The renames, or Busy with the intent removed when `abandon` says so
+  // first; savedMeanwhile and the other failures as commitMoves has them.
+  Status rename();
+  // The old files under the working names and the intent record removed.
+  Status clearUp();
+  // Removes the intent record of a switch that goes no further.
+  void withdrawIntent();
+  bool decided() const { return decided_; }
+  bool abandoned() const { return abandoned_; }
+  Folder& folder() { return *folder_; }
+
+ private:
+  Env& env_;
+  const WorkNames& names_;
+  std::vector<Move> moves_;
+  AbandonCheck abandon_;
+  std::shared_ptr<Folder> folder_;
+  std::vector<bool> exchanged_;
+  bool decided_ = false;
+  bool abandoned_ = false;
+};
+
 // Makes the table's folder whole again after a crash: completes or undoes an
 // interrupted replacement and removes the engine's leftover files. Runs while
 // the caller holds the table's lock. `changed` tells whether a file was renamed.

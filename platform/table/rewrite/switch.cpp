@@ -3,6 +3,7 @@
 #include "platform/table/format.h"
 #include "platform/table/rewrite/operations.h"
 #include "platform/table/rewrite/stream_io.h"
+#include "platform/table/rewrite/switch_batch.h"
 
 namespace quern::table {
 namespace {
@@ -21,39 +22,19 @@ Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<
   // blocks with the names, and the table's own sync finds little left to do.
   tableNew.file().startWriteback(0, tableSize);
   memoNew.file().startWriteback(0, memoSize);
-  // The new name must be durable before the marker goes: a power cut must not
-  // leave an unmarked file at the shared name. The same sync makes the new
-  // table's name durable, which the intent needs.
-  if (Status s = names.folder->sync(); !s) return Failure::of(Kind::Write, s);
-  if (Status s = tableNew.file().sync(); !s) return Failure::of(Kind::Write, s);
-  uint8_t head[fpt::kHeaderSize];
-  fpt::encodeHeader(memoHeader.nextFree, static_cast<uint16_t>(memoHeader.blockSize), head);
-  if (Status s = memoNew.file().write(0, head, sizeof head); !s) return Failure::of(Kind::Write, s);
-  if (Status s = memoNew.file().sync(); !s) return Failure::of(Kind::Write, s);
   uint32_t tableSum = 0, memoSum = 0;
   if (Status s = tableRead.wholeChecksum(&tableSum); !s) return Failure::of(Kind::Read, s);
   if (Status s = memoRead.wholeChecksum(&memoSum); !s) return Failure::of(Kind::Read, s);
-  bool decided = false;
-  const std::vector<Move> moves = {{names.newTable(), names.table, {}, {}, t.dbf->id(), tableSum},
-                                   {names.newMemo(), baseName(t.memoPath), {}, {}, t.memo->id(), memoSum}};
-  Status s = commitMoves(t.env, names, moves, &decided, [&t] { return t.othersAsked(); });
-  if (!s && !decided) {
-    if (s.code() == Status::Code::Busy) return inUse(t);
-    if (savedMeanwhile(s)) return savedOver(t, s);
-    return Failure::of(Kind::Write, s);
-  }
-  noteOpenDuringSwitch(t);
-  // The switch stands: the new files are the table now. After a failure the
-  // names are finished here if the folder lets us; otherwise the next open does.
-  if (!s) {
-    // Recovery reads the old files whole (their checksums) through handles
-    // of its own, which our leases on them would refuse.
-    t.releaseLeases();
-    recover(t.env, names).ignore();  // what this cannot finish, the next open does
-  }
-  t.adopt(tableNew.keep(), headerBytes, tableSize);
-  t.adoptMemo(memoNew.keep(), memoHeader, memoSize);
-  return s ? Failure{} : Failure::of(Kind::Write, s);
+  auto p = std::make_unique<PendingSwitch>(t, tableNew, memoNew);
+  p->headerBytes = headerBytes;
+  p->tableSize = tableSize;
+  p->memoHeader = memoHeader;
+  p->memoSize = memoSize;
+  p->moves = {{names.newTable(), names.table, {}, {}, t.dbf->id(), tableSum},
+              {names.newMemo(), baseName(t.memoPath), {}, {}, t.memo->id(), memoSum}};
+  std::vector<std::unique_ptr<PendingSwitch>> one;
+  one.push_back(std::move(p));
+  return std::move(switchTogether(one).front());
 }
 
 }  // namespace quern::table

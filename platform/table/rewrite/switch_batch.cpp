@@ -1,0 +1,122 @@
+#include "platform/table/rewrite/switch_batch.h"
+
+#include <map>
+#include <string>
+
+#include "platform/table/rewrite/operations.h"
+
+namespace quern::table {
+namespace {
+
+using Kind = Failure::Kind;
+
+struct Entry {
+  PendingSwitch& p;
+  std::optional<StagedCommit> commit;
+  Failure failure;
+  bool going = true;  // still to take the next stage
+  bool syncs = true;  // its folder is synced at the next barrier
+};
+
+// One sync of each folder of the entries that take part: a failure is the
+// failure of every entry in that folder.
+void barrier(std::vector<Entry>& entries, const std::function<void(Entry&, const Status&)>& failed) {
+  std::map<std::string, Status> synced;
+  for (Entry& e : entries) {
+    if (!e.syncs) continue;
+    auto [at, fresh] = synced.try_emplace(e.p.t.names.dir, Status::ok());
+    if (fresh) at->second = e.p.t.names.folder->sync();
+    if (!at->second) failed(e, at->second);
+  }
+}
+
+void stop(Entry& e, Failure f) {
+  e.failure = std::move(f);
+  e.going = e.syncs = false;
+}
+
+// The answer of a switch that went no further before its first rename.
+Failure undecided(OpenTable& t, const Status& s) {
+  if (s.code() == Status::Code::Busy) return inUse(t);
+  if (savedMeanwhile(s)) return savedOver(t, s);
+  return Failure::of(Kind::Write, s);
+}
+
+}  // namespace
+
+std::vector<Failure> switchTogether(std::vector<std::unique_ptr<PendingSwitch>>& batch) {
+  std::vector<Entry> entries;
+  entries.reserve(batch.size());
+  for (auto& p : batch) entries.push_back({*p, std::nullopt, {}});
+
+  // The new names durable before the markers go: a power cut must not leave
+  // an unmarked file at the shared name. The same sync makes the new tables'
+  // names durable, which the intents need.
+  barrier(entries, [](Entry& e, const Status& s) { stop(e, Failure::of(Kind::Write, s)); });
+  for (Entry& e : entries) {
+    if (!e.going) continue;
+    PendingSwitch& p = e.p;
+    uint8_t head[fpt::kHeaderSize];
+    fpt::encodeHeader(p.memoHeader.nextFree, static_cast<uint16_t>(p.memoHeader.blockSize), head);
+    Status s = p.newTable->file().sync();
+    if (s) s = p.newMemo->file().write(0, head, sizeof head);
+    if (s) s = p.newMemo->file().sync();
+    if (!s) {
+      stop(e, Failure::of(Kind::Write, s));
+      continue;
+    }
+    OpenTable& t = p.t;
+    e.commit.emplace(t.env, t.names, p.moves, [&t] { return t.othersAsked(); });
+    if (Status w = e.commit->writeIntent(); !w) stop(e, undecided(t, w));
+  }
+  // The intents durable before any rename.
+  barrier(entries, [](Entry& e, const Status& s) {
+    e.commit->withdrawIntent();  // no rename has begun; the next open discards what is left
+    stop(e, undecided(e.p.t, s));
+  });
+  for (Entry& e : entries) {
+    if (!e.going) continue;
+    Status s = e.commit->rename();
+    if (s) continue;
+    e.going = false;
+    // A switch abandoned for another program has its intent's removal synced with the renames.
+    e.syncs = e.commit->abandoned();
+    e.failure = e.commit->decided() ? Failure::of(Kind::Write, s) : undecided(e.p.t, s);
+  }
+  // The renames durable before the intents go.
+  barrier(entries, [](Entry& e, const Status& s) {
+    if (e.going) stop(e, Failure::of(Kind::Write, s));
+  });
+  for (Entry& e : entries) e.syncs = e.going;
+  for (Entry& e : entries) {
+    if (!e.going) continue;
+    if (Status s = e.commit->clearUp(); !s) stop(e, Failure::of(Kind::Write, s));
+  }
+  // The intents' removal durable: an intent brought back after a later edit
+  // in place would stop the next open.
+  barrier(entries, [](Entry& e, const Status& s) { stop(e, Failure::of(Kind::Write, s)); });
+
+  std::vector<Failure> answers;
+  for (Entry& e : entries) {
+    PendingSwitch& p = e.p;
+    OpenTable& t = p.t;
+    const bool stands = !e.failure || (e.commit && e.commit->decided());
+    if (stands) {
+      noteOpenDuringSwitch(t);
+      // The switch stands: the new files are the table now. After a failure
+      // the names are finished here if the folder lets us; otherwise the next open does.
+      if (e.failure) {
+        // Recovery reads the old files whole (their checksums) through handles
+        // of its own, which our leases on them would refuse.
+        t.releaseLeases();
+        recover(t.env, t.names).ignore();  // what this cannot finish, the next open does
+      }
+      t.adopt(p.newTable->keep(), p.headerBytes, p.tableSize);
+      t.adoptMemo(p.newMemo->keep(), p.memoHeader, p.memoSize);
+    }
+    answers.push_back(std::move(e.failure));
+  }
+  return answers;
+}
+
+}  // namespace quern::table

@@ -79,8 +79,14 @@ int main(int argc, char** argv) {
     runtime.emplace(quern::hostEnv());
   runtime->console().setBackend(&out);
   // A note begins on a line of its own, also when both outputs are one terminal or file.
-  runtime->errors().setBeforeOutput([&] { out.endLine(); });
+  // It also comes after the lines of the tables whose switches wait.
+  runtime->errors().setBeforeOutput([&] {
+    runtime->tables().finishSwitches();
+    out.endLine();
+  });
   quern::installTerminalAlerts(runtime->errors(), runtime->console(), runtime->keyboard(), runtime->speaker());
+  // The progress line of a table comes after the lines of the tables before it.
+  progress.setBeforeShowing([&] { runtime->tables().finishSwitches(); });
   runtime->tables().setProgressObserver(
       [&](const std::string& file, const char* what, double fraction) { progress.update(file, what, fraction); });
   int code = exitcode::kComplete;

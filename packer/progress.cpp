@@ -14,6 +14,7 @@ void ProgressLine::update(const std::string& file, const char* what, double frac
     shown_ = {};
   }
   if (now - started_ < kDelay || (shown_ != Clock::time_point{} && now - shown_ < kInterval)) return;
+  if (shown_ == Clock::time_point{} && beforeShowing_) beforeShowing_();
   shown_ = now;
   const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
   out_.showStatus(toUtf8(file) + "  " + what + " " + std::to_string(percent) + "%");

@@ -28,6 +28,10 @@ std::string basedir() { return memvars().find("BASEDIR")->text(); }
 
 bool passedOver = false;  // by the run itself: a table whose own index stays
 
+// Tables whose switches wait to be made together: each keeps its files and
+// leases open meanwhile (five descriptors or so).
+constexpr size_t kSwitchesTogether = 32;
+
 }  // namespace
 
 // Without a database folder nothing is touched: a run in another folder would delete its indexes.
@@ -211,16 +215,22 @@ int MAIN() {
   printIndexLine(totals);
   printReportHeader();
 
+  // The tables' switches are made in batches, their flushes shared; a
+  // table's lines wait for its switch, and every other line of the run (a
+  // note, an error) comes after the lines of the tables before it.
+  t.groupSwitches(kSwitchesTogether);
   t.pack();
   t.memoPackLater();
   t.close();
-  SAYBASELEN("QUERN.DBF", oldSize, FSIZE(basedir() + "QUERN.DBF"), totals);
+  t.afterSwitches([=] { SAYBASELEN("QUERN.DBF", oldSize, FSIZE(basedir() + "QUERN.DBF"), totals); });
 
   QUERN_LINE();
   t.use(catalog);
   t.goTop();
   while (!t.eof()) {
     const std::string fileToPack = listedName(t);
+    // A table listed again is measured after its first switch.
+    t.finishSwitchesOf(fileToPack);
     // The names as the engine spells them, so that FSIZE measures the files
     // it packs; the table's is looked up once, for both questions.
     const std::optional<uint64_t> tableSize = files().size(fileToPack + ".DBF");
@@ -240,13 +250,16 @@ int MAIN() {
       t.pack();
       t.memoPackLater();
       t.close();
-      SAYBASELEN(fileToPack + ".DBF", oldTable, FSIZE(fileToPack + ".DBF"), totals);
-      SAYBASELEN(fileToPack + ".FPT", oldMemo, FSIZE(fileToPack + ".FPT"), totals);
+      t.afterSwitches([=] {
+        SAYBASELEN(fileToPack + ".DBF", oldTable, FSIZE(fileToPack + ".DBF"), totals);
+        SAYBASELEN(fileToPack + ".FPT", oldMemo, FSIZE(fileToPack + ".FPT"), totals);
+      });
     }
     t.select("AREAS");
     t.skip(1);
   }
 
+  t.finishSwitches();
   printTotals(totals);
   return 0;
 }

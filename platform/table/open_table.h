@@ -58,6 +58,10 @@ class OpenTable {
   bool readOnly = false;
   bool passedOver = false;    // a rewrite was abandoned for another program: the table is not rewritten again
   bool signatureDue = false;  // the memo file lacks the signature, which writeDueSignature() writes
+  // Where the switch of the rewrite under way waits with others, when it may
+  // (switch_batch.h); `switchWaits` while it is there, the leases kept.
+  struct SwitchQueue* switchQueue = nullptr;
+  bool switchWaits = false;
   // In a dry run, what the planned rewrites left of the table: its deleted
   // records gone (navigation passes over them), the memo file's block size.
   struct Planned {

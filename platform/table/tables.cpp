@@ -3,6 +3,7 @@
 // default error handling through engine_errors.h.
 #include "platform/table/tables.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <set>
@@ -30,6 +31,18 @@ struct Area {
     table.reset();
     alias.clear();
   }
+};
+
+// The size of a table's files above which its rewrite takes long enough for
+// the tables whose switches wait to be given up first.
+constexpr uint64_t kLongWork = uint64_t{32} << 20;
+
+// A table closed with its switch waiting in the batch.
+struct Waiting {
+  table::OpenTable* table;
+  std::unique_ptr<table::OpenTable> owned;  // from the end of its close on
+  table::DueWork redo;                      // the close's work, for a retry after the switch
+  std::vector<std::function<void()>> then;
 };
 
 }  // namespace
@@ -61,10 +74,26 @@ struct Tables::Impl {
   // however often the table is opened or compacted.
   std::set<std::string> said;
   std::function<void(const std::string&)> warnOnce = [this](const std::string& line) {
-    if (said.insert(line).second) warnings.warn(line);
+    if (said.insert(line).second) warn(line);
   };
+  // Every line comes after the lines of the tables whose switches wait.
+  void warn(const std::string& line) {
+    finishSwitches();
+    warnings.warn(line);
+  }
   bool hideDeleted() const { return settings.on(Setting::Deleted); }
   table::WorkContext context() { return {observer, warnOnce, hideDeleted(), dryRun.get()}; }
+
+  size_t groupMost = 0;
+  table::SwitchQueue switches;
+  std::vector<Waiting> waiting;
+  bool finishing = false;
+  void finishSwitches();
+  // Whether the table at `tablePath` is one whose switch waits.
+  bool waits(const std::string& tablePath);
+  bool othersAskForWaiting() {
+    return std::any_of(waiting.begin(), waiting.end(), [](const Waiting& w) { return w.table->othersAsked(); });
+  }
   bool inUseSeen = false;
   void settle(Area& a) {
     a.due.carryOut(a.table.get(), context());
@@ -76,6 +105,47 @@ struct Tables::Impl {
     return open();
   }
 };
+
+void Tables::Impl::finishSwitches() {
+  if (finishing || waiting.empty()) return;
+  finishing = true;
+  std::vector<std::unique_ptr<table::PendingSwitch>> batch = std::move(switches.batch);
+  switches.batch.clear();
+  std::vector<table::SwitchAnswer> answers = table::switchTogether(batch);
+  std::vector<table::OpenTable*> switched;
+  for (const auto& p : batch) switched.push_back(&p->t);
+  batch.clear();  // the new files of a switch that went no further go first, as after one switch
+  // A table still in its close whose switch is not made yet stays.
+  std::vector<Waiting> done, stay;
+  for (Waiting& w : waiting) {
+    const bool made = std::find(switched.begin(), switched.end(), w.table) != switched.end();
+    (made || w.owned ? done : stay).push_back(std::move(w));
+  }
+  waiting = std::move(stay);
+  try {
+    for (Waiting& w : done) {
+      for (size_t i = 0; i < switched.size(); ++i)
+        if (switched[i] == w.table) w.redo.afterSwitch(*w.table, answers[i], context());
+      if (w.table->passedOver) inUseSeen = true;
+      if (w.owned) w.owned->writeDueSignature();
+      w.owned.reset();
+      for (const auto& then : w.then) then();
+    }
+  } catch (...) {
+    finishing = false;
+    throw;
+  }
+  finishing = false;
+}
+
+bool Tables::Impl::waits(const std::string& tablePath) {
+  if (waiting.empty()) return false;
+  DirEntry e;
+  const bool known = env.stat(tablePath, &e).isOk();
+  for (const Waiting& w : waiting)
+    if (w.table->tablePath == tablePath || (known && w.table->dbf && w.table->dbf->id() == e.id)) return true;
+  return false;
+}
 
 Tables::Tables(Env& env, const Settings& settings, WarningSink& warnings)
     : impl_(std::make_unique<Impl>(env, settings, warnings)) {}
@@ -123,6 +193,8 @@ bool Tables::use(const OpenRequest& request) {
   params.memoPath = [&env, &params, &dos] { return table::hostMemoPath(env, dos, params.tablePath); };
   for (;;) {
     params.tablePath = table::hostTablePath(env, dos);
+    // A table whose switch waits is opened again on its new files.
+    if (impl_->waits(params.tablePath)) impl_->finishSwitches();
     std::unique_ptr<table::OpenTable> t;
     const table::Failure f = table::OpenTable::open(env, params, &t);
     if (!f) {
@@ -139,7 +211,7 @@ bool Tables::use(const OpenRequest& request) {
     if (f.status.code() == Status::Code::Busy) {
       impl_->inUseSeen = true;
       const bool memo = !f.file.empty() && f.file != params.tablePath;
-      impl_->warnings.warn(toUtf8(memo ? dos.memo : dos.table) + ": in use by another program; passed over");
+      impl_->warn(toUtf8(memo ? dos.memo : dos.table) + ": in use by another program; passed over");
     }
     if (handleError(table::errorFor(f, dos.table)) != Recovery::Retry) return false;
   }
@@ -174,11 +246,67 @@ void Tables::memoPackLater(const MemoPackOptions& options) {
 void Tables::settle() { impl_->settle(impl_->here()); }
 
 void Tables::close() {
-  impl_->settle(impl_->here());
-  impl_->here().clear();
+  Impl& m = *impl_;
+  Area& a = m.here();
+  if (m.groupMost == 0 || !a.table || m.dryRun) {
+    m.settle(a);
+    a.clear();
+    return;
+  }
+  // A waiting table keeps its leases, so another program's open of it waits:
+  // the batch is made before a long piece of work, and once one was asked for.
+  if (a.table->tableSize + a.table->memoSize > kLongWork || m.othersAskForWaiting()) m.finishSwitches();
+  // The entry is there from the start: a line said during the work makes the switch at once.
+  m.waiting.push_back({a.table.get(), nullptr, a.due, {}});
+  table::WorkContext c = m.context();
+  c.switches = &m.switches;
+  // The table's switch waits, or it is closed as without a batch (made
+  // already, none to make); the entry is settled also when the work ends the program.
+  auto settled = [&m, &a] {
+    const auto mine = std::find_if(m.waiting.begin(), m.waiting.end(),
+                                   [&a](const Waiting& w) { return w.table == a.table.get(); });
+    if (a.table->switchWaits) {
+      mine->owned = std::move(a.table);
+      a.alias.clear();
+      return true;
+    }
+    if (mine != m.waiting.end()) m.waiting.erase(mine);
+    return false;
+  };
+  try {
+    a.due.carryOut(a.table.get(), c);
+  } catch (...) {
+    settled();
+    throw;
+  }
+  if (a.table->passedOver) m.inUseSeen = true;
+  if (!settled()) {
+    a.clear();
+    return;
+  }
+  if (m.waiting.size() >= m.groupMost) m.finishSwitches();
+}
+
+void Tables::groupSwitches(size_t most) {
+  impl_->groupMost = most;
+  if (most == 0) impl_->finishSwitches();
+}
+
+void Tables::afterSwitches(std::function<void()> then) {
+  if (impl_->waiting.empty())
+    then();
+  else
+    impl_->waiting.back().then.push_back(std::move(then));
+}
+
+void Tables::finishSwitches() { impl_->finishSwitches(); }
+
+void Tables::finishSwitchesOf(std::string_view name) {
+  if (impl_->waits(table::hostTablePath(impl_->env, table::namesFor(name)))) impl_->finishSwitches();
 }
 
 void Tables::closeAll() {
+  impl_->finishSwitches();
   for (auto& a : impl_->areas) impl_->settle(a);
   for (auto& a : impl_->areas) a.clear();
   impl_->current = 1;

@@ -77,6 +77,22 @@ class Tables {
   void close();  // the current area; nothing happens when it is empty
   void closeAll();
 
+  // Lets the switches to new files of up to `most` tables closed from now on
+  // wait, to be made together: their flushes are shared, and each table keeps
+  // the crash safety of its own switch. A waiting table keeps its files and
+  // leases until then. 0 (the default): every close switches at once.
+  void groupSwitches(size_t most);
+  // Runs `then` once every switch waiting now is made (at once when none waits).
+  void afterSwitches(std::function<void()> then);
+  // Makes the waiting switches now, in the order of the closes: each table's
+  // failure meets the error handling as its close would have met it, and
+  // what waited for it runs after it. The areas' own warnings and errors,
+  // opening a waiting table again and closeAll() come after this.
+  void finishSwitches();
+  // The same when the table `name` (as use() takes it) is one of them: its
+  // files are then the new ones, to measure or to open.
+  void finishSwitchesOf(std::string_view name);
+
   bool select(std::string_view alias);  // false when no area has that alias
   void selectArea(int area);            // 1..255; 0 selects the lowest free area
   int currentArea() const;

@@ -151,6 +151,20 @@ class SampleDatabase(PackTest):
         self.assertTrue(lines[6].startswith(shown), lines[6])
         self.assert_packed_intact(os.path.join(self.base, "ARTICLES.DBF"), self.before["ARTICLES"])
 
+    def test_a_note_comes_after_the_lines_of_the_tables_packed_before_it(self):
+        # The tables' switches wait to be made together; what the run says
+        # between two tables still comes between their lines.
+        write_catalog(self.base, ["ARTICLES", "MISSING", "authors", "NOTES"])
+        result = subprocess.run([PACK], cwd=self.root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=300)
+        self.assertEqual(result.returncode, 0)
+        lines = [line for line in result.stdout.decode("utf-8").split("\n") if "BASE\\" in line]
+        self.assertEqual([line.split()[0] if line.startswith("BASE") else line.split(": ", 1)[1].split(",")[0]
+                          for line in lines],
+                         ["BASE\\ARTICLES.DBF", "BASE\\ARTICLES.FPT", "BASE\\MISSING.DBF", "BASE\\authors.DBF",
+                          "BASE\\authors.FPT", "BASE\\NOTES.DBF", "BASE\\NOTES.FPT"])
+        self.assert_packed_intact(os.path.join(self.base, "NOTES.DBF"), self.before["NOTES"])
+
     def test_table_in_use_elsewhere_is_passed_over_with_nothing_released(self):
         path = os.path.join(self.base, "ARTICLES.DBF")
         with open(path, "rb") as held:

@@ -139,6 +139,14 @@ void DueWork::memoPackLater(OpenTable& t, const MemoPackPlan& plan, const WorkCo
   steps_.push_back({false, plan.blockSize});
 }
 
+void DueWork::afterSwitch(OpenTable& t, const SwitchAnswer& answer, const WorkContext& c) {
+  t.switchWaits = false;
+  t.releaseLeases();
+  sayNotes(t, c);
+  const Failure& f = answer.failure;
+  if (answer.heldBack || (f && !passedOver(t, f, c) && retryAfter(f))) carryOut(&t, c);
+}
+
 void DueWork::carryOut(OpenTable* t, const WorkContext& c) {
   if (steps_.empty()) return;
   const std::vector<Step> steps = std::move(steps_);
@@ -160,7 +168,10 @@ void DueWork::carryOut(OpenTable* t, const WorkContext& c) {
   if (c.dryRun != nullptr) return planNow(*t, plan, packed, known, c);
   if (packed && steps.size() > 1) {
     for (;;) {
+      // Only this pass's switch may wait: nothing of the work comes after it.
+      t->switchQueue = c.switches;
       const FusedOutcome o = fusedPackTable(*t, plan, c.fraction(*t, "pack"));
+      t->switchQueue = nullptr;
       sayNotes(*t, c);
       if (o.kind == FusedOutcome::Kind::Done) {
         for (const std::string& note : o.notes) c.warn(note);

@@ -20,7 +20,10 @@ using Fraction = std::function<void(double)>;
 class RewriteHold {
  public:
   explicit RewriteHold(OpenTable& t) : t_(t), status_(t.beginRewrite()) {}
-  ~RewriteHold() { t_.releaseLeases(); }
+  // A switch that waits keeps the leases until it is made.
+  ~RewriteHold() {
+    if (!t_.switchWaits) t_.releaseLeases();
+  }
   RewriteHold(const RewriteHold&) = delete;
   RewriteHold& operator=(const RewriteHold&) = delete;
   bool held() const { return status_.isOk(); }

@@ -15,6 +15,7 @@
 #include "platform/table/observers.h"
 #include "platform/table/rewrite/operations.h"
 #include "platform/table/rewrite/plan.h"
+#include "platform/table/rewrite/switch_batch.h"
 
 namespace quern::table {
 
@@ -24,6 +25,8 @@ struct WorkContext {
   const std::function<void(const std::string&)>& warn;  // one line for the error output
   bool hideDeleted;                                     // the DELETED setting, for the record pointer afterwards
   Plan* dryRun = nullptr;                               // a dry run's: the work is planned, not done
+  // Where the switch that ends the work may wait to be made with others'; none: at once.
+  SwitchQueue* switches = nullptr;
 
   Fraction fraction(const OpenTable& t, const char* what) const;
 };
@@ -40,6 +43,12 @@ class DueWork {
   void memoPackLater(OpenTable& t, const MemoPackPlan& plan, const WorkContext& c);
   // Carries out what is due; `t` is the area's table (null: only forgets).
   void carryOut(OpenTable* t, const WorkContext& c);
+
+  // After the switch of the work carried out at a close waited and was made
+  // with others' (`answer`), on a copy of this list taken before that close:
+  // the leases go, and a failure meets the error handling as it would have at
+  // the close; a retry, or a switch held back, carries the work out again.
+  void afterSwitch(OpenTable& t, const SwitchAnswer& answer, const WorkContext& c);
 
  private:
   struct Step {

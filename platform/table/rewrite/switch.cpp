@@ -32,9 +32,14 @@ Failure switchToNewFiles(OpenTable& t, ScratchFile& tableNew, const std::vector<
   p->memoSize = memoSize;
   p->moves = {{names.newTable(), names.table, {}, {}, t.dbf->id(), tableSum},
               {names.newMemo(), baseName(t.memoPath), {}, {}, t.memo->id(), memoSum}};
+  if (t.switchQueue != nullptr) {
+    t.switchQueue->batch.push_back(std::move(p));
+    t.switchWaits = true;
+    return {};
+  }
   std::vector<std::unique_ptr<PendingSwitch>> one;
   one.push_back(std::move(p));
-  return std::move(switchTogether(one).front());
+  return std::move(switchTogether(one).front().failure);
 }
 
 }  // namespace quern::table

@@ -14,6 +14,7 @@ struct Entry {
   PendingSwitch& p;
   std::optional<StagedCommit> commit;
   Failure failure;
+  bool heldBack = false;
   bool going = true;  // still to take the next stage
   bool syncs = true;  // its folder is synced at the next barrier
 };
@@ -44,7 +45,7 @@ Failure undecided(OpenTable& t, const Status& s) {
 
 }  // namespace
 
-std::vector<Failure> switchTogether(std::vector<std::unique_ptr<PendingSwitch>>& batch) {
+std::vector<SwitchAnswer> switchTogether(std::vector<std::unique_ptr<PendingSwitch>>& batch) {
   std::vector<Entry> entries;
   entries.reserve(batch.size());
   for (auto& p : batch) entries.push_back({*p, std::nullopt, {}});
@@ -74,14 +75,26 @@ std::vector<Failure> switchTogether(std::vector<std::unique_ptr<PendingSwitch>>&
     e.commit->withdrawIntent();  // no rename has begun; the next open discards what is left
     stop(e, undecided(e.p.t, s));
   });
+  // An error is told before anything after it goes past its point of no
+  // return: a run that ends there leaves those tables as they were. A table
+  // passed over for another program is no error.
+  bool errorBefore = false;
   for (Entry& e : entries) {
-    if (!e.going) continue;
-    Status s = e.commit->rename();
-    if (s) continue;
-    e.going = false;
-    // A switch abandoned for another program has its intent's removal synced with the renames.
-    e.syncs = e.commit->abandoned();
-    e.failure = e.commit->decided() ? Failure::of(Kind::Write, s) : undecided(e.p.t, s);
+    if (e.going && errorBefore) {
+      // Its intent goes with the others' renames; the new files stay to discard.
+      e.commit->withdrawIntent();
+      e.heldBack = true;
+      e.going = false;
+    }
+    if (e.going) {
+      if (Status s = e.commit->rename(); !s) {
+        e.going = false;
+        // A switch abandoned for another program has its intent's removal synced with the renames.
+        e.syncs = e.commit->abandoned();
+        e.failure = e.commit->decided() ? Failure::of(Kind::Write, s) : undecided(e.p.t, s);
+      }
+    }
+    errorBefore = errorBefore || (e.failure && e.failure.kind != Kind::InUse);
   }
   // The renames durable before the intents go.
   barrier(entries, [](Entry& e, const Status& s) {
@@ -96,7 +109,7 @@ std::vector<Failure> switchTogether(std::vector<std::unique_ptr<PendingSwitch>>&
   // in place would stop the next open.
   barrier(entries, [](Entry& e, const Status& s) { stop(e, Failure::of(Kind::Write, s)); });
 
-  std::vector<Failure> answers;
+  std::vector<SwitchAnswer> answers;
   for (Entry& e : entries) {
     PendingSwitch& p = e.p;
     OpenTable& t = p.t;
@@ -114,7 +127,7 @@ std::vector<Failure> switchTogether(std::vector<std::unique_ptr<PendingSwitch>>&
       t.adopt(p.newTable->keep(), p.headerBytes, p.tableSize);
       t.adoptMemo(p.newMemo->keep(), p.memoHeader, p.memoSize);
     }
-    answers.push_back(std::move(e.failure));
+    answers.push_back({std::move(e.failure), e.heldBack});
   }
   return answers;
 }

@@ -40,10 +40,23 @@ struct PendingSwitch {
   std::vector<Move> moves;
 };
 
-// Carries out every switch of `batch`, in its order; the answer of each as
-// switchToNewFiles has it. A switch that stands (or is decided: the next open
-// completes it) leaves its table using the new files; one that went no
-// further leaves the old files and removes the new ones.
-std::vector<Failure> switchTogether(std::vector<std::unique_ptr<PendingSwitch>>& batch);
+// The switches that wait to be made together, in the order their tables were closed.
+struct SwitchQueue {
+  std::vector<std::unique_ptr<PendingSwitch>> batch;
+};
+
+struct SwitchAnswer {
+  Failure failure;  // as switchToNewFiles has it
+  // Not begun since a switch before it failed: nothing after a failure goes
+  // past its point of no return before that failure is told; the table's
+  // work is to be done again.
+  bool heldBack = false;
+};
+
+// Carries out every switch of `batch`, in its order. A switch that stands (or
+// is decided: the next open completes it) leaves its table using the new
+// files; one that went no further leaves the old files and, once the batch
+// is gone, removes the new ones.
+std::vector<SwitchAnswer> switchTogether(std::vector<std::unique_ptr<PendingSwitch>>& batch);
 
 }  // namespace quern::table

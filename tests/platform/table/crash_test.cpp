@@ -394,3 +394,174 @@ TEST_F(CrashThenEdit, AMemoEditThatKeepsTheStampIsKept) {
 
 }  // namespace
 }  // namespace quern::test
+
+namespace quern::test {
+namespace {
+
+// Two listed tables whose switches are made together, and a file of another
+// program beside them: each barrier of the batch is one folder sync serving both.
+const std::vector<std::string> kBatchTables = {"A", "B"};
+const std::vector<std::string> kBatchFolder = {"A.DBF", "A.FPT", "B.DBF", "B.FPT", "NOTES.TXT"};
+
+void batchRun(Env& env, const std::string& dir, size_t together = 8,
+              WarningSink& warnings = errorOutputWarnings()) {
+  Tables t(env, settings(), warnings);
+  t.groupSwitches(together);
+  for (const std::string& name : kBatchTables) {
+    if (!t.use(openRequest(dir + "/" + name))) continue;
+    t.memoPack(MemoPackOptions{});
+    t.pack();
+    t.memoPack();
+    t.close();
+  }
+  t.finishSwitches();
+}
+
+class BatchCrashWalk : public test::WithRuntime {
+ protected:
+  void SetUp() override {
+    def_ = crashTable();
+    bytes_ = build(def_);
+    TempDir dir;
+    FaultEnv env;
+    reset(dir.path());
+    env.watch(dir.path());
+    batchRun(env, dir.path());
+    steps_ = env.steps();
+    for (const std::string& name : kBatchTables)
+      ASSERT_EQ(readTable(dir.file(name + ".DBF"), dir.file(name + ".FPT")).rows, rowsOf(def_, true)) << name;
+  }
+
+  void reset(const std::string& dir) {
+    for (const auto& name : listFolder(dir)) std::remove((dir + "/" + name).c_str());
+    for (const std::string& name : kBatchTables) {
+      spit(dir + "/" + name + ".DBF", bytes_.dbf);
+      spit(dir + "/" + name + ".FPT", bytes_.fpt);
+    }
+    spit(dir + "/NOTES.TXT", "another program's");
+  }
+
+  long crashAt(const std::string& dir, long k, uint64_t keep) {
+    reset(dir);
+    ErrorLog log(Choice::Default);  // what the areas' end meets after the crash
+    FaultEnv env;
+    env.watch(dir);
+    env.crashAtStep(k);
+    bool crashed = false;
+    try {
+      batchRun(env, dir);
+    } catch (const SimulatedCrash&) {
+      crashed = true;
+    }
+    EXPECT_TRUE(crashed) << "step " << k;
+    const long pending = env.pendingDirChanges();
+    env.materialize(keep);
+    return pending;
+  }
+
+  // Each table wholly old or wholly new, opened by its own recovery alone,
+  // and nothing else in the folder but the other program's file, untouched.
+  void expectEachOldOrNew(const std::string& dir, const std::string& where) {
+    SCOPED_TRACE(where);
+    ErrorLog log(Choice::Quit);
+    {
+      Tables t(hostEnv(), settings());
+      for (const std::string& name : kBatchTables) {
+        ASSERT_TRUE(t.use(openRequest(dir + "/" + name))) << name;
+        EXPECT_TRUE(t.field("NOTES").isText()) << name;
+      }
+    }
+    EXPECT_TRUE(log.errors.empty()) << (log.errors.empty() ? "" : toUtf8(errorMessage(log.errors[0])));
+    EXPECT_EQ(listFolder(dir), kBatchFolder);
+    EXPECT_EQ(slurp(dir + "/NOTES.TXT"), "another program's");
+    for (const std::string& name : kBatchTables) {
+      const TableContent c = readTable(dir + "/" + name + ".DBF", dir + "/" + name + ".FPT");
+      ASSERT_EQ(c.error, "") << name;
+      EXPECT_TRUE(c.rows == rowsOf(def_) || c.rows == rowsOf(def_, true)) << name << ": records " << c.rows.size();
+    }
+  }
+
+  TableDef def_;
+  TableBytes bytes_;
+  long steps_ = 0;
+};
+
+// The batch's barriers serve both tables: one folder sync for each of the
+// four instead of one for each table.
+TEST_F(BatchCrashWalk, TheBatchSharesItsFolderSyncs) {
+  TempDir dir;
+  reset(dir.path());
+  FaultEnv oneByOne;
+  batchRun(oneByOne, dir.path(), 0);
+  EXPECT_EQ(oneByOne.steps() - steps_, 4);
+}
+
+TEST_F(BatchCrashWalk, EveryStepWithEverySubsetOfUnsyncedFolderChanges) {
+  TempDir dir;
+  long runs = 0;
+  for (long k = 1; k <= steps_; ++k) {
+    const long pending = crashAt(dir.path(), k, FaultEnv::kKeepAll);
+    ASSERT_LE(pending, 10) << "step " << k;
+    for (uint64_t keep = 0; keep < (uint64_t{1} << pending); ++keep) {
+      ++runs;
+      crashAt(dir.path(), k, keep);
+      expectEachOldOrNew(dir.path(), "crash at step " + std::to_string(k) + ", folder changes kept (mask) " +
+                                         std::to_string(keep) + " of " + std::to_string(pending));
+      if (HasFatalFailure()) return;
+    }
+  }
+  RecordProperty("runs", static_cast<int>(runs));
+  EXPECT_GT(runs, steps_);
+}
+
+// Another program opens both tables at a step of the run (their leases are
+// broken from then on): a table whose switch had not begun its renames is
+// passed over as in use, said on a line of its own, and none is damaged.
+TEST_F(BatchCrashWalk, AnotherProgramOpensTheTablesAtAnyStep) {
+  TempDir dir;
+  int passedOver = 0;
+  for (long k = 1; k <= steps_; ++k) {
+    reset(dir.path());
+    {
+      ErrorLog log(Choice::Default);
+      WarningLog warnings;
+      FaultEnv env;
+      env.breakLeasesAtStep(k);
+      batchRun(env, dir.path(), 8, warnings);
+      EXPECT_TRUE(log.errors.empty()) << "step " << k;
+      for (const std::string& name : kBatchTables) {
+        if (readTable(dir.file(name + ".DBF"), dir.file(name + ".FPT")).rows != rowsOf(def_)) continue;
+        ++passedOver;
+        const bool said = std::any_of(warnings.lines.begin(), warnings.lines.end(), [&](const std::string& line) {
+          return line.find(name + ".DBF") != std::string::npos && line.find("passed over") != std::string::npos;
+        });
+        EXPECT_TRUE(said) << name << " left as it was without a word, leases broken at step " << k;
+      }
+    }
+    expectEachOldOrNew(dir.path(), "leases broken at step " + std::to_string(k));
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(passedOver, 0);
+}
+
+// A failing step at every point of the batch: each table is whole, old or
+// new, no working file stays, and a failure is raised as an error.
+TEST_F(BatchCrashWalk, FailureAtEveryStep) {
+  TempDir dir;
+  for (long k = 1; k <= steps_; ++k) {
+    reset(dir.path());
+    {
+      ErrorLog log(Choice::Default);
+      WarningLog warnings;
+      FaultEnv env;
+      env.failStep(k);
+      batchRun(env, dir.path());
+      for (const Error& e : log.errors) EXPECT_EQ(e.subsystem, "DBFQRN") << "step " << k;
+    }
+    expectEachOldOrNew(dir.path(), "failure at step " + std::to_string(k));
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace quern::test

@@ -110,6 +110,44 @@ void expectOnlyTables(const std::string& base, bool indexToo) {
   }
 }
 
+// Kills a run over a fresh database before its `killAt`-th call: right after,
+// every table opens as its whole old or new self, and the next run finishes the job.
+void killedThenWhole(const std::vector<TableDef>& defs, long killAt, long calls) {
+  TempDir dir;
+  makeDatabase(dir.path(), defs);
+  const std::string base = dir.file("BASE");
+  SCOPED_TRACE("killed before call " + std::to_string(killAt) + " of " + std::to_string(calls));
+  const pid_t pid = startPacker(dir.path(), killAt);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended before its kill";
+
+  // Right after the kill: each table old or new, as the engine's next open finds it.
+  for (int i = 0; i < kTables; ++i) {
+    const std::string name = base + "/" + tableName(i);
+    {
+      ErrorLog log(Choice::Quit);
+      Tables t(hostEnv(), settings());
+      ASSERT_TRUE(t.use(openRequest(name)));
+    }
+    const TableContent c = readTable(name + ".DBF", name + ".FPT");
+    ASSERT_EQ(c.error, "") << tableName(i);
+    const TableDef& def = defs[static_cast<size_t>(i)];
+    EXPECT_TRUE(c.rows == rowsOf(def) || c.rows == rowsOf(def, true)) << tableName(i);
+  }
+  expectOnlyTables(base, true);
+
+  // The next run finishes the job.
+  ASSERT_EQ(runPacker(dir.path()), 0);
+  for (int i = 0; i < kTables; ++i) {
+    const std::string name = base + "/" + tableName(i);
+    EXPECT_EQ(readTable(name + ".DBF", name + ".FPT").rows, rowsOf(defs[static_cast<size_t>(i)], true))
+        << tableName(i);
+  }
+  EXPECT_EQ(readTable(base + "/QUERN.DBF", "").rows, rowsOf(catalog(), true));
+  expectOnlyTables(base, false);
+}
+
 class KillPacker : public test::WithRuntime {};
 
 TEST_F(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) {
@@ -127,46 +165,31 @@ TEST_F(KillPacker, AtInstantsAcrossTheRunEveryTableStaysWhole) {
 
   constexpr int kRounds = 40;
   for (int round = 0; round < kRounds; ++round) {
-    TempDir dir;
-    makeDatabase(dir.path(), defs);
-    const std::string base = dir.file("BASE");
     // Spread over the run, from its first change to its last.
     const long killAt = 1 + round * (calls - 1) / (kRounds - 1);
-    SCOPED_TRACE("round " + std::to_string(round) + ", killed before call " + std::to_string(killAt) + " of " +
-                 std::to_string(calls));
-    const pid_t pid = startPacker(dir.path(), killAt);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended before its kill";
-
-    // Right after the kill: each table old or new, as the engine's next open finds it.
-    for (int i = 0; i < kTables; ++i) {
-      const std::string name = base + "/" + tableName(i);
-      {
-        ErrorLog log(Choice::Quit);
-        Tables t(hostEnv(), settings());
-        ASSERT_TRUE(t.use(openRequest(name)));
-      }
-      const TableContent c = readTable(name + ".DBF", name + ".FPT");
-      ASSERT_EQ(c.error, "") << tableName(i);
-      const TableDef& def = defs[static_cast<size_t>(i)];
-      EXPECT_TRUE(c.rows == rowsOf(def) || c.rows == rowsOf(def, true)) << tableName(i);
-    }
-    expectOnlyTables(base, true);
-
-    // The next run finishes the job.
-    ASSERT_EQ(runPacker(dir.path()), 0);
-    for (int i = 0; i < kTables; ++i) {
-      const std::string name = base + "/" + tableName(i);
-      EXPECT_EQ(readTable(name + ".DBF", name + ".FPT").rows, rowsOf(defs[static_cast<size_t>(i)], true))
-          << tableName(i);
-    }
-    EXPECT_EQ(readTable(base + "/QUERN.DBF", "").rows, rowsOf(catalog(), true));
-    expectOnlyTables(base, false);
+    SCOPED_TRACE("round " + std::to_string(round));
+    killedThenWhole(defs, killAt, calls);
     if (HasFatalFailure()) return;
   }
 }
 
+// The run's last tables have their switches made together at its end: killed
+// before each call of that batch, every table is still whole.
+TEST_F(KillPacker, AtEveryCallOfTheLastBatchEveryTableStaysWhole) {
+  std::vector<TableDef> defs;
+  for (int i = 0; i < kTables; ++i) defs.push_back(articles(i));
+  TempDir whole;
+  makeDatabase(whole.path(), defs);
+  const long calls = countedCalls(whole.path());
+  // Each of the four tables' switch: two file syncs, the memo header, the
+  // intent written and synced, two renames, the removals; and the barriers.
+  constexpr long kBatchCalls = 4 * 11 + 4;
+  ASSERT_GT(calls, kBatchCalls);
+  for (long killAt = calls - kBatchCalls; killAt <= calls; ++killAt) {
+    killedThenWhole(defs, killAt, calls);
+    if (HasFatalFailure()) return;
+  }
+}
 // Killed with a whole intent record on disk (in the window before the
 // renames and in the one between them), then `edit`, a python3 program given
 // the table and its memo file, changes them as another program would before

@@ -225,6 +225,14 @@ CopyStop lookBeforeWriting(OpenTable& t, std::vector<Layout> layouts, size_t out
     }
   };
   std::vector<std::thread> threads;
+  threads.reserve(parts);
+  // Whatever ends the look, the parts on their threads end first.
+  struct Joined {
+    std::vector<std::thread>& threads;
+    ~Joined() {
+      for (std::thread& th : threads) th.join();
+    }
+  } joined{threads};
   for (uint64_t k = 1; k < parts; ++k) {
     try {
       threads.emplace_back([&t, &ahead, &ending, &ends, k, per, count, packing, start] {
@@ -255,6 +263,7 @@ CopyStop lookBeforeWriting(OpenTable& t, std::vector<Layout> layouts, size_t out
   RunLook look = lookAtRun(t, start, 0, std::min(count, per), records, memos, packing);
   if (look.done()) ends(0);
   for (std::thread& th : threads) th.join();
+  threads.clear();
   for (uint64_t k = 1; k < parts && !look.done(); ++k) {
     const AheadLook& a = ahead[k];
     bool holds = a.ran && (a.block == 0 || a.block == look.after.next);

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Packing against copying the same database folder, as interleaved pairs in one run.
 
-    bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] [--settle S] [--scale F] [--linearity] [SHAPE ...]
-    bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] --tables 250,500,1000
+    bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] [--warmup N] [--settle S] [--scale F] [--linearity]
+                          [SHAPE ...]
+    bench/pack_vs_copy.py [--pack BINARY] [--dir DIR] [--pairs N] [--warmup N] --tables 250,500,1000
 
 Shapes (all by default):
   big      one table of about 700 MB, a third of its records deleted, old memo texts left over
@@ -15,7 +16,10 @@ run plus `sync -f` of its folder on a fresh copy of the same folder (made and
 flushed before the clock starts); the order inside a pair alternates, so that
 load on a shared machine hits both sides alike. Each timed command starts from
 the same settled state (see settle()): the previous outputs removed, the file
-system synced, the disk idle for --settle seconds. Prints, per shape, the median
+system synced, the disk idle for --settle seconds. The first --warmup pairs (1 by
+default) are shown and left out of the figures: the first writes into a new
+database's neighbourhood of the disk were seen taking 2-9 times as long as the
+later ones, for the copy (2.1 s against 0.48 s) as for the pack. Prints, per shape, the median
 times, the median of the pairs' ratios with their range, and the packer's peak
 memory. --scale shrinks or grows the record counts, and for "small" the number
 of tables (0.1 for a quick look).
@@ -128,7 +132,7 @@ def timed_pack(pack, folder, rss_file):
         return seconds, int(f.read().split()[-1])
 
 
-def run_shape(name, pack, work, pairs, scale, quiet):
+def run_shape(name, pack, work, pairs, warmup, scale, quiet):
     records, tables, no_deleted, packed_first = SHAPES[name]
     extra = (["--tables", str(max(1, round(tables * scale)))] if tables else []) + (["--no-deleted"] if no_deleted else [])
     master = os.path.join(work, "master")
@@ -142,7 +146,8 @@ def run_shape(name, pack, work, pairs, scale, quiet):
     subprocess.run(["sync", "-f", master], check=True)
     devices = disk_devices(work)
     copies, packs, ratios, peak = [], [], [], 0
-    for i in range(pairs):
+    for n in range(warmup + pairs):
+        i = n - warmup
         fresh_copy(master, run)
         shutil.rmtree(copy, ignore_errors=True)
         waits = [settle(work, devices, quiet)]
@@ -154,12 +159,15 @@ def run_shape(name, pack, work, pairs, scale, quiet):
             p, rss = timed_pack(pack, run, os.path.join(work, "rss"))
             waits.append(settle(work, devices, quiet))
             c = timed_copy(master, copy)
+        print("  %s (%s first): copy+sync %.3f s, pack %.3f s, ratio %.2f, peak %d KB, settled %.2f+%.2f s" %
+              ("pair %d" % (i + 1) if i >= 0 else "warm-up", "copy" if i % 2 == 0 else "pack", c, p, p / c, rss,
+               waits[0], waits[1]), file=sys.stderr)
+        if i < 0:
+            continue
         copies.append(c)
         packs.append(p)
         ratios.append(p / c)
         peak = max(peak, rss)
-        print("  pair %d (%s first): copy+sync %.3f s, pack %.3f s, ratio %.2f, peak %d KB, settled %.2f+%.2f s" %
-              (i + 1, "copy" if i % 2 == 0 else "pack", c, p, p / c, rss, waits[0], waits[1]), file=sys.stderr)
     size = folder_size(master)
     for d in (master, copy, run):
         shutil.rmtree(d, ignore_errors=True)
@@ -172,6 +180,7 @@ def main():
     parser.add_argument("--pack", help="the quern-pack to measure (default: a Release build in build-bench/)")
     parser.add_argument("--dir", default=os.environ.get("BENCH_DIR", "/tmp/quern-bench"))
     parser.add_argument("--pairs", type=int, default=5)
+    parser.add_argument("--warmup", type=int, default=1, help="pairs made first and left out (default 1)")
     parser.add_argument("--settle", type=float, default=1.0,
                         help="seconds the disk must be idle before each timed command (default 1)")
     parser.add_argument("--scale", type=float, default=1.0)
@@ -190,7 +199,7 @@ def main():
         load = os.getloadavg()[0]
         print("work folder %s; load average %.1f at the start on %d cores" % (args.dir, load, os.cpu_count()))
         for count in counts:
-            size, copies, packs, ratios, _ = run_shape("small", pack, args.dir, args.pairs, count / SHAPES["small"][1],
+            size, copies, packs, ratios, _ = run_shape("small", pack, args.dir, args.pairs, args.warmup, count / SHAPES["small"][1],
                                                   args.settle)
             print("%5d tables %11d bytes  copy+sync %.2f ms a table  pack %.2f ms a table (%.2f-%.2f)  ratio %.2f "
                   "(%.2f-%.2f, %d pairs)" % (count, size, 1000 * statistics.median(copies) / count,
@@ -201,7 +210,7 @@ def main():
         for name in [] if counts else args.shapes or list(SHAPES):
             medians = []
             for scale in (args.scale, 2 * args.scale) if args.linearity else (args.scale,):
-                size, copies, packs, ratios, peak = run_shape(name, pack, args.dir, args.pairs, scale, args.settle)
+                size, copies, packs, ratios, peak = run_shape(name, pack, args.dir, args.pairs, args.warmup, scale, args.settle)
                 print("%-8s %11d bytes  copy+sync %.3f s  pack %.3f s  ratio %.2f (%.2f-%.2f, %d pairs)  peak %d KB" %
                       (name, size, statistics.median(copies), statistics.median(packs), statistics.median(ratios),
                        min(ratios), max(ratios), len(ratios), peak))

@@ -90,20 +90,31 @@ void FaultEnv::clearNodes() {
 }
 
 void FaultEnv::failStep(long n, Status::Code code) {
+  std::lock_guard lock(counts_);
   failStepAt_ = steps_ + n;
   failCode_ = code;
 }
 void FaultEnv::failWrite(long n, Status::Code code) {
+  std::lock_guard lock(counts_);
   failWriteAt_ = writes_ + n;
   failCode_ = code;
 }
 void FaultEnv::limitSpace(uint64_t bytes) {
+  std::lock_guard lock(counts_);
   limited_ = true;
   space_ = bytes;
 }
-void FaultEnv::crashAtStep(long n) { crashAt_ = steps_ + n; }
+void FaultEnv::crashAtStep(long n) {
+  std::lock_guard lock(counts_);
+  crashAt_ = steps_ + n;
+}
 
 Status FaultEnv::step(const std::string& path) {
+  std::lock_guard lock(counts_);
+  return stepLocked(path);
+}
+
+Status FaultEnv::stepLocked(const std::string& path) {
   if (crashed_) return Status::ioError(path, EIO, "after the crash");
   ++steps_;
   if (steps_ == crashAt_) {
@@ -118,7 +129,8 @@ Status FaultEnv::step(const std::string& path) {
 }
 
 Status FaultEnv::writeStep(const std::string& path, size_t n) {
-  if (Status s = step(path); !s) return s;
+  std::lock_guard lock(counts_);
+  if (Status s = stepLocked(path); !s) return s;
   ++writes_;
   if (writes_ == failWriteAt_) {
     if (failCode_ == Status::Code::DiskFull) return Status::diskFull(path, ENOSPC);
@@ -186,7 +198,7 @@ Status FaultEnv::open(const std::string& path, OpenMode mode, std::unique_ptr<Fi
   DirEntry before;
   const bool existed = base_.stat(path, &before).isOk();
   if (changes || mode.write) {
-    if (crashed_) return Status::ioError(path, EIO, "after the crash");
+    if (crashed()) return Status::ioError(path, EIO, "after the crash");
   }
   if (changes && !(existed && !mode.truncate))
     if (Status s = step(path); !s) return s;
@@ -275,8 +287,11 @@ void FaultEnv::materialize(uint64_t keep) {
     if (!written || !timed || ::link(kept.c_str(), (dir_ + "/" + name).c_str()) != 0)
       throw std::runtime_error("fault env: restoring " + name);
   }
-  crashed_ = false;
-  crashAt_ = 0;
+  {
+    std::lock_guard lock(counts_);
+    crashed_ = false;
+    crashAt_ = 0;
+  }
   watch(dir_);  // what survived is durable now
 }
 

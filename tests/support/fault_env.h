@@ -7,12 +7,14 @@
 //    its content as of its last sync, and any subset of the folder changes
 //    made since the last syncDir (file systems keep no order among them).
 // Steps are the calls that change something: creating or truncating open,
-// write, truncate, sync, rename, remove, syncDir.
+// write, truncate, sync, rename, remove, syncDir. A stream's writes may come
+// from its own thread beside the pass: the counts are kept under a lock.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,13 +37,28 @@ class FaultEnv final : public Env {
   // Leases: refused as a file system without them refuses (Unsupported), or
   // broken from step n on, as when another program opens the files then.
   void refuseLeases() { refuseLeases_ = true; }
-  void breakLeasesAtStep(long n) { breakLeasesAt_ = steps_ + n; }
-  bool leasesBroken() const { return breakLeasesAt_ != 0 && steps_ >= breakLeasesAt_; }
+  void breakLeasesAtStep(long n) {
+    std::lock_guard lock(counts_);
+    breakLeasesAt_ = steps_ + n;
+  }
+  bool leasesBroken() const {
+    std::lock_guard lock(counts_);
+    return breakLeasesAt_ != 0 && steps_ >= breakLeasesAt_;
+  }
   bool leasesRefused() const { return refuseLeases_; }
 
-  long steps() const { return steps_; }
-  long writes() const { return writes_; }
-  bool crashed() const { return crashed_; }
+  long steps() const {
+    std::lock_guard lock(counts_);
+    return steps_;
+  }
+  long writes() const {
+    std::lock_guard lock(counts_);
+    return writes_;
+  }
+  bool crashed() const {
+    std::lock_guard lock(counts_);
+    return crashed_;
+  }
 
   // Snapshot of a folder whose durability is modelled; its files count as durable now.
   void watch(const std::string& dir);
@@ -85,8 +102,10 @@ class FaultEnv final : public Env {
   void keepNode(long node, const std::string& path);
   void clearNodes();
   static std::string readAll(File& f);
+  Status stepLocked(const std::string& path);
 
   Env& base_;
+  mutable std::mutex counts_;  // over the steps, the writes and the faults they trigger
   long steps_ = 0, writes_ = 0;
   long failStepAt_ = 0, failWriteAt_ = 0, crashAt_ = 0;
   Status::Code failCode_ = Status::Code::IoError;

@@ -236,17 +236,23 @@ Status StagedCommit::writeIntent() {
     m.installed = *installed;
     m.replaced = *replaced;
   }
-  std::unique_ptr<File> f;
-  if (Status s = createWorkingFile(dir, names_.intent(), &f); !s) return s;
+  if (Status s = createWorkingFile(dir, names_.intent(), &intent_); !s) return s;
   const std::string bytes = encodeIntent(moves_);
-  Status s = f->write(0, bytes.data(), bytes.size());
-  if (s) s = f->sync();
-  if (!s) {
-    f.reset();
+  if (Status s = intent_->write(0, bytes.data(), bytes.size()); !s) {
+    intent_.reset();
     withdrawIntent();  // a torn intent is discarded by the next open
     return s;
   }
+  // On its way already when several intents are synced one after another.
+  intent_->startWriteback(0, bytes.size());
   return Status::ok();
+}
+
+Status StagedCommit::syncIntent() {
+  Status s = intent_->sync();
+  intent_.reset();
+  if (!s) withdrawIntent();  // a torn intent is discarded by the next open
+  return s;
 }
 
 void StagedCommit::withdrawIntent() { folder_->remove(names_.intent()).ignore(); }
@@ -302,6 +308,7 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
   *decided = false;
   StagedCommit commit(env, names, moves, abandon);
   if (Status s = commit.writeIntent(); !s) return s;
+  if (Status s = commit.syncIntent(); !s) return s;
   Folder& dir = commit.folder();
   if (Status s = dir.sync(); !s) {
     commit.withdrawIntent();  // no rename has begun; the next open discards what is left

@@ -110,7 +110,7 @@ Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& mo
                    const AbandonCheck& abandon = {});
 
 // commitMoves in its stages, for a caller that lets one sync of a folder
-// serve the switches of several tables: after writeIntent, after rename and
+// serve the switches of several tables: after syncIntent, after rename and
 // after clearUp the folder must be synced before anything else of this
 // switch happens, and a failure of a stage ends it (the next open finishes
 // or withdraws what it left).
@@ -118,8 +118,9 @@ class StagedCommit {
  public:
   StagedCommit(Env& env, const WorkNames& names, std::vector<Move> moves, AbandonCheck abandon = {});
   // Stamps the moves, checks for another program's save, and writes the
-  // intent record, synced.
+  // intent record; syncIntent then syncs it.
   Status writeIntent();
+  Status syncIntent();
   // The renames, or Busy with the intent removed when `abandon` says so
   // first; savedMeanwhile and the other failures as commitMoves has them.
   Status rename();
@@ -137,6 +138,7 @@ class StagedCommit {
   std::vector<Move> moves_;
   AbandonCheck abandon_;
   std::shared_ptr<Folder> folder_;
+  std::unique_ptr<File> intent_;
   std::vector<bool> exchanged_;
   bool decided_ = false;
   bool abandoned_ = false;

@@ -36,11 +36,22 @@ void stop(Entry& e, Failure f) {
   e.going = e.syncs = false;
 }
 
-// The answer of a switch that went no further before its first rename.
+Failure writeFailure(const Status& s) { return s ? Failure{} : Failure::of(Kind::Write, s); }
+
+// The answer of a switch that went no further before its first rename
+// (none for a step that went well).
 Failure undecided(OpenTable& t, const Status& s) {
+  if (s) return {};
   if (s.code() == Status::Code::Busy) return inUse(t);
   if (savedMeanwhile(s)) return savedOver(t, s);
   return Failure::of(Kind::Write, s);
+}
+
+// One step for every entry still going; a failure ends the entry's switch.
+void forEachGoing(std::vector<Entry>& entries, const std::function<Failure(Entry&)>& step) {
+  for (Entry& e : entries)
+    if (e.going)
+      if (Failure f = step(e)) stop(e, std::move(f));
 }
 
 }  // namespace
@@ -54,22 +65,25 @@ std::vector<SwitchAnswer> switchTogether(std::vector<std::unique_ptr<PendingSwit
   // an unmarked file at the shared name. The same sync makes the new tables'
   // names durable, which the intents need.
   barrier(entries, [](Entry& e, const Status& s) { stop(e, Failure::of(Kind::Write, s)); });
-  for (Entry& e : entries) {
-    if (!e.going) continue;
+  // Each of these steps is taken by every table before the next step: one
+  // journal commit then serves the files of several tables where the file
+  // system has one.
+  forEachGoing(entries, [](Entry& e) { return writeFailure(e.p.newTable->file().sync()); });
+  forEachGoing(entries, [](Entry& e) {
     PendingSwitch& p = e.p;
     uint8_t head[fpt::kHeaderSize];
     fpt::encodeHeader(p.memoHeader.nextFree, static_cast<uint16_t>(p.memoHeader.blockSize), head);
-    Status s = p.newTable->file().sync();
-    if (s) s = p.newMemo->file().write(0, head, sizeof head);
-    if (s) s = p.newMemo->file().sync();
-    if (!s) {
-      stop(e, Failure::of(Kind::Write, s));
-      continue;
-    }
-    OpenTable& t = p.t;
-    e.commit.emplace(t.env, t.names, p.moves, [&t] { return t.othersAsked(); });
-    if (Status w = e.commit->writeIntent(); !w) stop(e, undecided(t, w));
-  }
+    const Status s = p.newMemo->file().write(0, head, sizeof head);
+    if (s) p.newMemo->file().startWriteback(0, sizeof head);
+    return writeFailure(s);
+  });
+  forEachGoing(entries, [](Entry& e) { return writeFailure(e.p.newMemo->file().sync()); });
+  forEachGoing(entries, [](Entry& e) {
+    OpenTable& t = e.p.t;
+    e.commit.emplace(t.env, t.names, e.p.moves, [&t] { return t.othersAsked(); });
+    return undecided(t, e.commit->writeIntent());
+  });
+  forEachGoing(entries, [](Entry& e) { return undecided(e.p.t, e.commit->syncIntent()); });
   // The intents durable before any rename.
   barrier(entries, [](Entry& e, const Status& s) {
     e.commit->withdrawIntent();  // no rename has begun; the next open discards what is left

@@ -2,6 +2,7 @@
 """Where the time of one quern-pack run goes, from its system calls.
 
     bench/pack_timeline.py PACK FOLDER
+    bench/pack_timeline.py --phases PACK FOLDER
 
 Runs PACK once in FOLDER (a database folder with ATRIUM.INI; it is packed)
 under strace and prints the wall time and the share of it spent in each kind
@@ -12,6 +13,14 @@ waits for the run's other threads, and the rest, which is the program's own
 computing. The other threads' calls (closing replaced files beside the run)
 are shown apart: they overlap the rest. strace slows every call a little, so
 the shares count more than the absolute times.
+
+--phases splits the run of a one-table database into its phases instead, by
+the calls that begin and end them on the run's own thread, with strace
+stopping the program only at those calls (so the times are close to a run's
+own): the start (the process, the index files' removal, the catalog, the look
+at the table), the one pass (from the working memo file's creation to its
+rename), the switch (the syncs, the intent, the renames, up to the last folder
+sync), and the wait for the replaced files' close before the run ends.
 """
 import collections
 import os
@@ -36,7 +45,42 @@ WAIT = "waiting for another thread (futex)"
 BESIDE = "other threads' calls, beside the run"
 
 
+PHASE_CALLS = "execve,openat,renameat,renameat2,fsync,exit_group"
+EVENT = re.compile(r"^(\d+)\s+(\d+\.\d+) (\w+)\((.*?)\)\s+= .*?(?:<(\d+\.\d+)>)?$")
+
+
+def phases(pack, folder):
+    with tempfile.NamedTemporaryFile(suffix=".strace") as log:
+        subprocess.run(["strace", "--seccomp-bpf", "-f", "-qq", "-ttt", "-T", "-e", "trace=" + PHASE_CALLS, "-o",
+                        log.name, pack], cwd=folder, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        events = []
+        main = None
+        for line in open(log.name, errors="replace"):
+            m = EVENT.match(line.strip())
+            if not m:
+                continue
+            pid, start, name, args, took = m.group(1), float(m.group(2)), m.group(3), m.group(4), m.group(5)
+            main = pid if main is None else main
+            if pid == main:
+                events.append((start, start + float(took or 0), name, args))
+    begin, end = events[0][0], events[-1][0]
+    created = next((e for e in events if e[2] == "openat" and "O_CREAT" in e[3] and "$$$$$$$$" in e[3]), None)
+    renamed = next((e for e in events if e[2] == "renameat" and "$$$$$$$$" in e[3]), None)
+    if created is None or renamed is None:
+        sys.exit("no pass that switched to new files was seen: --phases is for a table that is rewritten")
+    synced = max((e for e in events if e[2] == "fsync" and e[0] > renamed[0]), key=lambda e: e[1], default=renamed)
+    marks = [("start (process, index files, catalog, the look)", begin, created[0]),
+             ("the one pass (read, pack, write)", created[0], renamed[1]),
+             ("the switch (syncs, intent, renames)", renamed[1], synced[1]),
+             ("the replaced files' close, waited for", synced[1], end)]
+    print("wall %.3f s (strace stopping at %s only)" % (end - begin, PHASE_CALLS))
+    for what, a, b in marks:
+        print("  %-50s %7.3f s  %3.0f%%" % (what, b - a, 100 * (b - a) / (end - begin)))
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--phases":
+        return phases(os.path.abspath(sys.argv[2]), sys.argv[3])
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     pack, folder = os.path.abspath(sys.argv[1]), sys.argv[2]

@@ -5,8 +5,11 @@
 // renames, the renames durable, the intent removed, that removal durable. The
 // switches go through those stages side by side, and each barrier between two
 // stages is one sync of every folder the batch touches: a crash at any moment
-// leaves each table in a state its own recovery handles. One switch is a
-// batch of one, step for step.
+// leaves each table in a state its own recovery handles. Inside a stage each
+// step is taken by every table before the next (every new table synced, then
+// every memo file's marker cleared, ...): on a file system with one journal
+// the first sync of a step commits what the others' syncs wait for. One
+// switch is a batch of one, step for step.
 #pragma once
 
 #include <cstdint>

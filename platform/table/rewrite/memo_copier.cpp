@@ -45,11 +45,12 @@ Status allZeros(Reader& in, uint64_t offset, uint64_t n, bool* zeros) {
 
 }  // namespace
 
-MemoCopier::MemoCopier(OpenTable& t, std::vector<Layout>& layouts, size_t out, Reader& memos, Use use, Sink* memoOut)
+MemoCopier::MemoCopier(OpenTable& t, std::vector<Layout>& layouts, size_t out, Reader& memos, Use use, Writer* memoOut)
     : t_(t),
       layouts_(layouts),
       out_(out),
       seesDeleted_(std::any_of(layouts.begin(), layouts.end(), [](const Layout& l) { return !l.liveOnly; })),
+      bounds_(t.memoHeader.blockSize, t.memoSize),
       oldBs_(t.memoHeader.blockSize),
       memos_(memos),
       use_(use),
@@ -65,12 +66,12 @@ CopyStop MemoCopier::record(const uint8_t* rec, uint8_t* copy) {
     const fpt::Ref ref = fpt::decodeRef(rec + field.offset, field.length);
     if (ref.kind == fpt::Ref::Kind::None) continue;
     uint64_t offset = 0, size = 0;
-    bool there = ref.kind == fpt::Ref::Kind::Block && fpt::blockInFile(ref.block, oldBs_, t_.memoSize);
+    bool there = ref.kind == fpt::Ref::Kind::Block && bounds_.holds(ref.block);
     if (there) {
       const uint8_t* head = nullptr;
       if (Status s = memos_.view(ref.block * oldBs_, fpt::kMemoHeaderSize, &head); !s)
         return CopyStop::of(Kind::Read, s);
-      there = fpt::memoExtent(ref.block, oldBs_, t_.memoSize, head, &offset, &size);
+      there = bounds_.extent(ref.block, head, &offset, &size);
     }
     if (!there) {
       // It fails every compaction that sees the record: when the one written

@@ -55,7 +55,7 @@ class MemoCopier {
   // `layouts[out]` is the compaction whose memo file stays. Layouts that see
   // every record are given up, not stopped at, when a deleted record leads
   // nowhere while the layout written sees the live records only.
-  MemoCopier(OpenTable& t, std::vector<Layout>& layouts, size_t out, Reader& memos, Use use, Sink* memoOut = nullptr);
+  MemoCopier(OpenTable& t, std::vector<Layout>& layouts, size_t out, Reader& memos, Use use, Writer* memoOut = nullptr);
 
   // One record, and `copy` its copy in the new table (null: it has none; a
   // look compares the references in `rec` itself).
@@ -79,10 +79,11 @@ class MemoCopier {
   std::vector<Layout>& layouts_;
   size_t out_;
   bool seesDeleted_;  // some layout sees the deleted records
+  const fpt::MemoBounds bounds_;  // of the old memo file
   uint32_t oldBs_;
   Reader& memos_;
   Use use_;
-  Sink* memoOut_;
+  Writer* memoOut_;
   std::vector<MemoField> fields_;
   bool differs_ = false;
   bool deletedLeadsNowhere_ = false;

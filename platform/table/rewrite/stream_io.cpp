@@ -486,18 +486,6 @@ Status Reader::read(uint64_t offset, void* out, size_t n) {
   return Status::ok();
 }
 
-Status Reader::copyTo(uint64_t offset, uint64_t n, Sink& to) {
-  while (n > 0) {
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(n, capacity_));
-    const uint8_t* src = nullptr;
-    if (Status s = view(offset, take, &src); !s) return s;
-    if (Status s = to.append(src, take); !s) return s;
-    offset += take;
-    n -= take;
-  }
-  return Status::ok();
-}
-
 Status Comparer::append(const void* data, size_t n) { return compare(static_cast<const uint8_t*>(data), n); }
 Status Comparer::zeros(uint64_t n) { return compare(nullptr, n); }
 

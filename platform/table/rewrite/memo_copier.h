@@ -58,8 +58,11 @@ class MemoCopier {
   MemoCopier(OpenTable& t, std::vector<Layout>& layouts, size_t out, Reader& memos, Use use, Writer* memoOut = nullptr);
 
   // One record, and `copy` its copy in the new table (null: it has none; a
-  // look compares the references in `rec` itself).
-  CopyStop record(const uint8_t* rec, uint8_t* copy);
+  // look compares the references in `rec` itself). False when the copy or
+  // look stops there: stop() says why. (A stop is built only when there is
+  // one: an answer by value would cost every record.)
+  bool record(const uint8_t* rec, uint8_t* copy);
+  const CopyStop& stop() const { return stop_; }
 
   // Whether a layout that sees every record was given up, and why.
   bool deletedLeadsNowhere() const { return deletedLeadsNowhere_; }
@@ -73,7 +76,8 @@ class MemoCopier {
     uint32_t offset, length;
     uint64_t largest;  // block number that the reference can hold
   };
-  CopyStop put(uint64_t at, uint64_t offset, uint64_t size);
+  bool put(uint64_t at, const uint8_t* head, uint64_t offset, uint64_t size);
+  bool stopped(CopyStop stop);  // keeps it; false
 
   OpenTable& t_;
   std::vector<Layout>& layouts_;
@@ -88,6 +92,7 @@ class MemoCopier {
   bool differs_ = false;
   bool deletedLeadsNowhere_ = false;
   Nowhere nowhere_ = Nowhere::PastTheEnd;  // the first such reference's, in record order
+  CopyStop stop_;
 };
 
 // After each chunk of records of a copy: another process's open stops the

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace quern::test {
 namespace {
@@ -146,6 +147,22 @@ TEST(MemoReference, UsualWidthAgreesWithTheOthers) {
       EXPECT_EQ(back.kind, block == 0 ? Kind::None : Kind::Block);
     }
   }
+}
+
+// Each count of digits, at its edges, both paddings: as the wider field writes it.
+TEST(MemoReference, UsualWidthWritesEveryCountOfDigits) {
+  std::vector<uint64_t> blocks{0};
+  for (uint64_t power = 1; power <= 1000000000; power *= 10)
+    for (uint64_t block : {power - 1, power, power + 1, 2 * power - 1, 5 * power, 10 * power - 1}) blocks.push_back(block);
+  for (const bool zeroPadded : {false, true})
+    for (const uint64_t block : blocks) {
+      fpt::Ref like;
+      like.zeroPadded = zeroPadded;
+      uint8_t ten[10], eleven[11];
+      ASSERT_TRUE(fpt::encodeRef(block, like, ten, 10)) << block;
+      ASSERT_TRUE(fpt::encodeRef(block, like, eleven, 11)) << block;
+      EXPECT_EQ(std::string(ten, ten + 10), std::string(eleven + 1, eleven + 11)) << block << " " << zeroPadded;
+    }
 }
 
 TEST(MemoReference, WrittenIsWhatEncodingWouldWrite) {

@@ -1,6 +1,7 @@
 // The FPT memo file's header and the memo references that records hold.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -71,7 +72,11 @@ bool memoExtent(uint64_t block, uint32_t blockSize, uint64_t fileSize, const uin
                 uint64_t* size);
 bool blockInFile(uint64_t block, uint32_t blockSize, uint64_t fileSize);
 
-// Blocks that a memo of `size` bytes (its header included) occupies.
-inline uint64_t blocksFor(uint64_t size, uint32_t blockSize) { return (size + blockSize - 1) / blockSize; }
+// Blocks that a memo of `size` bytes (its header included) occupies. Block
+// sizes are nearly always powers of two: a shift, not a division, for each memo.
+inline uint64_t blocksFor(uint64_t size, uint32_t blockSize) {
+  if ((blockSize & (blockSize - 1)) == 0) return (size + blockSize - 1) >> std::countr_zero(blockSize);
+  return (size + blockSize - 1) / blockSize;
+}
 
 }  // namespace quern::fpt

@@ -165,6 +165,23 @@ TEST(MemoReference, UsualWidthWritesEveryCountOfDigits) {
     }
 }
 
+// Powers of two by a shift, the other block sizes by a division: the same count.
+TEST(MemoBlocks, AMemoTakesItsSizeInWholeBlocks) {
+  struct Case {
+    uint64_t size;
+    uint32_t blockSize;
+    uint64_t blocks;
+  };
+  const Case cases[] = {
+      {8, 64, 1},       {64, 64, 1},         {65, 64, 2},       {128, 64, 2},      {129, 64, 3},
+      {8, 1, 8},        {1, 2, 1},           {3, 2, 2},         {512, 512, 1},     {513, 512, 2},
+      {8, 65535, 1},    {65535, 65535, 1},   {65536, 65535, 2}, {8, 32768, 1},     {65537, 32768, 3},
+      {100, 48, 3},     {96, 48, 2},         {97, 48, 3},       {0x100000007, 16, 0x10000001},
+      {0x100000007, 48, 0x5555556}, {0x100000000 + 7, 1, 0x100000007},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fpt::blocksFor(c.size, c.blockSize), c.blocks) << c.size << " / " << c.blockSize;
+}
+
 TEST(MemoReference, WrittenIsWhatEncodingWouldWrite) {
   // Fields as records hold them: blank- and zero-padded, left-aligned, too
   // many digits, the binary form; each against blocks near the one it names.

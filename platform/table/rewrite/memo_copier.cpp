@@ -66,9 +66,9 @@ bool MemoCopier::record(const uint8_t* rec, uint8_t* copy) {
     const fpt::Ref ref = fpt::decodeRef(rec + field.offset, field.length);
     if (ref.kind == fpt::Ref::Kind::None) continue;
     uint64_t offset = 0, size = 0;
-    const uint8_t* head = nullptr;
     bool there = ref.kind == fpt::Ref::Kind::Block && bounds_.holds(ref.block);
     if (there) {
+      const uint8_t* head = nullptr;
       if (Status s = memos_.view(ref.block * oldBs_, fpt::kMemoHeaderSize, &head); !s)
         return stopped(CopyStop::of(Kind::Read, s));
       there = bounds_.extent(ref.block, head, &offset, &size);
@@ -89,7 +89,7 @@ bool MemoCopier::record(const uint8_t* rec, uint8_t* copy) {
       const uint64_t blocks = fpt::blocksFor(size, l.blockSize);
       if (l.next + blocks > UINT32_MAX || l.next > field.largest) return stopped(CopyStop::of(Kind::TooMany));
       if (k == out_) {
-        if (!put(l.next, head, offset, size)) return false;
+        if (!put(l.next, offset, size)) return false;
         if (use_ == Use::Look)
           differs_ = differs_ || !fpt::refWritten(l.next, ref, rec + field.offset, field.length);
         else if (copy != nullptr)
@@ -102,8 +102,8 @@ bool MemoCopier::record(const uint8_t* rec, uint8_t* copy) {
   return true;
 }
 
-// The memo of `size` bytes at `offset`, its header `head`, put at block `at` of the layout written.
-bool MemoCopier::put(uint64_t at, const uint8_t* head, uint64_t offset, uint64_t size) {
+// The memo of `size` bytes at `offset` put at block `at` of the layout written.
+bool MemoCopier::put(uint64_t at, uint64_t offset, uint64_t size) {
   const Layout& l = layouts_[out_];
   // The previous memo's last block is filled only now: the file's last memo stays unpadded.
   const uint64_t pad = at * l.blockSize - l.end;
@@ -118,11 +118,8 @@ bool MemoCopier::put(uint64_t at, const uint8_t* head, uint64_t offset, uint64_t
       break;
     }
     case Use::Copy:
-      // The header in hand, then the rest from where it ends: read again from
-      // its start, a memo across the window's end would look like a jump back.
       if (Status s = memoOut_->zeros(pad); !s) return stopped(CopyStop::of(Kind::Write, s));
-      if (Status s = memoOut_->append(head, fpt::kMemoHeaderSize); !s) return stopped(CopyStop::of(Kind::Write, s));
-      if (Status s = memos_.copyTo(offset + fpt::kMemoHeaderSize, size - fpt::kMemoHeaderSize, *memoOut_); !s)
+      if (Status s = memos_.copyTo(offset, size, *memoOut_); !s)
         return stopped(CopyStop::of(s.file() == t_.memoPath ? Kind::Read : Kind::Write, s));
       break;
   }

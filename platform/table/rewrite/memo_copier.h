@@ -76,7 +76,7 @@ class MemoCopier {
     uint32_t offset, length;
     uint64_t largest;  // block number that the reference can hold
   };
-  bool put(uint64_t at, const uint8_t* head, uint64_t offset, uint64_t size);
+  bool put(uint64_t at, uint64_t offset, uint64_t size);
   bool stopped(CopyStop stop);  // keeps it; false
 
   OpenTable& t_;

@@ -182,7 +182,9 @@ MemoBounds::MemoBounds(uint32_t blockSize, uint64_t fileSize)
       first_(firstBlock(blockSize)),
       // Block numbers fit 10 digits; below this bound, times a 16-bit block
       // size cannot overflow.
-      last_(fileSize < kMemoHeaderSize ? 0 : std::min<uint64_t>((fileSize - kMemoHeaderSize) / blockSize, UINT64_MAX / 65536)) {}
+      last_(fileSize < kMemoHeaderSize
+                ? 0
+                : std::min<uint64_t>((fileSize - kMemoHeaderSize) / blockSize, UINT64_MAX / 65536)) {}
 
 bool blockInFile(uint64_t block, uint32_t blockSize, uint64_t fileSize) {
   return MemoBounds(blockSize, fileSize).holds(block);

@@ -153,7 +153,8 @@ TEST(MemoReference, UsualWidthAgreesWithTheOthers) {
 TEST(MemoReference, UsualWidthWritesEveryCountOfDigits) {
   std::vector<uint64_t> blocks{0};
   for (uint64_t power = 1; power <= 1000000000; power *= 10)
-    for (uint64_t block : {power - 1, power, power + 1, 2 * power - 1, 5 * power, 10 * power - 1}) blocks.push_back(block);
+    for (uint64_t block : {power - 1, power, power + 1, 2 * power - 1, 5 * power, 10 * power - 1})
+      blocks.push_back(block);
   for (const bool zeroPadded : {false, true})
     for (const uint64_t block : blocks) {
       fpt::Ref like;
@@ -179,7 +180,8 @@ TEST(MemoBlocks, AMemoTakesItsSizeInWholeBlocks) {
       {100, 48, 3},     {96, 48, 2},         {97, 48, 3},       {0x100000007, 16, 0x10000001},
       {0x100000007, 48, 0x5555556}, {0x100000000 + 7, 1, 0x100000007},
   };
-  for (const Case& c : cases) EXPECT_EQ(fpt::blocksFor(c.size, c.blockSize), c.blocks) << c.size << " / " << c.blockSize;
+  for (const Case& c : cases)
+    EXPECT_EQ(fpt::blocksFor(c.size, c.blockSize), c.blocks) << c.size << " / " << c.blockSize;
 }
 
 TEST(MemoReference, WrittenIsWhatEncodingWouldWrite) {

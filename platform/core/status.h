@@ -1,6 +1,7 @@
 // Result of an operation that can fail, with enough context to report it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -10,9 +11,16 @@ class [[nodiscard]] Status {
  public:
   enum class Code { Ok, NotFound, Busy, DiskFull, IoError, Corruption, Unsupported, Invalid };
 
-  // Written out so that an ok status is built member by member, without first
-  // zeroing the whole object: ok statuses are returned in the inner loops.
-  Status() noexcept {}
+  // An ok status is a code and a null pointer, cheap to build, test and drop:
+  // ok statuses are returned in the inner loops. Only a failure has its
+  // details (and copies them with it).
+  Status() noexcept = default;
+  Status(const Status& other)
+      : code_(other.code_), osError_(other.osError_), detail_(other.detail_ ? new Detail(*other.detail_) : nullptr) {}
+  Status(Status&&) noexcept = default;
+  Status& operator=(const Status& other) { return *this = Status(other); }
+  Status& operator=(Status&&) noexcept = default;
+  ~Status() = default;
   static Status ok() { return {}; }
   static Status notFound(std::string file, int osError = 0) { return {Code::NotFound, std::move(file), osError, ""}; }
   static Status busy(std::string file, int osError = 0) { return {Code::Busy, std::move(file), osError, ""}; }
@@ -33,21 +41,25 @@ class [[nodiscard]] Status {
   bool isOk() const { return code_ == Code::Ok; }
   explicit operator bool() const { return isOk(); }
   Code code() const { return code_; }
-  const std::string& file() const { return file_; }
+  const std::string& file() const { return detail_ ? detail_->file : kNone; }
   int osError() const { return osError_; }  // errno of the host call, 0 when none
-  const std::string& what() const { return what_; }
+  const std::string& what() const { return detail_ ? detail_->what : kNone; }
   // The DOS error code that the system's error value carries for this status.
   int dosError() const;
   // Drops the status on purpose; the call site says why nothing more is needed.
   void ignore() const {}
 
  private:
+  struct Detail {
+    std::string file;
+    std::string what;
+  };
   Status(Code code, std::string file, int osError, std::string what)
-      : code_(code), file_(std::move(file)), osError_(osError), what_(std::move(what)) {}
+      : code_(code), osError_(osError), detail_(new Detail{std::move(file), std::move(what)}) {}
+  static inline const std::string kNone;
   Code code_ = Code::Ok;
-  std::string file_;
   int osError_ = 0;
-  std::string what_;
+  std::unique_ptr<Detail> detail_;
 };
 
 }  // namespace quern

@@ -1,8 +1,11 @@
 // The FPT memo file's header and the memo references that records hold.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/table/format.h"
 
 namespace quern::fpt {
 
@@ -38,15 +41,42 @@ bool refWritten(uint64_t block, const Ref& like, const uint8_t* field, uint32_t 
 // The largest block number encodeRef fits into a field of that width.
 uint64_t largestRef(uint32_t length);
 
-// Where the memo that a block number points at lies: its 8-byte header and
-// data. `headerBytes` are the 8 bytes at the block. False when the memo does
-// not lie inside the file (a reference that leads nowhere).
+// The blocks of a memo file where a memo can start, worked out once for all
+// the references to it.
+class MemoBounds {
+ public:
+  MemoBounds(uint32_t blockSize, uint64_t fileSize);
+  // Whether the memo header of a block lies inside the file past the file header.
+  bool holds(uint64_t block) const { return block >= first_ && block <= last_; }
+  // Where the memo at a block that holds() lies: its 8-byte header and data.
+  // `headerBytes` are the 8 bytes at the block. False when the memo runs
+  // past the file's end (a reference that leads nowhere).
+  bool extent(uint64_t block, const uint8_t* headerBytes, uint64_t* offset, uint64_t* size) const {
+    const uint64_t at = block * blockSize_;
+    const uint64_t total = kMemoHeaderSize + uint64_t{endian::getBE32(headerBytes + 4)};
+    if (total > fileSize_ - at) return false;
+    *offset = at;
+    *size = total;
+    return true;
+  }
+
+ private:
+  uint32_t blockSize_;
+  uint64_t fileSize_;
+  uint64_t first_;  // the first block after the file header
+  uint64_t last_;   // the last whose memo header fits; below first_ when none does
+};
+
+// MemoBounds's answers for one reference.
 bool memoExtent(uint64_t block, uint32_t blockSize, uint64_t fileSize, const uint8_t* headerBytes, uint64_t* offset,
                 uint64_t* size);
-// Whether the memo header of a block lies inside the file past the file header.
 bool blockInFile(uint64_t block, uint32_t blockSize, uint64_t fileSize);
 
-// Blocks that a memo of `size` bytes (its header included) occupies.
-inline uint64_t blocksFor(uint64_t size, uint32_t blockSize) { return (size + blockSize - 1) / blockSize; }
+// Blocks that a memo of `size` bytes (its header included) occupies. Block
+// sizes are nearly always powers of two: a shift, not a division, for each memo.
+inline uint64_t blocksFor(uint64_t size, uint32_t blockSize) {
+  if ((blockSize & (blockSize - 1)) == 0) return (size + blockSize - 1) >> std::countr_zero(blockSize);
+  return (size + blockSize - 1) / blockSize;
+}
 
 }  // namespace quern::fpt

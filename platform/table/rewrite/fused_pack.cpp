@@ -133,7 +133,10 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
         std::memcpy(copy, rec, rl);
         ++live;
       }
-      if ((stop = copier.record(rec, copy))) return false;
+      if (!copier.record(rec, copy)) {
+        stop = copier.stop();
+        return false;
+      }
     }
     return chunkDone(t, fraction, i + n, &stop);
   });

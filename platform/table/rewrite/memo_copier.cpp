@@ -45,11 +45,12 @@ Status allZeros(Reader& in, uint64_t offset, uint64_t n, bool* zeros) {
 
 }  // namespace
 
-MemoCopier::MemoCopier(OpenTable& t, std::vector<Layout>& layouts, size_t out, Reader& memos, Use use, Sink* memoOut)
+MemoCopier::MemoCopier(OpenTable& t, std::vector<Layout>& layouts, size_t out, Reader& memos, Use use, Writer* memoOut)
     : t_(t),
       layouts_(layouts),
       out_(out),
       seesDeleted_(std::any_of(layouts.begin(), layouts.end(), [](const Layout& l) { return !l.liveOnly; })),
+      bounds_(t.memoHeader.blockSize, t.memoSize),
       oldBs_(t.memoHeader.blockSize),
       memos_(memos),
       use_(use),
@@ -58,37 +59,37 @@ MemoCopier::MemoCopier(OpenTable& t, std::vector<Layout>& layouts, size_t out, R
     if (dbf::memoType(field.type)) fields_.push_back({field.offset, field.length, fpt::largestRef(field.length)});
 }
 
-CopyStop MemoCopier::record(const uint8_t* rec, uint8_t* copy) {
+bool MemoCopier::record(const uint8_t* rec, uint8_t* copy) {
   const bool isLive = rec[0] != dbf::kDeleted;
-  if (!isLive && (!seesDeleted_ || deletedLeadsNowhere_)) return {};
+  if (!isLive && (!seesDeleted_ || deletedLeadsNowhere_)) return true;
   for (const MemoField& field : fields_) {
     const fpt::Ref ref = fpt::decodeRef(rec + field.offset, field.length);
     if (ref.kind == fpt::Ref::Kind::None) continue;
     uint64_t offset = 0, size = 0;
-    bool there = ref.kind == fpt::Ref::Kind::Block && fpt::blockInFile(ref.block, oldBs_, t_.memoSize);
+    bool there = ref.kind == fpt::Ref::Kind::Block && bounds_.holds(ref.block);
     if (there) {
       const uint8_t* head = nullptr;
       if (Status s = memos_.view(ref.block * oldBs_, fpt::kMemoHeaderSize, &head); !s)
-        return CopyStop::of(Kind::Read, s);
-      there = fpt::memoExtent(ref.block, oldBs_, t_.memoSize, head, &offset, &size);
+        return stopped(CopyStop::of(Kind::Read, s));
+      there = bounds_.extent(ref.block, head, &offset, &size);
     }
     if (!there) {
       // It fails every compaction that sees the record: when the one written
       // sees it, nothing can be written.
       const Nowhere why = whyNowhere(ref, oldBs_, t_.memoSize);
-      if (isLive || !layouts_[out_].liveOnly) return {Kind::LeadsNowhere, why, Status::ok()};
+      if (isLive || !layouts_[out_].liveOnly) return stopped({Kind::LeadsNowhere, why, Status::ok()});
       // A deleted record's fails only the compactions that see every record.
       deletedLeadsNowhere_ = true;
       nowhere_ = why;
-      return {};
+      return true;
     }
     for (size_t k = 0; k < layouts_.size(); ++k) {
       Layout& l = layouts_[k];
       if (l.liveOnly ? !isLive : deletedLeadsNowhere_) continue;
       const uint64_t blocks = fpt::blocksFor(size, l.blockSize);
-      if (l.next + blocks > UINT32_MAX || l.next > field.largest) return CopyStop::of(Kind::TooMany);
+      if (l.next + blocks > UINT32_MAX || l.next > field.largest) return stopped(CopyStop::of(Kind::TooMany));
       if (k == out_) {
-        if (CopyStop stop = put(l.next, offset, size)) return stop;
+        if (!put(l.next, offset, size)) return false;
         if (use_ == Use::Look)
           differs_ = differs_ || !fpt::refWritten(l.next, ref, rec + field.offset, field.length);
         else if (copy != nullptr)
@@ -98,11 +99,11 @@ CopyStop MemoCopier::record(const uint8_t* rec, uint8_t* copy) {
       l.next += blocks;
     }
   }
-  return {};
+  return true;
 }
 
 // The memo of `size` bytes at `offset` put at block `at` of the layout written.
-CopyStop MemoCopier::put(uint64_t at, uint64_t offset, uint64_t size) {
+bool MemoCopier::put(uint64_t at, uint64_t offset, uint64_t size) {
   const Layout& l = layouts_[out_];
   // The previous memo's last block is filled only now: the file's last memo stays unpadded.
   const uint64_t pad = at * l.blockSize - l.end;
@@ -112,17 +113,22 @@ CopyStop MemoCopier::put(uint64_t at, uint64_t offset, uint64_t size) {
       bool zeros = false;
       differs_ = differs_ || offset != at * l.blockSize;
       if (!differs_)
-        if (Status s = allZeros(memos_, l.end, pad, &zeros); !s) return CopyStop::of(Kind::Read, s);
+        if (Status s = allZeros(memos_, l.end, pad, &zeros); !s) return stopped(CopyStop::of(Kind::Read, s));
       differs_ = differs_ || !zeros;
       break;
     }
     case Use::Copy:
-      if (Status s = memoOut_->zeros(pad); !s) return CopyStop::of(Kind::Write, s);
+      if (Status s = memoOut_->zeros(pad); !s) return stopped(CopyStop::of(Kind::Write, s));
       if (Status s = memos_.copyTo(offset, size, *memoOut_); !s)
-        return CopyStop::of(s.file() == t_.memoPath ? Kind::Read : Kind::Write, s);
+        return stopped(CopyStop::of(s.file() == t_.memoPath ? Kind::Read : Kind::Write, s));
       break;
   }
-  return {};
+  return true;
+}
+
+bool MemoCopier::stopped(CopyStop stop) {
+  stop_ = std::move(stop);
+  return false;
 }
 
 namespace {
@@ -150,7 +156,10 @@ RunLook lookAtRun(OpenTable& t, const Layout& before, uint64_t from, uint64_t to
     const uint8_t* const end = p + std::min(n, to - i) * rl;
     for (const uint8_t* rec = p; rec < end; rec += rl) {
       if (packing && (run.deleted = rec[0] == dbf::kDeleted)) return false;
-      if ((run.stop = copier.record(rec, nullptr))) return false;
+      if (!copier.record(rec, nullptr)) {
+        run.stop = copier.stop();
+        return false;
+      }
       if ((run.differs = copier.differs())) return false;
     }
     if (needless && needless()) return !(*given = true);

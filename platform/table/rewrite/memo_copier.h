@@ -55,11 +55,14 @@ class MemoCopier {
   // `layouts[out]` is the compaction whose memo file stays. Layouts that see
   // every record are given up, not stopped at, when a deleted record leads
   // nowhere while the layout written sees the live records only.
-  MemoCopier(OpenTable& t, std::vector<Layout>& layouts, size_t out, Reader& memos, Use use, Sink* memoOut = nullptr);
+  MemoCopier(OpenTable& t, std::vector<Layout>& layouts, size_t out, Reader& memos, Use use, Writer* memoOut = nullptr);
 
   // One record, and `copy` its copy in the new table (null: it has none; a
-  // look compares the references in `rec` itself).
-  CopyStop record(const uint8_t* rec, uint8_t* copy);
+  // look compares the references in `rec` itself). False when the copy or
+  // look stops there: stop() says why. (A stop is built only when there is
+  // one: an answer by value would cost every record.)
+  bool record(const uint8_t* rec, uint8_t* copy);
+  const CopyStop& stop() const { return stop_; }
 
   // Whether a layout that sees every record was given up, and why.
   bool deletedLeadsNowhere() const { return deletedLeadsNowhere_; }
@@ -73,20 +76,23 @@ class MemoCopier {
     uint32_t offset, length;
     uint64_t largest;  // block number that the reference can hold
   };
-  CopyStop put(uint64_t at, uint64_t offset, uint64_t size);
+  bool put(uint64_t at, uint64_t offset, uint64_t size);
+  bool stopped(CopyStop stop);  // keeps it; false
 
   OpenTable& t_;
   std::vector<Layout>& layouts_;
   size_t out_;
   bool seesDeleted_;  // some layout sees the deleted records
+  const fpt::MemoBounds bounds_;  // of the old memo file
   uint32_t oldBs_;
   Reader& memos_;
   Use use_;
-  Sink* memoOut_;
+  Writer* memoOut_;
   std::vector<MemoField> fields_;
   bool differs_ = false;
   bool deletedLeadsNowhere_ = false;
   Nowhere nowhere_ = Nowhere::PastTheEnd;  // the first such reference's, in record order
+  CopyStop stop_;
 };
 
 // After each chunk of records of a copy: another process's open stops the

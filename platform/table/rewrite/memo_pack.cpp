@@ -65,7 +65,10 @@ Outcome checkMemoPack(OpenTable& t, uint32_t blockSize, bool liveOnly, uint64_t*
   const Status read = walkRecords(records, t.header, 0, [&](const uint8_t* p, uint64_t i, uint64_t n) {
     for (const uint8_t* rec = p; rec < p + n * rl; rec += rl) {
       live += rec[0] != dbf::kDeleted;
-      if ((stop = copier.record(rec, nullptr))) return false;
+      if (!copier.record(rec, nullptr)) {
+        stop = copier.stop();
+        return false;
+      }
     }
     return chunkDone(t, fraction, i + n, &stop);
   });
@@ -147,7 +150,10 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
     work.assign(p, p + n * rl);
     for (uint64_t j = 0; j < n; ++j) {
       uint8_t* rec = work.data() + j * rl;
-      if ((stop = copier.record(rec, rec))) return false;
+      if (!copier.record(rec, rec)) {
+        stop = copier.stop();
+        return false;
+      }
       const uint64_t recno = i + j + 1;
       if (plan.perRecord && recno % step == 0) plan.perRecord(static_cast<long>(recno));
     }

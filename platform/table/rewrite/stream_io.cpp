@@ -310,6 +310,9 @@ struct Reader::Summer {
   const uint64_t size;
   const size_t capacity;
   std::atomic<uint64_t> reach;  // where the window has read to; the end of the file when the pass waits
+  // While the thread sleeps, the reach it waits for: the pass wakes it only
+  // then, half a lead behind it, rather than at every window it reads.
+  std::atomic<uint64_t> wakeAt{UINT64_MAX};
   std::atomic<bool> stop{false};
   uint32_t sum;  // of the bytes before `from`; the thread's until it is joined
   uint64_t from;
@@ -327,7 +330,7 @@ struct Reader::Summer {
 
   void reached(uint64_t end) {
     reach = end;
-    reach.notify_one();
+    if (end >= wakeAt) reach.notify_one();
   }
 
   void run() {
@@ -336,7 +339,9 @@ struct Reader::Summer {
       while (from < size && !stop) {
         const uint64_t r = reach;
         if (from >= r + std::min(kLead, UINT64_MAX - r)) {
+          wakeAt = from - kLead / 2;
           reach.wait(r);
+          wakeAt = UINT64_MAX;
           continue;
         }
         size_t got = 0;
@@ -480,18 +485,6 @@ Status Reader::read(uint64_t offset, void* out, size_t n) {
     if (Status s = view(offset, take, &src); !s) return s;
     std::memcpy(dst, src, take);
     dst += take;
-    offset += take;
-    n -= take;
-  }
-  return Status::ok();
-}
-
-Status Reader::copyTo(uint64_t offset, uint64_t n, Sink& to) {
-  while (n > 0) {
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(n, capacity_));
-    const uint8_t* src = nullptr;
-    if (Status s = view(offset, take, &src); !s) return s;
-    if (Status s = to.append(src, take); !s) return s;
     offset += take;
     n -= take;
   }

@@ -6,6 +6,7 @@
 // reaches the pass at its next call, in the order they were made.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -119,8 +120,20 @@ class Reader {
     *out = w->buffer.get() + (offset - w->start);
     return Status::ok();
   }
-  // Copies n bytes at offset to the sink, in window-sized pieces.
-  Status copyTo(uint64_t offset, uint64_t n, Sink& to);
+  // Copies n bytes at offset to the sink, in window-sized pieces (a Writer's
+  // appends inline).
+  template <class To>
+  Status copyTo(uint64_t offset, uint64_t n, To& to) {
+    while (n > 0) {
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(n, capacity_));
+      const uint8_t* src = nullptr;
+      if (Status s = view(offset, take, &src); !s) return s;
+      if (Status s = to.append(src, take); !s) return s;
+      offset += take;
+      n -= take;
+    }
+    return Status::ok();
+  }
   uint64_t fileSize() const { return fileSize_; }
   size_t capacity() const { return capacity_; }
   // Keeps a checksum of the file from its start, the first `n` bytes given

@@ -153,6 +153,10 @@ class PosixFile final : public File {
 #endif
   }
 
+  void dropCached(uint64_t offset, uint64_t n) override {
+    ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), POSIX_FADV_DONTNEED);
+  }
+
   Status lock() override {
     // flock locks belong to the open file description, so two opens in one
     // process exclude each other just as two processes do.

@@ -48,6 +48,11 @@ class File {
   // A hint: start writing these bytes to the device now, without waiting, so
   // that a later sync finds less to do. Durability still needs sync().
   virtual void startWriteback(uint64_t /*offset*/, uint64_t /*n*/) {}
+  // A hint: the system may forget its cached copy of these bytes now (a file
+  // read through that is about to be replaced), so that freeing them is not
+  // left to the file's last close. A later read of them is still right, only
+  // slower: it goes to the device.
+  virtual void dropCached(uint64_t /*offset*/, uint64_t /*n*/) {}
   // Takes an exclusive advisory lock without waiting; Busy when another process holds it.
   // The lock lasts until the file is closed.
   virtual Status lock() = 0;

@@ -93,10 +93,11 @@ Outcome fusedPackTable(OpenTable& t, const FusedPlan& plan, const Fraction& frac
   Found found = Found::Differs;
   if (CopyStop stop = lookBeforeWriting(t, layouts.list, layouts.out, records, memos, true, &found))
     return stopped(t, stop);
-  // Only a switch needs the checksums, and what the look read counts for them.
+  // Only a switch needs the checksums, and what the look read counts for
+  // them; the files it replaces need no cache of what the pass has read.
   if (found != Found::Same) {
-    records.keepChecksum(t.headerBytes.data(), t.headerBytes.size());
-    if (Status s = memos.keepChecksumFromStart(); !s) return failed(Kind::Read, s);
+    records.keepChecksum(t.headerBytes.data(), t.headerBytes.size(), Reader::Passed::Dropped);
+    if (Status s = memos.keepChecksumFromStart(Reader::Passed::Dropped); !s) return failed(Kind::Read, s);
   }
 
   RewriteHold hold(t);

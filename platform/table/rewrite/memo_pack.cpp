@@ -136,11 +136,11 @@ Outcome memoPackTable(OpenTable& t, const MemoPackPlan& plan, const Fraction& fr
   Writer tableOut(tableNew.file(), 0, bufferFor(t.tableSize));
   if (Status s = tableOut.append(t.headerBytes.data(), t.headerBytes.size()); !s) return failed(Kind::Write, s);
 
-  // Read afresh under the hold.
+  // Read afresh under the hold; the files it replaces need no cache of what the pass has read.
   Reader records(*t.dbf, t.tableSize);
-  records.keepChecksum(t.headerBytes.data(), t.headerBytes.size());
+  records.keepChecksum(t.headerBytes.data(), t.headerBytes.size(), Reader::Passed::Dropped);
   Reader memos(*t.memo, t.memoSize);
-  if (Status s = memos.keepChecksumFromStart(); !s) return failed(Kind::Read, s);
+  if (Status s = memos.keepChecksumFromStart(Reader::Passed::Dropped); !s) return failed(Kind::Read, s);
   MemoCopier copier(t, layouts, 0, memos, MemoCopier::Use::Copy, &memoOut);
   const uint32_t rl = t.header.recordLength;
   const uint64_t step = plan.step > 0 ? static_cast<uint64_t>(plan.step) : 1;

@@ -306,22 +306,35 @@ uint32_t crc32(uint32_t crc, const void* data, size_t n) {
 // within kLead of where the pass's window has got to.
 struct Reader::Summer {
   static constexpr uint64_t kLead = uint64_t{32} << 20;
+  // Cached pages are dropped this many bytes at a time: few calls, and
+  // little left for the close.
+  static constexpr uint64_t kDropStep = uint64_t{8} << 20;
   File& file;
   const uint64_t size;
   const size_t capacity;
-  std::atomic<uint64_t> reach;  // where the window has read to; the end of the file when the pass waits
+  const bool dropping;            // what both reads have passed is dropped from the cache
+  std::atomic<uint64_t> reach;    // where the window has read to; UINT64_MAX when the pass waits
+  std::atomic<uint64_t> back{0};  // the farthest a read has gone back from the window's end
   // While the thread sleeps, the reach it waits for: the pass wakes it only
   // then, half a lead behind it, rather than at every window it reads.
   std::atomic<uint64_t> wakeAt{UINT64_MAX};
   std::atomic<bool> stop{false};
   uint32_t sum;  // of the bytes before `from`; the thread's until it is joined
   uint64_t from;
+  uint64_t dropped = 0;  // the cache before this offset is dropped
   Status status;
   std::exception_ptr thrown;
   std::thread thread;  // last: it starts once the rest is there
 
-  Summer(File& f, uint64_t fileSize, size_t cap, uint32_t head, uint64_t n, uint64_t reached)
-      : file(f), size(fileSize), capacity(cap), reach(reached), sum(head), from(n), thread([this] { run(); }) {}
+  Summer(File& f, uint64_t fileSize, size_t cap, Passed passed, uint32_t head, uint64_t n, uint64_t reached)
+      : file(f),
+        size(fileSize),
+        capacity(cap),
+        dropping(passed == Passed::Dropped),
+        reach(reached),
+        sum(head),
+        from(n),
+        thread([this] { run(); }) {}
   ~Summer() {
     stop = true;
     reached(UINT64_MAX);
@@ -331,6 +344,13 @@ struct Reader::Summer {
   void reached(uint64_t end) {
     reach = end;
     if (end >= wakeAt) reach.notify_one();
+  }
+
+  // A read went back before the window, `n` bytes from its end (or the
+  // read before it): reads as far back are kept from the device (memos out
+  // of record order all over the file end the dropping).
+  void wentBack(uint64_t n) {
+    if (n > back.load(std::memory_order_relaxed)) back.store(n, std::memory_order_relaxed);
   }
 
   void run() {
@@ -353,10 +373,28 @@ struct Reader::Summer {
         }
         sum = crc32(sum, piece.get(), got);
         from += got;
+        if (dropping) dropPassed(reach);
       }
     } catch (...) {
       thrown = std::current_exception();
     }
+  }
+
+  // The window's last fill began at most a window before its end, and the
+  // stream reads on from where it is: what lies before that, less as far
+  // back as reads have gone, and before this thread's own reading no read
+  // in order needs again. What the window passes after this thread has read
+  // the file through is left to the close: waiting for it would wake this
+  // thread at each move of the window (at each memo, when they are out of
+  // order), and once the pass waits it would be the pass's wait.
+  void dropPassed(uint64_t r) {
+    if (r == UINT64_MAX) return;
+    const uint64_t keep = capacity + back.load(std::memory_order_relaxed);
+    const uint64_t windowFrom = r > keep ? r - keep : 0;
+    const uint64_t passed = std::min(from, windowFrom) / File::kDirectAlign * File::kDirectAlign;
+    if (passed < dropped + kDropStep) return;
+    file.dropCached(dropped, passed - dropped);
+    dropped = passed;
   }
 
   Status finish(uint32_t* crc) {
@@ -370,14 +408,15 @@ struct Reader::Summer {
 
 Reader::~Reader() = default;
 
-void Reader::keepChecksum(const uint8_t* head, size_t n) {
+void Reader::keepChecksum(const uint8_t* head, size_t n, Passed passed) {
   const uint32_t sum = crc32(0, head, n);
   if (fileSize_ > capacity_) {
     try {
-      summer_ = std::make_unique<Summer>(file_, fileSize_, capacity_, sum, n, main_.start + main_.size);
+      summer_ = std::make_unique<Summer>(file_, fileSize_, capacity_, passed, sum, n, main_.start + main_.size);
       return;
     } catch (const std::system_error&) {
-      // No thread to be had: the windows are summed as they come.
+      // No thread to be had: the windows are summed as they come (and
+      // the cache is kept: its dropping is no work for the pass's thread).
     }
   }
   summing_ = true;
@@ -395,8 +434,8 @@ bool Reader::takeIn(const Window& w) {
   return true;
 }
 
-Status Reader::keepChecksumFromStart() {
-  keepChecksum(nullptr, 0);
+Status Reader::keepChecksumFromStart(Passed passed) {
+  keepChecksum(nullptr, 0, passed);
   // A thread sums it, or the window held the file's start.
   if (summer_ || summed_ > 0) return Status::ok();
   if (main_.size == 0 || main_.start > capacity_) return fill(main_, 0, capacity_);
@@ -471,6 +510,8 @@ Status Reader::viewAfterFill(uint64_t offset, size_t n, const uint8_t** out) {
   // few pages), so the window is still there when the stream comes back.
   const bool stream = main_.size == 0 || capacity_ <= kSideWindow || (offset >= last && offset - last <= kSmallGap);
   Window& w = stream ? main_ : side_;
+  if (summer_ && main_.size != 0 && offset < main_.start)
+    summer_->wentBack(std::max(main_.start + main_.size, last) - offset);
   if (Status s = fill(w, offset, stream ? capacity_ : std::max(n, kSideWindow)); !s) return s;
   if (n > w.size) return Status::ioError(file_.path(), EIO, "file ends early");
   *out = w.buffer.get() + (offset - w.start);

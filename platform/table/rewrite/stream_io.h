@@ -136,17 +136,23 @@ class Reader {
   }
   uint64_t fileSize() const { return fileSize_; }
   size_t capacity() const { return capacity_; }
+  // What becomes of the system's cached copy of what both reads have passed:
+  // kept, or dropped by the summing thread as they go (a file the pass
+  // replaces, whose last close would otherwise free it all at the run's
+  // end). A read back before the window (a memo out of record order) then
+  // comes from the device: right, only slower.
+  enum class Passed { Kept, Dropped };
   // Keeps a checksum of the file from its start, the first `n` bytes given
   // here (read before). A file of one window is summed as the window takes
   // it in (what it holds already at once, so a look that may need no
   // checksum can go before it); a longer one is read and summed by a thread
   // beside the pass, a little ahead of the window and never far, so that
   // the page cache serves one of the two reads.
-  void keepChecksum(const uint8_t* head, size_t n);
+  void keepChecksum(const uint8_t* head, size_t n, Passed passed = Passed::Kept);
   // Keeps the checksum from the file's start, reading its first window now
   // (a memo file, whose first memo lies past its header), or only the bytes
   // before the window a look has filled.
-  Status keepChecksumFromStart();
+  Status keepChecksumFromStart(Passed passed = Passed::Kept);
   // The checksum of the whole file: what the windows took in, and the rest read now.
   Status wholeChecksum(uint32_t* crc);
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -20,6 +21,10 @@ namespace {
 // and by all; its bytes may be read from two threads at once, or written by
 // one thread at a time. It can take direct writes (alignment checked), and
 // fail or throw at the n-th write, or hold fewer bytes than its size says.
+// It notes the ranges whose cache it was told to drop and the reads that
+// met them afterwards, and can keep the test's thread behind the others'
+// reading (which the summing thread then always leads, as on a host whose
+// page cache it fills).
 struct Thrown {};
 class CountingFile final : public File {
  public:
@@ -30,10 +35,21 @@ class CountingFile final : public File {
     ++reads;
     const size_t from = static_cast<size_t>(std::min<uint64_t>(offset, bytes_.size()));
     *got = std::min(n, bytes_.size() - from);
+    const bool own = std::this_thread::get_id() == owner_;
+    if (own && othersFirst)
+      while (othersReadTo < from + *got) std::this_thread::yield();
     std::memcpy(buffer, bytes_.data() + from, *got);
     bytesRead += *got;
-    if (std::this_thread::get_id() == owner_) ownBytesRead += *got;
+    if (own) ownBytesRead += *got;
+    std::lock_guard lock(dropM_);
+    if (!own) othersReadTo = std::max<uint64_t>(othersReadTo, from + *got);
+    for (const auto& [begin, end] : dropped_) readsOfDropped += from < end && begin < from + *got;
     return Status::ok();
+  }
+  void dropCached(uint64_t offset, uint64_t n) override {
+    std::lock_guard lock(dropM_);
+    dropped_.emplace_back(offset, offset + n);
+    droppedBytes += n;
   }
   Status write(uint64_t offset, const void* data, size_t n) override { return put(offset, data, n, false); }
   Status writeDirect(uint64_t offset, const void* data, size_t n) override {
@@ -62,6 +78,10 @@ class CountingFile final : public File {
   std::atomic<long> writes{0};
   long directWrites = 0;
   bool misaligned = false;
+  bool othersFirst = false;  // the test's thread reads only what another thread has read
+  std::atomic<uint64_t> othersReadTo{0};
+  std::atomic<uint64_t> droppedBytes{0};
+  std::atomic<long> readsOfDropped{0};  // reads that met a range dropped before them
 
  private:
   Status put(uint64_t offset, const void* data, size_t n, bool viaDirect) {
@@ -77,6 +97,8 @@ class CountingFile final : public File {
   uint64_t size_;
   std::string path_ = "counting";
   std::thread::id owner_ = std::this_thread::get_id();
+  std::mutex dropM_;
+  std::vector<std::pair<uint64_t, uint64_t>> dropped_;
 };
 
 std::string patterned(size_t n) {
@@ -328,6 +350,61 @@ TEST(ReaderChecksum, BesideTheReadingIsTheWholeFilesAndItsFailures) {
     CountingFile file(bytes);
     table::Reader reader(file, bytes.size(), 256 * 1024);
     reader.keepChecksum(nullptr, 0);
+  }
+}
+
+// A file the pass replaces has its cache dropped behind both reads by the
+// summing thread, and no read in order ever meets a dropped range: only a
+// read back before the window (a memo out of order) may, and it still gets
+// the file's bytes; once reads have gone back so far, reads as far back are
+// kept. A file kept keeps its cache.
+TEST(ReaderChecksum, DropsTheCacheOnlyOfWhatBothReadsHavePassed) {
+  enum class Back { Never, OnceToTheStart, NowAndThen };
+  struct Case {
+    const char* name;
+    table::Reader::Passed passed;
+    Back back;
+    long readsOfDropped;  // at most
+  };
+  const std::string bytes = patterned(48u << 20);
+  const uint32_t whole = table::crc32(0, bytes.data(), bytes.size());
+  const uint64_t stepBack = 5u << 20;
+  for (const Case& c : {Case{"dropped", table::Reader::Passed::Dropped, Back::Never, 0},
+                        Case{"dropped, one read back", table::Reader::Passed::Dropped, Back::OnceToTheStart, 1},
+                        Case{"dropped, reads back now and then", table::Reader::Passed::Dropped, Back::NowAndThen, 1},
+                        Case{"kept", table::Reader::Passed::Kept, Back::OnceToTheStart, 0}}) {
+    CountingFile file(bytes);
+    file.othersFirst = true;
+    table::Reader reader(file, bytes.size());
+    ASSERT_TRUE(reader.keepChecksumFromStart(c.passed).isOk()) << c.name;
+    const uint8_t* p = nullptr;
+    auto look = [&](uint64_t at) {
+      ASSERT_TRUE(reader.view(at, 3000, &p).isOk()) << c.name;
+      ASSERT_EQ(std::memcmp(p, bytes.data() + at, 3000), 0) << c.name << " at " << at;
+    };
+    long views = 0;
+    bool wentBack = false;
+    for (uint64_t at = 512; at + 3000 <= bytes.size(); at += 3000 + at % 97) {
+      look(at);
+      ++views;
+      if (c.back == Back::OnceToTheStart && !wentBack && at > (44u << 20)) {
+        wentBack = true;
+        look(100);
+      }
+      if (c.back == Back::NowAndThen && views % 500 == 0 && at > stepBack) look(at - stepBack);
+    }
+    uint32_t sum = 0;
+    ASSERT_TRUE(reader.wholeChecksum(&sum).isOk()) << c.name;
+    EXPECT_EQ(sum, whole) << c.name;
+    if (c.passed == table::Reader::Passed::Kept) {
+      EXPECT_EQ(file.droppedBytes, 0u) << c.name;
+    } else {
+      EXPECT_GT(file.droppedBytes, 0u) << c.name;
+    }
+    EXPECT_LE(file.readsOfDropped, c.readsOfDropped) << c.name;
+    if (c.back == Back::OnceToTheStart && c.passed == table::Reader::Passed::Dropped) {
+      EXPECT_EQ(file.readsOfDropped, 1) << c.name;
+    }
   }
 }
 

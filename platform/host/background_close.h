@@ -11,7 +11,10 @@
 
 namespace quern {
 
-inline constexpr size_t kMaxClosing = 4;  // two tables' files
+// A batch of switches hands over two files a table at its end (quern-pack
+// switches 32 tables together): the run goes on with the next tables while
+// they close, instead of waiting for each close in turn.
+inline constexpr size_t kMaxClosing = 72;
 
 // Hands the file to the worker; waits while it still has kMaxClosing files to close.
 void closeInBackground(std::unique_ptr<File> file);

@@ -16,11 +16,14 @@ the shares count more than the absolute times.
 
 --phases splits the run of a one-table database into its phases instead, by
 the calls that begin and end them on the run's own thread, with strace
-stopping the program only at those calls (so the times are close to a run's
-own): the start (the process, the index files' removal, the catalog, the look
+stopping the program only at those calls: the start (the process, the index files' removal, the catalog, the look
 at the table), the one pass (from the working memo file's creation to its
 rename), the switch (the syncs, the intent, the renames, up to the last folder
 sync), and the wait for the replaced files' close before the run ends.
+strace still follows every thread, which slows a pass whose threads wait on
+one another (its stream threads): compare the phases of runs of one binary.
+`perf trace -e openat,renameat,renameat2,fsync,exit_group`, which stops
+nothing, gives times closer to a run's own for the same calls.
 """
 import collections
 import os

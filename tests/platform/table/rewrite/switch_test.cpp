@@ -17,6 +17,15 @@
 namespace quern::test {
 namespace {
 
+// The same table T in top/db, where it is opened, and in elsewhere/db, where a link may lead.
+void copiesUnderTopAndElsewhere(const TempDir& root, const TableBytes& bytes) {
+  for (const char* top : {"top", "elsewhere"}) {
+    std::filesystem::create_directories(root.file(top) + "/db");
+    spit(root.file(top) + "/db/T.DBF", bytes.dbf);
+    spit(root.file(top) + "/db/T.FPT", bytes.fpt);
+  }
+}
+
 struct SwapCase {
   const char* name;
   const char* swapped;  // the path component replaced by a link, below the test's folder
@@ -31,11 +40,7 @@ TEST_P(FolderSwappedForALink, NothingOutsideTheOpenedFolderIsWritten) {
   const TableDef def = memoTable();
   const TableBytes bytes = build(def);
   TempDir root;
-  for (const char* top : {"top", "elsewhere"}) {
-    std::filesystem::create_directories(root.file(top) + "/db");
-    spit(root.file(top) + "/db/T.DBF", bytes.dbf);
-    spit(root.file(top) + "/db/T.FPT", bytes.fpt);
-  }
+  copiesUnderTopAndElsewhere(root, bytes);
   const std::string swapped = root.file(c.swapped);
   const std::string target = root.file(std::string("elsewhere") + (std::string(c.swapped) == "top" ? "" : "/db"));
   auto swap = [&] {
@@ -92,11 +97,7 @@ TEST_F(FolderKeptForTheNextTable, IsLeftWhenItsNameLeadsElsewhere) {
   const TableDef def = memoTable();
   const TableBytes bytes = build(def);
   TempDir root;
-  for (const char* top : {"top", "elsewhere"}) {
-    std::filesystem::create_directories(root.file(top) + "/db");
-    spit(root.file(top) + "/db/T.DBF", bytes.dbf);
-    spit(root.file(top) + "/db/T.FPT", bytes.fpt);
-  }
+  copiesUnderTopAndElsewhere(root, bytes);
   spit(root.file("top/db/A.DBF"), bytes.dbf);
   spit(root.file("top/db/A.FPT"), bytes.fpt);
   ErrorLog log(Choice::Quit);

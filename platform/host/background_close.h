@@ -11,10 +11,11 @@
 
 namespace quern {
 
-// A batch of switches hands over two files a table at its end (quern-pack
-// switches 32 tables together): the run goes on with the next tables while
-// they close, instead of waiting for each close in turn.
-inline constexpr size_t kMaxClosing = 72;
+// A batch of switches hands over three files a table (the replaced table and
+// memo file, the removed intent record; quern-pack switches 32 tables
+// together): the run goes on with the next tables while they close, instead
+// of waiting for each close in turn.
+inline constexpr size_t kMaxClosing = 104;
 
 // Hands the file to the worker; waits while it still has kMaxClosing files to close.
 void closeInBackground(std::unique_ptr<File> file);

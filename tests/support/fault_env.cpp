@@ -263,6 +263,16 @@ Status FaultEnv::list(const std::string& dir, std::vector<DirEntry>* entries) { 
 Status FaultEnv::stat(const std::string& path, DirEntry* entry) { return base_.stat(path, entry); }
 std::string FaultEnv::currentDir() { return base_.currentDir(); }
 
+void FaultEnv::closeLater(std::unique_ptr<File> file) {
+  const FileId id = file->id();
+  std::vector<DirEntry> entries;
+  bool named = false;
+  if (base_.list(parentDir(file->path()), &entries))
+    for (const DirEntry& e : entries) named = named || e.id == id;
+  closedLater_.push_back({baseName(file->path()), named});
+  file.reset();
+}
+
 void FaultEnv::materialize(uint64_t keep) {
   std::map<std::string, long> names = durableDir_;
   for (size_t i = 0; i < pending_.size(); ++i)

@@ -70,6 +70,15 @@ class FaultEnv final : public Env {
   void materialize(uint64_t keep);
   static constexpr uint64_t kKeepAll = ~uint64_t{0};
 
+  // A file handed to closeLater: its name when opened, and whether a name in
+  // its folder still led to it then. It is closed at once.
+  struct ClosedLater {
+    std::string name;
+    bool stillNamed = false;
+  };
+  const std::vector<ClosedLater>& closedLater() const { return closedLater_; }
+  void closeLater(std::unique_ptr<File> file) override;
+
   Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
   Status remove(const std::string& path) override;
   Status rename(const std::string& from, const std::string& to) override;
@@ -123,6 +132,7 @@ class FaultEnv final : public Env {
   std::string nodesDir_;
   std::map<std::string, long> durableDir_;  // name -> node at the last syncDir
   std::vector<DirChange> pending_;
+  std::vector<ClosedLater> closedLater_;
 };
 
 }  // namespace quern::test

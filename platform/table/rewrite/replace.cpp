@@ -239,7 +239,6 @@ Status StagedCommit::writeIntent() {
   if (Status s = createWorkingFile(dir, names_.intent(), &intent_); !s) return s;
   const std::string bytes = encodeIntent(moves_);
   if (Status s = intent_->write(0, bytes.data(), bytes.size()); !s) {
-    intent_.reset();
     withdrawIntent();  // a torn intent is discarded by the next open
     return s;
   }
@@ -249,13 +248,22 @@ Status StagedCommit::writeIntent() {
 }
 
 Status StagedCommit::syncIntent() {
+  // The record stays open to its removal (removeIntent).
   Status s = intent_->sync();
-  intent_.reset();
   if (!s) withdrawIntent();  // a torn intent is discarded by the next open
   return s;
 }
 
-void StagedCommit::withdrawIntent() { folder_->remove(names_.intent()).ignore(); }
+void StagedCommit::withdrawIntent() { removeIntent().ignore(); }
+
+Status StagedCommit::removeIntent() {
+  Status s = folder_->remove(names_.intent());
+  // Removed while open, the record is freed by its last close, which waits
+  // for the device where the file system tells it of freed blocks at once
+  // (ext4 mounted with discard): that close is the background closer's.
+  if (intent_) env_.closeLater(std::move(intent_));
+  return s;
+}
 
 Status StagedCommit::rename() {
   Folder& dir = *folder_;
@@ -300,7 +308,7 @@ Status StagedCommit::clearUp() {
   // The old files carry the working names after an exchange; they go now.
   for (size_t i = 0; i < moves_.size(); ++i)
     if (exchanged_[i]) folder_->remove(moves_[i].from).ignore();  // a leftover goes at the next open
-  return folder_->remove(names_.intent());
+  return removeIntent();
 }
 
 Status commitMoves(Env& env, const WorkNames& names, const std::vector<Move>& moves, bool* decided,

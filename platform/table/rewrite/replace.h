@@ -133,6 +133,7 @@ class StagedCommit {
   Folder& folder() { return *folder_; }
 
  private:
+  Status removeIntent();
   Env& env_;
   const WorkNames& names_;
   std::vector<Move> moves_;

@@ -496,6 +496,24 @@ TEST_F(BatchCrashWalk, TheBatchSharesItsFolderSyncs) {
   EXPECT_EQ(oneByOne.steps() - steps_, 4);
 }
 
+// What a switch frees (the replaced files, the removed intent records) is
+// closed beside the run, each once no name leads to it: its last close frees
+// its blocks, which can wait for the device.
+TEST_F(BatchCrashWalk, TheFreedFilesAreClosedBesideTheRun) {
+  TempDir dir;
+  reset(dir.path());
+  FaultEnv env;
+  batchRun(env, dir.path());
+  std::vector<std::string> names;
+  for (const FaultEnv::ClosedLater& c : env.closedLater()) {
+    EXPECT_FALSE(c.stillNamed) << c.name;
+    names.push_back(c.name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.DBF", "A.DBF.qrn-intent", "A.FPT", "B.DBF", "B.DBF.qrn-intent",
+                                             "B.FPT"}));
+}
+
 TEST_F(BatchCrashWalk, EveryStepWithEverySubsetOfUnsyncedFolderChanges) {
   TempDir dir;
   long runs = 0;

@@ -250,30 +250,65 @@ QUERN_FOLDING inline __m128i load(const uint8_t* q) { return _mm_loadu_si128(rei
 QUERN_FOLDING inline __m128i fold(__m128i x, __m128i k, __m128i next) {
   return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
 }
+QUERN_FOLDING inline __m128i k512() { return _mm_set_epi64x(0x01c6e41596, 0x0154442bd4); }
+QUERN_FOLDING inline __m128i k128() { return _mm_set_epi64x(0x00ccaa009e, 0x01751997d0); }
 
-QUERN_FOLDING uint32_t crc32Folded(uint32_t c, const uint8_t* p, size_t n) {
-  const __m128i k512 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
-  const __m128i k128 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+// The lanes' last sixteen-byte steps, then 128 bits to 64 and Barrett's reduction to 32.
+QUERN_FOLDING uint32_t foldRestAndReduce(__m128i x, const uint8_t* p, size_t n) {
   const __m128i k64 = _mm_set_epi64x(0, 0x0163cd6124);
   const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
   const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+  for (; n >= 16; p += 16, n -= 16) x = fold(x, k128(), load(p));
+  x = _mm_xor_si128(_mm_srli_si128(x, 8), _mm_clmulepi64_si128(x, k128(), 0x10));
+  x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), k64, 0x00), _mm_srli_si128(x, 4));
+  __m128i q = _mm_clmulepi64_si128(_mm_and_si128(x, low32), poly, 0x10);
+  q = _mm_clmulepi64_si128(_mm_and_si128(q, low32), poly, 0x00);
+  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x, q), 1));
+}
+
+QUERN_FOLDING uint32_t crc32Folded(uint32_t c, const uint8_t* p, size_t n) {
   __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(c)));
   __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
   for (p += 64, n -= 64; n >= 64; p += 64, n -= 64) {
-    x1 = fold(x1, k512, load(p));
-    x2 = fold(x2, k512, load(p + 16));
-    x3 = fold(x3, k512, load(p + 32));
-    x4 = fold(x4, k512, load(p + 48));
+    x1 = fold(x1, k512(), load(p));
+    x2 = fold(x2, k512(), load(p + 16));
+    x3 = fold(x3, k512(), load(p + 32));
+    x4 = fold(x4, k512(), load(p + 48));
   }
-  x1 = fold(fold(fold(x1, k128, x2), k128, x3), k128, x4);
-  for (; n >= 16; p += 16, n -= 16) x1 = fold(x1, k128, load(p));
-  // 128 bits to 64, then Barrett's reduction to 32.
-  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k128, 0x10));
-  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k64, 0x00), _mm_srli_si128(x1, 4));
-  __m128i q = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
-  q = _mm_clmulepi64_si128(_mm_and_si128(q, low32), poly, 0x00);
-  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, q), 1));
+  return foldRestAndReduce(fold(fold(fold(x1, k128(), x2), k128(), x3), k128(), x4), p, n);
 }
+
+// The same folding 256 bytes a step where the processor multiplies four
+// lanes at once in 512-bit registers (about four times as fast): sixteen
+// lanes folded forward by 2048 bits, then each register into the next by
+// 512, its four lanes into one, and the rest as above. n is a multiple of
+// 16, at least 256.
+#define QUERN_WIDE_FOLDING __attribute__((target("pclmul,sse4.1,avx512f,vpclmulqdq")))
+QUERN_WIDE_FOLDING inline __m512i load4(const uint8_t* q) { return _mm512_loadu_si512(q); }
+QUERN_WIDE_FOLDING inline __m512i fold4(__m512i x, __m512i k, __m512i next) {
+  // a ^ b ^ c in one instruction (truth table 0x96)
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x11), _mm512_clmulepi64_epi128(x, k, 0x00), next,
+                                   0x96);
+}
+
+QUERN_WIDE_FOLDING uint32_t crc32FoldedWide(uint32_t c, const uint8_t* p, size_t n) {
+  const __m512i k2048 = _mm512_set_epi64(0x01322d1430, 0x011542778a, 0x01322d1430, 0x011542778a, 0x01322d1430,
+                                         0x011542778a, 0x01322d1430, 0x011542778a);
+  const __m512i k512x4 = _mm512_set_epi64(0x01c6e41596, 0x0154442bd4, 0x01c6e41596, 0x0154442bd4, 0x01c6e41596,
+                                          0x0154442bd4, 0x01c6e41596, 0x0154442bd4);
+  __m512i x1 = _mm512_xor_si512(load4(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(c))));
+  __m512i x2 = load4(p + 64), x3 = load4(p + 128), x4 = load4(p + 192);
+  for (p += 256, n -= 256; n >= 256; p += 256, n -= 256) {
+    x1 = fold4(x1, k2048, load4(p));
+    x2 = fold4(x2, k2048, load4(p + 64));
+    x3 = fold4(x3, k2048, load4(p + 128));
+    x4 = fold4(x4, k2048, load4(p + 192));
+  }
+  alignas(64) __m128i lane[4];
+  _mm512_store_si512(lane, fold4(fold4(fold4(x1, k512x4, x2), k512x4, x3), k512x4, x4));
+  return foldRestAndReduce(fold(fold(fold(lane[0], k128(), lane[1]), k128(), lane[2]), k128(), lane[3]), p, n);
+}
+#undef QUERN_WIDE_FOLDING
 #undef QUERN_FOLDING
 #endif
 
@@ -284,9 +319,10 @@ uint32_t crc32(uint32_t crc, const void* data, size_t n) {
   uint32_t c = ~crc;
 #if defined(__x86_64__)
   static const bool folding = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  static const bool wide = folding && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq");
   if (folding && n >= 64) {
     const size_t whole = n & ~size_t{15};
-    c = crc32Folded(c, p, whole);
+    c = wide && whole >= 256 ? crc32FoldedWide(c, p, whole) : crc32Folded(c, p, whole);
     p += whole;
     n -= whole;
   }

@@ -410,7 +410,8 @@ TEST(ReaderChecksum, DropsTheCacheOnlyOfWhatBothReadsHavePassed) {
 
 // The checksum a switch's record notes is zlib's CRC-32: the known check
 // value, and any split of a buffer gives the checksum of the whole, whatever
-// the alignment of the pieces and their lengths around sixteen bytes.
+// the alignment of the pieces and their lengths around the steps of sixteen,
+// sixty-four and 256 bytes.
 TEST(Crc32, IsZlibsAndGoesOnAcrossPieces) {
   EXPECT_EQ(table::crc32(0, "123456789", 9), 0xCBF43926u);
   EXPECT_EQ(table::crc32(0, "", 0), 0u);
@@ -423,9 +424,9 @@ TEST(Crc32, IsZlibsAndGoesOnAcrossPieces) {
     }
     return ~c;
   };
-  // Every length around the steps of sixteen and sixty-four bytes, from any alignment.
+  // Every length up to several of the widest steps, from any alignment.
   for (size_t from = 0; from < 4; ++from)
-    for (size_t n = 0; n < 300; ++n)
+    for (size_t n = 0; n < 1100; ++n)
       ASSERT_EQ(table::crc32(0, bytes.data() + from, n), bitwise(from, n)) << n << " bytes from " << from;
   const uint32_t whole = bitwise(0, bytes.size());
   EXPECT_EQ(table::crc32(0, bytes.data(), bytes.size()), whole);

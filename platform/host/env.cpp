@@ -17,7 +17,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/background_close.h"
+#include "platform/host/background_io.h"
 #include "platform/host/dosname.h"
 #include "platform/host/folder_names.h"
 
@@ -92,7 +92,10 @@ class PosixFile final : public File {
   // `id` is the file the descriptor has open, which stays the same for its life.
   PosixFile(int fd, std::string path, bool writable, FileId id)
       : fd_(fd), path_(std::move(path)), writable_(writable), id_(id) {}
-  ~PosixFile() override { ::close(fd_); }
+  ~PosixFile() override {
+    waitForWritebacks(pendingWritebacks_);
+    ::close(fd_);
+  }
 
   Status read(uint64_t offset, void* buffer, size_t n, size_t* got) override {
     if (direct_) setDirect(false);
@@ -148,9 +151,7 @@ class PosixFile final : public File {
   }
 
   void startWriteback(uint64_t offset, uint64_t n) override {
-#ifdef SYNC_FILE_RANGE_WRITE
-    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
-#endif
+    startWritebackInBackground(fd_, offset, n, pendingWritebacks_);
   }
 
   void dropCached(uint64_t offset, uint64_t n) override {
@@ -258,6 +259,7 @@ class PosixFile final : public File {
   bool unseenAsked_ = false;
   const char* unseen_ = nullptr;  // what a lease cannot see here (opensUnseen)
   bool direct_ = false;  // O_DIRECT is on: since the last writeDirect, until a call that needs the cache
+  std::atomic<int> pendingWritebacks_{0};  // started beside the run and not yet sent: the descriptor stays
 };
 
 // A file system without the flags of renameat2 (or a kernel without the call).

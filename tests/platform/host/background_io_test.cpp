@@ -1,4 +1,4 @@
-#include "platform/host/background_close.h"
+#include "platform/host/background_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -49,6 +49,43 @@ TEST(CloseLater, AForkedChildClosesAtOnce) {
     if (f == nullptr) ::_exit(2);
     hostEnv().closeLater(std::move(f));
     ::_exit(lockFree(dir.file("child")) ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+std::string patternOf(size_t i) { return std::string(64 * 1024 + i, static_cast<char>('a' + i % 26)); }
+
+// A handle whose writeback was started beside the run is closed only once the
+// worker has sent it: closed at once, the descriptor could be another file's
+// by then. What was written reads back whole.
+TEST(WritebackBeside, AHandleClosedAtOnceWaitsForItsWriteback) {
+  test::TempDir dir;
+  for (size_t i = 0; i < 300; ++i) {
+    std::unique_ptr<File> f = lockedFile(dir.file("W" + std::to_string(i)));
+    ASSERT_NE(f, nullptr);
+    const std::string bytes = patternOf(i);
+    ASSERT_TRUE(f->write(0, bytes.data(), bytes.size()).isOk());
+    f->startWriteback(0, bytes.size());
+  }
+  for (size_t i = 0; i < 300; ++i) EXPECT_EQ(test::slurp(dir.file("W" + std::to_string(i))), patternOf(i)) << i;
+}
+
+TEST(WritebackBeside, AForkedChildSendsItAtOnce) {
+  test::TempDir dir;
+  {
+    std::unique_ptr<File> f = lockedFile(dir.file("started"));  // the worker runs in this process
+    f->startWriteback(0, 0);
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);  // a child waiting for a worker it does not have never ends
+    std::unique_ptr<File> f = lockedFile(dir.file("child"));
+    if (f == nullptr || !f->write(0, "x", 1).isOk()) ::_exit(2);
+    f->startWriteback(0, 1);
+    f.reset();
+    ::_exit(0);
   }
   int status = -1;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

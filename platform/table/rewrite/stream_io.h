@@ -46,7 +46,10 @@ class Sink {
 // it; its status is what the next call answers.
 class Writer final : public Sink {
  public:
-  static constexpr size_t kBuffersBehind = 1;  // handed over and not yet written
+  // Handed over and not yet written: with one written and one waiting, the
+  // pass fills the next while the device always has one to go on with, and
+  // the pass waits for it less often (a megabyte more for a long file).
+  static constexpr size_t kBuffersBehind = 2;
   Writer(File& file, uint64_t start, size_t capacity = kStreamBuffer);
   // Waits for the write in progress; the buffers not yet written are dropped.
   ~Writer() override;

@@ -250,8 +250,13 @@ QUERN_FOLDING inline __m128i load(const uint8_t* q) { return _mm_loadu_si128(rei
 QUERN_FOLDING inline __m128i fold(__m128i x, __m128i k, __m128i next) {
   return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
 }
-QUERN_FOLDING inline __m128i k512() { return _mm_set_epi64x(0x01c6e41596, 0x0154442bd4); }
-QUERN_FOLDING inline __m128i k128() { return _mm_set_epi64x(0x00ccaa009e, 0x01751997d0); }
+// The two halves (high, low) of the constants that fold by 512, 128 and
+// 2048 bits.
+constexpr long long kBy512[2] = {0x01c6e41596, 0x0154442bd4};
+constexpr long long kBy128[2] = {0x00ccaa009e, 0x01751997d0};
+constexpr long long kBy2048[2] = {0x01322d1430, 0x011542778a};
+QUERN_FOLDING inline __m128i k512() { return _mm_set_epi64x(kBy512[0], kBy512[1]); }
+QUERN_FOLDING inline __m128i k128() { return _mm_set_epi64x(kBy128[0], kBy128[1]); }
 
 // The lanes' last sixteen-byte steps, then 128 bits to 64 and Barrett's reduction to 32.
 QUERN_FOLDING uint32_t foldRestAndReduce(__m128i x, const uint8_t* p, size_t n) {
@@ -285,6 +290,10 @@ QUERN_FOLDING uint32_t crc32Folded(uint32_t c, const uint8_t* p, size_t n) {
 // 16, at least 256.
 #define QUERN_WIDE_FOLDING __attribute__((target("pclmul,sse4.1,avx512f,vpclmulqdq")))
 QUERN_WIDE_FOLDING inline __m512i load4(const uint8_t* q) { return _mm512_loadu_si512(q); }
+// A folding constant in each of the four lanes.
+QUERN_WIDE_FOLDING inline __m512i inEachLane(const long long (&k)[2]) {
+  return _mm512_set_epi64(k[0], k[1], k[0], k[1], k[0], k[1], k[0], k[1]);
+}
 QUERN_WIDE_FOLDING inline __m512i fold4(__m512i x, __m512i k, __m512i next) {
   // a ^ b ^ c in one instruction (truth table 0x96)
   return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x11), _mm512_clmulepi64_epi128(x, k, 0x00), next,
@@ -292,10 +301,8 @@ QUERN_WIDE_FOLDING inline __m512i fold4(__m512i x, __m512i k, __m512i next) {
 }
 
 QUERN_WIDE_FOLDING uint32_t crc32FoldedWide(uint32_t c, const uint8_t* p, size_t n) {
-  const __m512i k2048 = _mm512_set_epi64(0x01322d1430, 0x011542778a, 0x01322d1430, 0x011542778a, 0x01322d1430,
-                                         0x011542778a, 0x01322d1430, 0x011542778a);
-  const __m512i k512x4 = _mm512_set_epi64(0x01c6e41596, 0x0154442bd4, 0x01c6e41596, 0x0154442bd4, 0x01c6e41596,
-                                          0x0154442bd4, 0x01c6e41596, 0x0154442bd4);
+  const __m512i k2048 = inEachLane(kBy2048);
+  const __m512i k512x4 = inEachLane(kBy512);
   __m512i x1 = _mm512_xor_si512(load4(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(c))));
   __m512i x2 = load4(p + 64), x3 = load4(p + 128), x4 = load4(p + 192);
   for (p += 256, n -= 256; n >= 256; p += 256, n -= 256) {

@@ -352,6 +352,9 @@ struct Reader::Summer {
   // Cached pages are dropped this many bytes at a time: few calls, and
   // little left for the close.
   static constexpr uint64_t kDropStep = uint64_t{8} << 20;
+  // It reads in pieces a quarter of a window: the page cache serves them,
+  // so a smaller piece costs only calls, and saves the pass's memory.
+  static constexpr size_t kPiece = size_t{256} << 10;
   File& file;
   const uint64_t size;
   const size_t capacity;
@@ -398,7 +401,8 @@ struct Reader::Summer {
 
   void run() {
     try {
-      std::unique_ptr<uint8_t[]> piece(new uint8_t[capacity]);
+      const size_t pieceSize = std::min(capacity, kPiece);
+      std::unique_ptr<uint8_t[]> piece(new uint8_t[pieceSize]);
       while (from < size && !stop) {
         const uint64_t r = reach;
         if (from >= r + std::min(kLead, UINT64_MAX - r)) {
@@ -408,7 +412,7 @@ struct Reader::Summer {
           continue;
         }
         size_t got = 0;
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity, size - from));
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(pieceSize, size - from));
         if (status = file.read(from, piece.get(), want, &got); !status) return;
         if (got == 0) {
           status = Status::ioError(file.path(), EIO, "file ends early");

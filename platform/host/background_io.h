@@ -2,7 +2,8 @@
 // threads while the run goes on; the run waits for it before it ends.
 //  - Closing a file's last handle frees its blocks, and where the file system
 //    tells the device at once (ext4 mounted with discard) that waits for the
-//    device: the host's replaced files are closed a few at a time.
+//    device: the host's replaced files are closed there, with at most
+//    kMaxClosing handed over and not yet closed.
 //  - Starting the writeback of what was written (sync_file_range) builds and
 //    sends the device's requests on the caller's thread: a small table's new
 //    files are sent beside the pass of the next table.
